@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/pair_reader.h"
+
+namespace DXF {
+
+// Reads one block definition whose 0/BLOCK pair was just read: its name is
+// its group 2, its entities are read as top-level ones are, up to 0/ENDBLK
+// (consumed with its groups). A definition that ends without ENDBLK is kept
+// and reported. False when the text ends first.
+bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t blockLine);
+
+// The block of collected lines, as they stand between a "BLOCK" line and its
+// "ENDBLK" line. Always true: every definition is kept.
+bool ParseBlock(const std::vector<std::string>& lines, DxfBlock& block,
+                std::vector<LoadProblem>* problems = nullptr);
+
+}  // namespace DXF

@@ -1,0 +1,76 @@
+#pragma once
+
+// The records in which a loaded drawing lives, shared by reading, drawing and
+// viewing. Coordinates are drawing units, x to the right and y upwards; angles
+// in entity values are degrees, except the ellipse parameters (radians).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/value.h"
+
+namespace DXF {
+
+// One group-code/value pair. In a normalised entity `Code` is the value's own
+// position in its list.
+struct DxfGroup {
+  int16_t Code = 0;
+  ::DXF::Value Value;
+};
+
+// Dash styles, numbered as the drawing surface numbers them.
+enum LineStyleCode : int16_t { kSolid = 0, kDashed = 1, kDotted = 2, kDashDot = 3, kDashDotDot = 4 };
+
+// One entity of the nine kinds. `Values` has the fixed layout of its kind (see
+// entity_parser.h): positions hold the number 0 where the group was absent.
+struct DxfEntity {
+  // One of the nine keywords ("LINE", "VERTEX", ...), always pointing at the
+  // reader's static spelling; empty in an unfilled record.
+  std::string_view Kind;
+  int32_t Color = 0;      // group 62; 0 (and 256, BYLAYER) take the layer's colour
+  int32_t LineWidth = 0;  // group 39, pen width in pixels; 0 is a one-pixel pen
+  std::string Layer = "0";
+  int16_t LineStyle = kSolid;
+  std::vector<DxfGroup> Values;
+};
+
+struct DxfBlock {
+  std::string Name;
+  std::vector<DxfEntity> Entities;
+};
+
+// A layer of the LAYER table: Values[0] is its linetype name (group 6),
+// Values[1] its colour number (group 62), each the number 0 when absent.
+struct DxfLayer {
+  std::string Name;
+  std::vector<DxfGroup> Values;
+};
+
+// One problem met while reading: the file's line number (from 1) and what was wrong.
+struct LoadProblem {
+  int64_t Line = 0;
+  std::string Message;
+};
+
+struct DxfDrawing {
+  // Every block definition of the file, in file order; one empty block when
+  // the file has none.
+  std::vector<DxfBlock> Blocks;
+  // Top-level entities in file order, a POLYLINE followed by its VERTEX records;
+  // one empty entity when the file has none of the nine kinds.
+  std::vector<DxfEntity> Entities;
+  std::string Version;  // $ACADVER, empty when the header does not give it
+  // The load report. At most kMaxProblems are kept; the rest are only counted.
+  std::vector<LoadProblem> Problems;
+  int64_t UnlistedProblems = 0;
+  static constexpr size_t kMaxProblems = 1000;
+};
+
+// Value at position `k` of an entity or layer, or nullptr when it has no such position.
+inline const Value* ValueAt(const std::vector<DxfGroup>& values, size_t k) {
+  return k < values.size() ? &values[k].Value : nullptr;
+}
+
+}  // namespace DXF

@@ -1,0 +1,217 @@
+#include "dxf/entity_parser.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "dxf/text.h"
+
+namespace DXF {
+
+namespace {
+
+// In the order IsEntityKind tests them.
+const std::array<KindLayout, 9>& Layouts() {
+  static const std::array<KindLayout, 9> layouts = {{
+      {"LINE", {10, 20, 11, 21}},
+      {"VERTEX", {10, 20}},
+      {"POLYLINE", {70, -1}},
+      {"CIRCLE", {10, 20, 40}},
+      {"ARC", {10, 20, 40, 50, 51}},
+      {"ELLIPSE", {10, 20, 11, 21, 40, 41, 42}},
+      {"TEXT", {10, 20, 40, 50, 1}},
+      {"INSERT", {2, 10, 20, 41, 42, 50}},
+      {"DIMENSION", {2, 10, 20, 11, 21, 12, 22, 13, 23, 14, 24}},
+  }};
+  return layouts;
+}
+
+// The position of a group code in a layout, -1 when the kind does not keep it.
+int PositionOf(const KindLayout& layout, int code) {
+  for (size_t p = 0; p < layout.Codes.size(); ++p)
+    if (layout.Codes[p] == code) return static_cast<int>(p);
+  return -1;
+}
+
+int16_t LineStyleOf(std::string_view linetype) {
+  const std::string name = UpperAscii(TrimSpaces(linetype));
+  if (name == "HIDDEN" || name == "BYBLOCK") return kDashed;
+  if (name == "CENTRE" || name == "CENTER") return kDashDot;
+  if (name == "DASHED3") return kDashDotDot;
+  return kSolid;
+}
+
+// A whole number of 32 bits, rounded half to even; nothing when the text is no such number.
+std::optional<int32_t> RoundedInt32(std::string_view text) {
+  const auto number = ParsePlainNumber(text);
+  if (!number) return std::nullopt;
+  const double rounded = std::nearbyint(*number);
+  if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return static_cast<int32_t>(rounded);
+}
+
+std::string NameValue(std::string_view value) {
+  std::string name = value.find('\\') == std::string_view::npos ? std::string(value) : DecodeUnicodeEscapes(value);
+  UpperAsciiInPlace(name);
+  return name;
+}
+
+Value PositionValue(int code, std::string_view value) {
+  if (code == 1) return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
+  if (code == 2) return Value::Text(NameValue(value));
+  if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
+  return Value::Text(UpperAscii(value));
+}
+
+bool EndsEntityList(std::string_view keyword) {
+  for (std::string_view end : {"ENDSEC", "ENDBLK", "BLOCK", "SECTION", "ENDTAB", "TABLE", "EOF"})
+    if (EqualsIgnoringAsciiCase(keyword, end)) return true;
+  return false;
+}
+
+// Reads the groups of one entity whose keyword pair was just read. False when
+// the entity is dropped; `textEnded` tells whether the text ended inside it.
+bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine, DxfEntity& entity,
+                ProblemLog& log, bool& textEnded) {
+  entity = NewEntity(layout);
+  const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
+  bool usable = true;
+  DxfPair pair;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    if (status == PairStatus::End || status == PairStatus::MissingValue) {
+      log.Add(status == PairStatus::End ? pairs.LineNumber() : pair.Line,
+              dropped() + (status == PairStatus::End ? "the file ends inside it" : DescribeBadPair(status, pair)));
+      textEnded = true;
+      return false;
+    }
+    if (status == PairStatus::BadCode) {
+      log.Add(pair.Line, dropped() + DescribeBadPair(status, pair));
+      pairs.SkipToNextCodeZero();
+      return false;
+    }
+    if (pair.Code == 0) {
+      pairs.PutBack(pair);
+      return usable;
+    }
+    if (usable) {
+      if (auto problem = ApplyGroup(entity, layout, pair.Code, pair.Value)) {
+        log.Add(pair.Line, dropped() + *problem);
+        usable = false;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const KindLayout* FindKindLayout(std::string_view keyword) {
+  if (keyword.size() < 3 || keyword.size() > 9) return nullptr;
+  for (const KindLayout& layout : Layouts())
+    if (EqualsIgnoringAsciiCase(keyword, layout.Kind)) return &layout;
+  return nullptr;
+}
+
+bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
+
+DxfEntity NewEntity(const KindLayout& layout) {
+  DxfEntity entity;
+  entity.Kind = layout.Kind;
+  entity.Values.resize(layout.Codes.size());
+  for (size_t p = 0; p < layout.Codes.size(); ++p) {
+    entity.Values[p].Code = static_cast<int16_t>(p);
+    if (layout.Codes[p] >= 0) entity.Values[p].Value = Value::Number(0);
+  }
+  return entity;
+}
+
+std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value) {
+  switch (code) {
+    case 8:
+      entity.Layer = NameValue(value);
+      return std::nullopt;
+    case 6:
+      entity.LineStyle = LineStyleOf(value);
+      return std::nullopt;
+    case 62:
+      if (const auto color = RoundedInt32(value)) {
+        entity.Color = *color;
+        return std::nullopt;
+      }
+      return "the colour (62) \"" + std::string(value.substr(0, 40)) + "\" is not a number";
+    case 39:
+      if (const auto width = RoundedInt32(value)) {
+        entity.LineWidth = *width;
+        return std::nullopt;
+      }
+      return "the width (39) \"" + std::string(value.substr(0, 40)) + "\" is not a number";
+    default:
+      break;
+  }
+  const int position = PositionOf(layout, code);
+  if (position >= 0) entity.Values[static_cast<size_t>(position)].Value = PositionValue(code, value);
+  return std::nullopt;
+}
+
+std::optional<std::string> NormaliseEntity(DxfEntity& entity) {
+  const KindLayout* layout = FindKindLayout(entity.Kind);
+  if (!layout) return std::string(entity.Kind).append(" is not an entity kind that is read");
+  DxfEntity normalised = NewEntity(*layout);
+  for (const DxfGroup& group : entity.Values) {
+    if (auto problem = ApplyGroup(normalised, *layout, group.Code, group.Value.AsText())) return problem;
+  }
+  entity = std::move(normalised);
+  return std::nullopt;
+}
+
+void RenumberValues(DxfEntity& entity) {
+  for (size_t p = 0; p < entity.Values.size(); ++p) entity.Values[p].Code = static_cast<int16_t>(p);
+}
+
+bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log) {
+  DxfPair pair;
+  DxfEntity entity;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    if (status == PairStatus::End) return false;
+    if (status != PairStatus::Ok) {
+      log.Add(pair.Line, DescribeBadPair(status, pair));
+      if (status == PairStatus::MissingValue) return false;
+      pairs.SkipToNextCodeZero();
+      continue;
+    }
+    if (pair.Code != 0) continue;  // groups of an entity kind that is not read
+    if (EndsEntityList(pair.Value)) {
+      pairs.PutBack(pair);
+      return true;
+    }
+    const KindLayout* layout = FindKindLayout(pair.Value);
+    if (!layout) continue;
+    bool textEnded = false;
+    if (ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) entities.push_back(std::move(entity));
+    if (textEnded) return false;
+  }
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view endKeyword) {
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append("\n");
+  if (!lines.empty() && TrimSpaces(lines.back()) == "0") text.append(endKeyword).append("\n");
+  return text;
+}
+
+bool ParseEntities(const std::vector<std::string>& lines, std::vector<DxfEntity>& entities,
+                   std::vector<LoadProblem>* problems) {
+  std::vector<LoadProblem> ignored;
+  int64_t unlisted = 0;
+  ProblemLog log(problems ? *problems : ignored, unlisted);
+  const std::string text = JoinLines(lines, "ENDSEC");
+  PairReader pairs(text);
+  std::vector<DxfEntity> read;
+  ReadEntityList(pairs, read, log);
+  if (!read.empty()) entities = std::move(read);
+  return true;
+}
+
+}  // namespace DXF

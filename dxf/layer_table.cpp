@@ -1,0 +1,142 @@
+#include "dxf/layer_table.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#include "dxf/entity_parser.h"
+#include "dxf/text.h"
+
+namespace DXF {
+
+namespace {
+
+struct LayerEntry {
+  std::optional<std::string> Name;
+  Value Linetype = Value::Number(0);
+  Value Color = Value::Number(0);
+};
+
+enum class EntryEnd { Closed, Dropped, TextEnded };
+
+// Reads the groups of one entry up to the next 0 group, which is put back.
+EntryEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, int64_t startLine) {
+  const auto dropped = [&] { return "layer entry at line " + std::to_string(startLine) + " dropped: "; };
+  bool usable = true;
+  DxfPair pair;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    if (status == PairStatus::End || status == PairStatus::MissingValue) {
+      log.Add(status == PairStatus::End ? pairs.LineNumber() : pair.Line,
+              dropped() + (status == PairStatus::End ? "the file ends inside it" : DescribeBadPair(status, pair)));
+      return EntryEnd::TextEnded;
+    }
+    if (status == PairStatus::BadCode) {
+      log.Add(pair.Line, dropped() + DescribeBadPair(status, pair));
+      pairs.SkipToNextCodeZero();
+      return EntryEnd::Dropped;
+    }
+    if (pair.Code == 0) {
+      pairs.PutBack(pair);
+      return usable ? EntryEnd::Closed : EntryEnd::Dropped;
+    }
+    if (!usable) continue;
+    if (pair.Code == 2) {
+      entry.Name = UpperAscii(pair.Value.find('\\') == std::string_view::npos ? std::string(pair.Value)
+                                                                                : DecodeUnicodeEscapes(pair.Value));
+    } else if (pair.Code == 6) {
+      entry.Linetype = Value::Text(UpperAscii(pair.Value));
+    } else if (pair.Code == 62) {
+      const auto color = ParsePlainNumber(pair.Value);
+      if (!color) {
+        log.Add(pair.Line, dropped() + "the colour (62) \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a number");
+        usable = false;
+      } else {
+        entry.Color = Value::Number(*color);
+      }
+    }
+  }
+}
+
+DxfLayer MakeLayer(LayerEntry&& entry) {
+  DxfLayer layer;
+  layer.Name = std::move(*entry.Name);
+  layer.Values.resize(2);
+  layer.Values[0] = {6, std::move(entry.Linetype)};
+  layer.Values[1] = {62, std::move(entry.Color)};
+  return layer;
+}
+
+class LayerCollector {
+ public:
+  explicit LayerCollector(std::vector<DxfLayer>& layers) : layers_(layers) {
+    for (const DxfLayer& layer : layers) names_.insert(layer.Name);
+  }
+  void Keep(LayerEntry&& entry) {
+    if (names_.insert(*entry.Name).second) layers_.push_back(MakeLayer(std::move(entry)));
+  }
+
+ private:
+  std::vector<DxfLayer>& layers_;
+  std::unordered_set<std::string> names_;
+};
+
+}  // namespace
+
+bool ReadLayerTable(PairReader& pairs, std::vector<DxfLayer>& layers, ProblemLog& log) {
+  LayerCollector collector(layers);
+  {
+    LayerEntry header;
+    const EntryEnd end = ReadLayerEntry(pairs, header, log, pairs.LineNumber() + 1);
+    if (end == EntryEnd::TextEnded) return false;
+    if (end == EntryEnd::Closed && header.Name) collector.Keep(std::move(header));
+  }
+  DxfPair pair;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    if (status == PairStatus::End) return false;
+    if (status != PairStatus::Ok) {
+      log.Add(pair.Line, DescribeBadPair(status, pair));
+      if (status == PairStatus::MissingValue) return false;
+      pairs.SkipToNextCodeZero();
+      continue;
+    }
+    if (pair.Code != 0) continue;
+    if (!EqualsIgnoringAsciiCase(pair.Value, "LAYER")) {
+      pairs.PutBack(pair);
+      return true;
+    }
+    LayerEntry entry;
+    const EntryEnd end = ReadLayerEntry(pairs, entry, log, pair.Line);
+    if (end == EntryEnd::TextEnded) return false;
+    if (end != EntryEnd::Closed) continue;
+    if (!entry.Name) {
+      log.Add(pair.Line, "layer entry at line " + std::to_string(pair.Line) + " dropped: it has no name (group 2)");
+      continue;
+    }
+    collector.Keep(std::move(entry));
+  }
+}
+
+bool ParseLayers(const std::vector<std::string>& lines, std::vector<DxfLayer>& layers,
+                 std::vector<LoadProblem>* problems) {
+  std::vector<LoadProblem> ignored;
+  int64_t unlisted = 0;
+  ProblemLog log(problems ? *problems : ignored, unlisted);
+  const std::string text = JoinLines(lines, "ENDTAB");
+  PairReader pairs(text);
+  ReadLayerTable(pairs, layers, log);
+  return true;
+}
+
+int16_t LayerColor(const std::vector<DxfLayer>& layers, std::string_view name) {
+  double color = 0;
+  for (const DxfLayer& layer : layers)
+    if (layer.Name == name && layer.Values.size() > 1) color = layer.Values[1].Value.LeadingNumber();
+  const double rounded = std::nearbyint(color);
+  if (!(rounded >= std::numeric_limits<int16_t>::min() && rounded <= std::numeric_limits<int16_t>::max())) return 0;
+  return static_cast<int16_t>(rounded);
+}
+
+}  // namespace DXF

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DXF {
+
+// The open file: a reader of lines over a text held in memory, with a rewind.
+// Lines end at CRLF, LF or CR; the line ending is not part of the line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
+
+  // The next line, or false at the end of the text.
+  bool ReadLine(std::string_view& line) {
+    if (position_ >= text_.size()) return false;
+    const char* start = text_.data() + position_;
+    const char* end = text_.data() + text_.size();
+    const char* p = start;
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    line = std::string_view(start, static_cast<size_t>(p - start));
+    if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+    position_ = static_cast<size_t>(p - text_.data());
+    ++lineNumber_;
+    return true;
+  }
+
+  void Rewind() { position_ = 0, lineNumber_ = 0; }
+  bool AtEnd() const { return position_ >= text_.size(); }
+  // The number (from 1) of the line read last; 0 before the first read.
+  int64_t LineNumber() const { return lineNumber_; }
+
+  struct Mark {
+    size_t Position;
+    int64_t LineNumber;
+  };
+  Mark Save() const { return {position_, lineNumber_}; }
+  void Restore(Mark mark) { position_ = mark.Position, lineNumber_ = mark.LineNumber; }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+  int64_t lineNumber_ = 0;
+};
+
+// The line with its spaces removed at both ends and upper-cased.
+std::string NormaliseLine(std::string_view line);
+
+// Reads lines until one whose normalised form is the upper-cased `keyword` and
+// leaves the reader just after it: 1. At the end of the text it rewinds and gives 0.
+int16_t FindLine(LineReader& file, std::string_view keyword);
+
+// Skips to the line `startKeyword`, then collects the normalised lines up to,
+// not including, `endKeyword` into `lines` (which starts as one empty line).
+// False when `stopKeyword` comes before the start (that line is consumed), or
+// when the text ends first; `lines` then keeps what was collected.
+bool ReadSection(LineReader& file, std::string_view startKeyword, std::string_view endKeyword,
+                 std::string_view stopKeyword, std::vector<std::string>& lines);
+
+// One code line and its value line: the code is the leading number of the
+// first line rounded to 16 bits, the value the second line without its spaces
+// at both ends. Nothing when the text ends before the value line or the code
+// does not fit 16 bits.
+struct GroupPair {
+  int16_t Code = 0;
+  std::string Value;
+};
+std::optional<GroupPair> ReadGroupPair(LineReader& file);
+
+}  // namespace DXF

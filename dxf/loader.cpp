@@ -1,0 +1,267 @@
+#include "dxf/loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dxf/block_parser.h"
+#include "dxf/entity_parser.h"
+#include "dxf/layer_table.h"
+#include "dxf/pair_reader.h"
+#include "dxf/text.h"
+
+namespace DXF {
+
+namespace {
+
+// Values keep text lengths in 32 bits.
+constexpr off_t kLargestFile = off_t{4000} * 1000 * 1000;
+
+LoadResult Failure(LoadStatus status, std::string_view name, std::string_view reason) {
+  return {status, std::string(name) + ": " + std::string(reason)};
+}
+
+LoadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+  struct stat info {};
+  LoadResult result;
+  if (::fstat(fd, &info) != 0) {
+    result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+  } else if (!S_ISREG(info.st_mode)) {
+    result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
+  } else if (info.st_size > kLargestFile) {
+    result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
+  } else {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+        break;
+      }
+      if (got == 0) break;  // the file shrank while it was read
+      done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  return result;
+}
+
+bool EndsSection(std::string_view keyword) {
+  return EqualsIgnoringAsciiCase(keyword, "SECTION") || EqualsIgnoringAsciiCase(keyword, "EOF");
+}
+
+// Walks the pairs of the whole file, section by section.
+class SectionWalker {
+ public:
+  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing)
+      : pairs_(text), reader_(reader), drawing_(drawing), log_(drawing.Problems, drawing.UnlistedProblems) {
+    log_.OnBlockError = reader.OnBlockError;
+  }
+
+  void Run() {
+    DxfPair pair;
+    for (;;) {
+      const PairStatus status = pairs_.Next(pair);
+      if (status == PairStatus::End) return;
+      if (status != PairStatus::Ok) {
+        log_.Add(pair.Line, DescribeBadPair(status, pair));
+        if (status == PairStatus::MissingValue) return;
+        pairs_.SkipToNextCodeZero();
+        continue;
+      }
+      if (pair.Code != 0) continue;
+      if (EqualsIgnoringAsciiCase(pair.Value, "EOF")) return;
+      if (EqualsIgnoringAsciiCase(pair.Value, "SECTION") && !ReadSectionBody(pair.Line)) return;
+    }
+  }
+
+ private:
+  // False when the text ended inside the section.
+  bool ReadSectionBody(int64_t sectionLine) {
+    DxfPair pair;
+    std::string name;
+    if (pairs_.Next(pair) == PairStatus::Ok && pair.Code == 2) {
+      name = UpperAscii(pair.Value);
+    } else {
+      pairs_.PutBack(pair);
+      log_.Add(sectionLine, "the section at line " + std::to_string(sectionLine) + " has no name (group 2)");
+    }
+    bool complete;
+    if (name == "HEADER") complete = ReadHeader();
+    else if (name == "TABLES") complete = ReadTables();
+    else if (name == "BLOCKS") complete = ReadBlocks();
+    else if (name == "ENTITIES") complete = ReadEntities();
+    else complete = true;
+    if (complete) complete = CloseSection(name, sectionLine);
+    if (!complete)
+      log_.Add(pairs_.LineNumber(), "the file ends inside the " + SectionLabel(name, sectionLine));
+    return complete;
+  }
+
+  static std::string SectionLabel(const std::string& name, int64_t line) {
+    return (name.empty() ? std::string("unnamed") : name) + " section that starts at line " + std::to_string(line);
+  }
+
+  // Skips what is left of the section up to its ENDSEC; a section that the
+  // next SECTION or EOF interrupts ends there, reported.
+  bool CloseSection(const std::string& name, int64_t sectionLine) {
+    DxfPair pair;
+    for (;;) {
+      if (!SkipToCodeZero(pairs_, log_)) return false;
+      pairs_.Next(pair);
+      if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC")) return true;
+      if (EndsSection(pair.Value)) {
+        pairs_.PutBack(pair);
+        log_.Add(pair.Line, "the " + SectionLabel(name, sectionLine) + " has no ENDSEC");
+        return true;
+      }
+    }
+  }
+
+  // A stray ENDBLK or TABLE inside the section does not end it.
+  bool ReadEntities() {
+    DxfPair pair;
+    for (;;) {
+      if (!ReadEntityList(pairs_, drawing_.Entities, log_)) return false;
+      pairs_.Next(pair);
+      if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
+        pairs_.PutBack(pair);
+        return true;
+      }
+      log_.Add(pair.Line, "a stray " + UpperAscii(pair.Value) + " inside the ENTITIES section is skipped");
+    }
+  }
+
+  bool ReadHeader() {
+    DxfPair pair;
+    bool versionFollows = false;
+    for (;;) {
+      const PairStatus status = pairs_.Next(pair);
+      if (status == PairStatus::End) return false;
+      if (status != PairStatus::Ok) {
+        log_.Add(pair.Line, DescribeBadPair(status, pair));
+        if (status == PairStatus::MissingValue) return false;
+        pairs_.SkipToNextCodeZero();
+        continue;
+      }
+      if (pair.Code == 0) {
+        pairs_.PutBack(pair);
+        return true;
+      }
+      if (versionFollows && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
+      versionFollows = pair.Code == 9 && EqualsIgnoringAsciiCase(pair.Value, "$ACADVER");
+    }
+  }
+
+  bool ReadTables() {
+    DxfPair pair;
+    for (;;) {
+      if (!SkipToCodeZero(pairs_, log_)) return false;
+      pairs_.Next(pair);
+      if (!EqualsIgnoringAsciiCase(pair.Value, "TABLE")) {
+        if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
+          pairs_.PutBack(pair);
+          return true;
+        }
+        continue;  // an entry or ENDTAB of a table that is not read
+      }
+      const int64_t tableLine = pair.Line;
+      if (pairs_.Next(pair) != PairStatus::Ok || pair.Code != 2) {
+        pairs_.PutBack(pair);
+        continue;
+      }
+      if (!EqualsIgnoringAsciiCase(pair.Value, "LAYER")) continue;
+      if (!ReadLayerTable(pairs_, reader_.LayerTable, log_)) return false;
+      pairs_.Next(pair);
+      if (!EqualsIgnoringAsciiCase(pair.Value, "ENDTAB")) {
+        pairs_.PutBack(pair);
+        log_.Add(pair.Line, "the LAYER table that starts at line " + std::to_string(tableLine) + " has no ENDTAB");
+      }
+    }
+  }
+
+  bool ReadBlocks() {
+    DxfPair pair;
+    for (;;) {
+      if (!SkipToCodeZero(pairs_, log_)) return false;
+      pairs_.Next(pair);
+      if (EqualsIgnoringAsciiCase(pair.Value, "BLOCK")) {
+        DxfBlock& block = drawing_.Blocks.emplace_back();
+        if (!ReadBlock(pairs_, block, log_, pair.Line)) return false;
+      } else if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
+        pairs_.PutBack(pair);
+        return true;
+      }
+    }
+  }
+
+  PairReader pairs_;
+  DxfReader& reader_;
+  DxfDrawing& drawing_;
+  ProblemLog log_;
+};
+
+// The first group that is not a comment (999) must open a section.
+bool StartsLikeDxf(std::string_view text) {
+  PairReader pairs(text);
+  DxfPair pair;
+  while (pairs.Next(pair) == PairStatus::Ok) {
+    if (pair.Code == 999) continue;
+    return pair.Code == 0 && EqualsIgnoringAsciiCase(pair.Value, "SECTION");
+  }
+  return false;
+}
+
+void ResetDrawing(DxfReader& reader, DxfDrawing& drawing) {
+  reader.LayerTable.clear();
+  reader.SectionLines.clear();
+  drawing = DxfDrawing();
+}
+
+// A drawing always holds at least one block and one entity, empty ones when
+// the file gave none.
+void EnsurePlaceholders(DxfDrawing& drawing) {
+  if (drawing.Blocks.empty()) drawing.Blocks.emplace_back();
+  if (drawing.Entities.empty()) drawing.Entities.emplace_back();
+}
+
+}  // namespace
+
+LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing) {
+  std::string bytes;
+  const LoadResult read = ReadWholeFile(path, bytes);
+  if (!read.Loaded()) {
+    ResetDrawing(reader, drawing);
+    EnsurePlaceholders(drawing);
+    return read;
+  }
+  return LoadDrawingFromBytes(reader, std::move(bytes), path, drawing);
+}
+
+LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string bytes, std::string_view name, DxfDrawing& drawing) {
+  ResetDrawing(reader, drawing);
+  LoadResult result;
+  if (bytes.empty()) {
+    result = Failure(LoadStatus::Empty, name, "the file is empty");
+  } else if (bytes.starts_with("AutoCAD Binary DXF")) {
+    result = Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file; only text DXF files can be read");
+  } else {
+    if (!IsValidUtf8(bytes)) bytes = Windows1252ToUtf8(bytes);
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (StartsLikeDxf(text)) SectionWalker(text, reader, drawing).Run();
+    else result = Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
+  }
+  EnsurePlaceholders(drawing);
+  return result;
+}
+
+}  // namespace DXF

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+
+namespace DXF {
+
+// What a load leaves beside the drawing, and how it reports block failures.
+struct DxfReader {
+  std::vector<DxfLayer> LayerTable;  // the LAYER table of the file loaded last
+  std::vector<std::string> SectionLines;  // the lines ReadSection collected last
+  // Called with "ERROR  " and a description for each problem inside a block
+  // definition; the window shows it in a message box. May be empty.
+  std::function<void(const std::string&)> OnBlockError;
+};
+
+enum class LoadStatus {
+  Loaded,      // the file was read; the drawing's report lists any problems
+  CannotOpen,  // missing, unreadable, not a regular file, or too large
+  Empty,       // the file has no bytes
+  BinaryDxf,   // a binary DXF, which is not read
+  NotDxf,      // the text does not start as a DXF file does
+};
+
+struct LoadResult {
+  LoadStatus Status = LoadStatus::Loaded;
+  std::string Message;  // names the file and the reason; empty when Loaded
+  bool Loaded() const { return Status == LoadStatus::Loaded; }
+};
+
+// Reads the DXF file at `path` into `drawing` and `reader.LayerTable`,
+// replacing what they held. A file that cannot be read leaves an empty
+// drawing (one empty block, one empty entity) and an empty layer table.
+[[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
+
+// The same for the bytes of a file held in memory; `name` is used in messages.
+[[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string bytes, std::string_view name,
+                                              DxfDrawing& drawing);
+
+}  // namespace DXF

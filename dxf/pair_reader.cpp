@@ -1,0 +1,95 @@
+#include "dxf/pair_reader.h"
+
+#include "dxf/text.h"
+
+namespace DXF {
+
+PairStatus PairReader::Next(DxfPair& pair) {
+  if (hasPutBack_) {
+    hasPutBack_ = false;
+    pair = putBack_;
+    return PairStatus::Ok;
+  }
+  std::string_view codeLine;
+  if (!lines_.ReadLine(codeLine)) return PairStatus::End;
+  pair.Line = lines_.LineNumber();
+  codeLine = TrimSpaces(codeLine);
+  const auto code = ParseGroupCode(codeLine);
+  if (!code) {
+    pair.Code = 0;
+    pair.Value = codeLine;
+    return PairStatus::BadCode;
+  }
+  pair.Code = *code;
+  std::string_view valueLine;
+  if (!lines_.ReadLine(valueLine)) {
+    pair.Value = {};
+    return PairStatus::MissingValue;
+  }
+  pair.Value = TrimSpaces(valueLine);
+  return PairStatus::Ok;
+}
+
+void PairReader::SkipToNextCodeZero() {
+  hasPutBack_ = false;
+  std::string_view line;
+  for (;;) {
+    const LineReader::Mark beforeCode = lines_.Save();
+    if (!lines_.ReadLine(line)) return;
+    if (TrimSpaces(line) != "0") continue;
+    const LineReader::Mark beforeValue = lines_.Save();
+    if (!lines_.ReadLine(line)) return;
+    const std::string_view value = TrimSpaces(line);
+    if (!value.empty() && !ParseGroupCode(value)) {
+      lines_.Restore(beforeCode);
+      return;
+    }
+    lines_.Restore(beforeValue);  // that line may itself be the "0" we look for
+  }
+}
+
+void ProblemLog::Add(int64_t line, std::string message) {
+  if (InBlock && OnBlockError) OnBlockError("ERROR  " + message);
+  if (problems_.size() < DxfDrawing::kMaxProblems) problems_.push_back({line, std::move(message)});
+  else ++unlisted_;
+}
+
+std::string DescribeBadPair(PairStatus status, const DxfPair& pair) {
+  switch (status) {
+    case PairStatus::BadCode:
+      return "the group code \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a number";
+    case PairStatus::MissingValue:
+      return "the file ends after a group code, without its value line";
+    case PairStatus::End:
+      return "the file ends";
+    case PairStatus::Ok:
+      break;
+  }
+  return {};
+}
+
+bool SkipToCodeZero(PairReader& pairs, ProblemLog& log) {
+  DxfPair pair;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    switch (status) {
+      case PairStatus::Ok:
+        if (pair.Code == 0) {
+          pairs.PutBack(pair);
+          return true;
+        }
+        break;
+      case PairStatus::BadCode:
+        log.Add(pair.Line, DescribeBadPair(status, pair));
+        pairs.SkipToNextCodeZero();
+        break;
+      case PairStatus::MissingValue:
+        log.Add(pair.Line, DescribeBadPair(status, pair));
+        return false;
+      case PairStatus::End:
+        return false;
+    }
+  }
+}
+
+}  // namespace DXF

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/line_reader.h"
+
+namespace DXF {
+
+// One group as it stands in the file: both lines without their spaces at both
+// ends, `Line` being the number of the code line.
+struct DxfPair {
+  int Code = 0;
+  std::string_view Value;
+  int64_t Line = 0;
+};
+
+enum class PairStatus {
+  Ok,            // a pair was read
+  End,           // the text ended before a code line
+  BadCode,       // the code line is not a number; `Value` holds its text
+  MissingValue,  // the text ended after a code line
+};
+
+// Reads the text as the group pairs of a DXF file, the one place where the
+// code/value structure is known. Keywords only count at their place in it.
+class PairReader {
+ public:
+  explicit PairReader(std::string_view text) : lines_(text) {}
+
+  PairStatus Next(DxfPair& pair);
+  // Gives the pair back, so that the next call of Next returns it again.
+  void PutBack(const DxfPair& pair) { putBack_ = pair, hasPutBack_ = true; }
+  // After a bad code line: moves on to the next group with code 0, recognised
+  // as a line "0" followed by a line that is not a group code.
+  void SkipToNextCodeZero();
+  int64_t LineNumber() const { return lines_.LineNumber(); }
+
+ private:
+  LineReader lines_;
+  DxfPair putBack_;
+  bool hasPutBack_ = false;
+};
+
+// The load report while reading: problems with line numbers, at most
+// DxfDrawing::kMaxProblems of them listed. Inside a block definition each
+// problem is also handed to `OnBlockError` as "ERROR  " and its description.
+class ProblemLog {
+ public:
+  ProblemLog(std::vector<LoadProblem>& problems, int64_t& unlisted) : problems_(problems), unlisted_(unlisted) {}
+  void Add(int64_t line, std::string message);
+
+  std::function<void(const std::string&)> OnBlockError;
+  bool InBlock = false;
+
+ private:
+  std::vector<LoadProblem>& problems_;
+  int64_t& unlisted_;
+};
+
+// Keeps reading the groups of a record that is being dropped, up to the next
+// group with code 0, which is put back. False when the text ends first.
+bool SkipToCodeZero(PairReader& pairs, ProblemLog& log);
+
+// The words a message uses for a pair that could not be read.
+std::string DescribeBadPair(PairStatus status, const DxfPair& pair);
+
+}  // namespace DXF

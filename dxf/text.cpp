@@ -1,0 +1,236 @@
+#include "dxf/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace DXF {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Length of the plain decimal number at the start of `text`, 0 when none.
+size_t NumberPrefixLength(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// Converts a text already known to be a plain decimal number.
+std::optional<double> ConvertNumber(std::string_view number) {
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void AppendUtf8(std::string& out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  UpperAsciiInPlace(upper);
+  return upper;
+}
+
+void UpperAsciiInPlace(std::string& text) {
+  for (char& c : text) c = UpperAsciiChar(c);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
+  return true;
+}
+
+std::optional<double> ParsePlainNumber(std::string_view text) {
+  const size_t length = NumberPrefixLength(text);
+  if (length == 0 || length != text.size()) return std::nullopt;
+  return ConvertNumber(text);
+}
+
+double ParseLeadingNumber(std::string_view text) {
+  const size_t length = NumberPrefixLength(text);
+  if (length == 0) return 0;
+  return ConvertNumber(text.substr(0, length)).value_or(0);
+}
+
+std::optional<int> ParseGroupCode(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int code = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    code = code * 10 + (c - '0');
+  }
+  if (negative) code = -code;
+  if (code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max()) return std::nullopt;
+  return code;
+}
+
+std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement) {
+  if (find.empty()) return text;
+  size_t at = text.find(find);
+  if (at == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (; at != std::string::npos; at = text.find(find, from)) {
+    out.append(text, from, at - from);
+    out.append(replacement);
+    from = at + find.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+std::string ExpandTextCodes(std::string text) {
+  if (text.find("%%") == std::string::npos) return text;
+  static constexpr struct {
+    std::string_view Code;
+    std::string_view Character;
+  } kCodes[] = {{"%%C", "\u00D8"}, {"%%c", "\u00D8"}, {"%%P", "\u00B1"},
+                {"%%p", "\u00B1"}, {"%%D", "\u00B0"}, {"%%d", "\u00B0"}};
+  for (const auto& code : kCodes) text = ReplaceAll(std::move(text), code.Code, code.Character);
+  return text;
+}
+
+std::string DecodeUnicodeEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t slash = text.find('\\', i);
+    if (slash == std::string_view::npos) break;
+    out.append(text.substr(i, slash - i));
+    i = slash;
+    const bool isEscape = slash + 7 <= text.size() && (text[slash + 1] == 'U' || text[slash + 1] == 'u') &&
+                          text[slash + 2] == '+';
+    uint32_t codePoint = 0;
+    bool valid = isEscape;
+    for (size_t k = 3; valid && k < 7; ++k) {
+      const int digit = HexDigit(text[slash + k]);
+      valid = digit >= 0;
+      codePoint = codePoint * 16 + static_cast<uint32_t>(digit);
+    }
+    if (valid && codePoint != 0 && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
+      AppendUtf8(out, codePoint);
+      i = slash + 7;
+    } else {
+      out += '\\';
+      i = slash + 1;
+    }
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    // Runs of ASCII are the common case: test eight bytes at a time.
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    int length;
+    uint32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, minimum = 0x10000;
+    else return false;
+    if (end - p < length) return false;
+    uint32_t codePoint = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      codePoint = (codePoint << 6) | (p[k] & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    p += length;
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  // 0x80..0x9F differ from Latin-1; the five unassigned bytes map to themselves.
+  static constexpr uint16_t kHighControls[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) out += c;
+    else if (byte < 0xA0) AppendUtf8(out, kHighControls[byte - 0x80]);
+    else AppendUtf8(out, byte);
+  }
+  return out;
+}
+
+}  // namespace DXF

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace DXF {
+
+// One collected value of the drawing model: text, a number or empty.
+//
+// A loaded drawing holds tens of millions of these, so a Value is eight bytes:
+// a number is stored as its double, and text and the empty value live in the
+// payload of NaN patterns that no stored number uses (a NaN given to Number()
+// is kept as the one canonical NaN). Text is owned: copying a Value copies it.
+class Value {
+ public:
+  Value() = default;  // empty
+  static Value Number(double number);
+  static Value Text(std::string_view text);
+
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
+
+  bool IsEmpty() const { return bits_ == kEmptyBits; }
+  bool IsText() const { return (bits_ & kTagMask) == kTextTag; }
+  bool IsNumber() const { return !IsEmpty() && !IsText(); }
+
+  // Read as a number: a number as it is, empty as 0, text when it is a plain
+  // decimal number ("." separator, no hex, nan or inf); other text fails.
+  std::optional<double> AsNumber() const;
+  // Read as text: a number in its shortest round-trip form, empty as "".
+  std::string AsText() const;
+  // The lenient reading: the longest numeric prefix of the text, 0 when none.
+  double LeadingNumber() const;
+  // The characters of a text value; an empty view for numbers and empty.
+  std::string_view TextView() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  static constexpr uint64_t kTagMask = 0xFFFF'0000'0000'0000ULL;
+  static constexpr uint64_t kTextTag = 0xFFF9'0000'0000'0000ULL;
+  static constexpr uint64_t kEmptyBits = 0xFFFA'0000'0000'0000ULL;
+  static constexpr uint64_t kPointerMask = 0x0000'FFFF'FFFF'FFFFULL;
+
+  const char* TextBlock() const;
+  void Release();
+
+  uint64_t bits_ = kEmptyBits;
+};
+
+}  // namespace DXF

@@ -1,0 +1,133 @@
+// pellorin-info FILE... [--json]: what a DXF file holds, as Pellorin reads it.
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/loader.h"
+
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonValue(const DXF::Value& value) {
+  if (value.IsEmpty()) return "null";
+  if (value.IsText()) return JsonString(value.TextView());
+  return value.AsText();
+}
+
+std::string JsonValues(const std::vector<DXF::DxfGroup>& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + JsonValue(values[i].Value);
+  return out + "]";
+}
+
+std::string JsonEntities(const std::vector<DXF::DxfEntity>& entities) {
+  std::string out = "[";
+  for (size_t i = 0; i < entities.size(); ++i) {
+    const DXF::DxfEntity& e = entities[i];
+    out += (i ? "," : "");
+    out += "{\"kind\":" + JsonString(e.Kind) + ",\"color\":" + std::to_string(e.Color) +
+           ",\"layer\":" + JsonString(e.Layer) + ",\"width\":" + std::to_string(e.LineWidth) +
+           ",\"style\":" + std::to_string(e.LineStyle) + ",\"values\":" + JsonValues(e.Values) + "}";
+  }
+  return out + "]";
+}
+
+void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
+  std::string out = "{\"file\":" + JsonString(file) + ",\"version\":" + JsonString(drawing.Version) + ",\"layers\":[";
+  for (size_t i = 0; i < layers.size(); ++i)
+    out += std::string(i ? "," : "") + "{\"name\":" + JsonString(layers[i].Name) +
+           ",\"values\":" + JsonValues(layers[i].Values) + "}";
+  out += "],\"blocks\":[";
+  for (size_t i = 0; i < drawing.Blocks.size(); ++i)
+    out += std::string(i ? "," : "") + "{\"name\":" + JsonString(drawing.Blocks[i].Name) +
+           ",\"entities\":" + JsonEntities(drawing.Blocks[i].Entities) + "}";
+  out += "],\"entities\":" + JsonEntities(drawing.Entities) + ",\"problems\":[";
+  for (size_t i = 0; i < drawing.Problems.size(); ++i)
+    out += std::string(i ? "," : "") + "{\"line\":" + std::to_string(drawing.Problems[i].Line) +
+           ",\"message\":" + JsonString(drawing.Problems[i].Message) + "}";
+  out += "]}\n";
+  std::fputs(out.c_str(), stdout);
+}
+
+void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers,
+                  double milliseconds) {
+  std::printf("%s\n", file.c_str());
+  std::printf("  version:  %s\n", drawing.Version.empty() ? "(not given)" : drawing.Version.c_str());
+  std::printf("  layers:   %zu", layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) std::printf("%s%s", i ? ", " : " (", layers[i].Name.c_str());
+  std::printf("%s\n", layers.empty() ? "" : ")");
+  size_t blocks = 0;
+  for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
+  std::printf("  blocks:   %zu\n", blocks);
+  std::map<std::string_view, size_t> kinds;
+  for (const auto& entity : drawing.Entities)
+    if (!entity.Kind.empty()) ++kinds[entity.Kind];
+  size_t total = 0;
+  for (const auto& [kind, count] : kinds) total += count;
+  std::printf("  entities: %zu\n", total);
+  for (const auto& [kind, count] : kinds) std::printf("    %-10.*s %zu\n", int(kind.size()), kind.data(), count);
+  const size_t problems = drawing.Problems.size() + static_cast<size_t>(drawing.UnlistedProblems);
+  std::printf("  problems: %zu\n", problems);
+  for (const auto& problem : drawing.Problems)
+    std::printf("    line %lld: %s\n", static_cast<long long>(problem.Line), problem.Message.c_str());
+  if (drawing.UnlistedProblems > 0)
+    std::printf("    ... and %lld more\n", static_cast<long long>(drawing.UnlistedProblems));
+  std::printf("  loaded in %.1f ms\n", milliseconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--json") json = true;
+    else if (argument == "--help" || argument == "-h") {
+      std::printf("usage: pellorin-info [--json] FILE...\n");
+      return 0;
+    } else files.push_back(argument);
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: pellorin-info [--json] FILE...\n");
+    return 2;
+  }
+  int status = 0;
+  for (const std::string& file : files) {
+    DXF::DxfReader reader;
+    DXF::DxfDrawing drawing;
+    const auto start = std::chrono::steady_clock::now();
+    const DXF::LoadResult result = DXF::LoadDrawing(reader, file, drawing);
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    if (!result.Loaded()) {
+      std::fprintf(stderr, "pellorin-info: %s\n", result.Message.c_str());
+      status = 1;
+      continue;
+    }
+    if (json) PrintJson(file, drawing, reader.LayerTable);
+    else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
+  }
+  return status;
+}
