@@ -45,9 +45,8 @@ Value Value::Text(std::string_view text) {
   return value;
 }
 
-Value::Value(const Value& other) : bits_(other.bits_) {
-  if (other.IsText()) *this = Text(other.TextView());
-}
+Value::Value(const Value& other)
+    : bits_(other.IsText() ? kTextTag | reinterpret_cast<uintptr_t>(NewTextBlock(other.TextView())) : other.bits_) {}
 
 Value::Value(Value&& other) noexcept : bits_(other.bits_) { other.bits_ = kEmptyBits; }
 

@@ -1,0 +1,78 @@
+#pragma once
+
+// Helpers that let a test write a DXF file as readable pairs and load it.
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/loader.h"
+
+namespace fixture {
+
+using Pairs = std::vector<std::pair<int, std::string>>;
+
+// The text of `pairs`, one code line and one value line each, R12 style.
+inline std::string Dxf(const Pairs& pairs, const std::string& eol = "\n") {
+  std::string text;
+  for (const auto& [code, value] : pairs) text += std::to_string(code) + eol + value + eol;
+  return text;
+}
+
+inline Pairs Concat(std::initializer_list<Pairs> parts) {
+  Pairs all;
+  for (const Pairs& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// A whole file: an ENTITIES section holding `entities`, closed by EOF.
+inline std::string EntitiesFile(const Pairs& entities) {
+  return Dxf(Concat({{{0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
+}
+
+struct Loaded {
+  DXF::LoadResult Result;
+  DXF::DxfReader Reader;
+  DXF::DxfDrawing Drawing;
+  std::vector<std::string> BlockErrors;
+
+  const std::vector<DXF::DxfLayer>& Layers() const { return Reader.LayerTable; }
+  // The entities of the nine kinds, without the empty placeholder.
+  std::vector<DXF::DxfEntity> Entities() const {
+    std::vector<DXF::DxfEntity> read;
+    for (const auto& e : Drawing.Entities)
+      if (!e.Kind.empty()) read.push_back(e);
+    return read;
+  }
+};
+
+inline Loaded LoadText(const std::string& text) {
+  Loaded loaded;
+  loaded.Reader.OnBlockError = [&errors = loaded.BlockErrors](const std::string& message) { errors.push_back(message); };
+  loaded.Result = DXF::LoadDrawingFromBytes(loaded.Reader, text, "test.dxf", loaded.Drawing);
+  loaded.Reader.OnBlockError = nullptr;
+  return loaded;
+}
+
+inline double Number(const DXF::DxfEntity& entity, size_t position) {
+  return entity.Values.at(position).Value.AsNumber().value_or(-12345.678);
+}
+
+inline std::string Text(const DXF::DxfEntity& entity, size_t position) {
+  return entity.Values.at(position).Value.AsText();
+}
+
+// The folder of field files beside the project, or empty when it is absent.
+inline std::filesystem::path CorpusFolder() {
+  const std::filesystem::path folder = std::filesystem::path(PELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus";
+  std::error_code error;
+  return std::filesystem::is_directory(folder, error) ? folder : std::filesystem::path();
+}
+
+inline std::filesystem::path SamplesFolder() { return std::filesystem::path(PELLORIN_SOURCE_DIR) / "samples"; }
+
+}  // namespace fixture

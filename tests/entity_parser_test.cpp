@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "dxf/entity_parser.h"
+#include "dxf_fixture.h"
+
+using namespace DXF;
+using fixture::Dxf;
+using fixture::EntitiesFile;
+using fixture::LoadText;
+using fixture::Number;
+using fixture::Text;
+
+namespace {
+
+// The entities of collected lines, as ReadSection leaves them before ENDSEC.
+std::vector<DxfEntity> ParseLines(std::vector<std::string> lines, std::vector<LoadProblem>* problems = nullptr) {
+  std::vector<DxfEntity> entities(1);
+  ParseEntities(lines, entities, problems);
+  return entities;
+}
+
+}  // namespace
+
+TEST(ParseEntities, LineWithLayerColourAndCoordinates) {
+  const auto entities = ParseLines({"0", "LINE", "8", "WALLS", "62", "1", "10", "1.0", "20", "2.0", "11", "3.0", "21",
+                                    "4.0", "0"});
+  ASSERT_EQ(entities.size(), 1u);
+  const DxfEntity& line = entities[0];
+  EXPECT_EQ(line.Kind, "LINE");
+  EXPECT_EQ(line.Layer, "WALLS");
+  EXPECT_EQ(line.Color, 1);
+  EXPECT_EQ(line.LineWidth, 0);
+  EXPECT_EQ(line.LineStyle, kSolid);
+  ASSERT_EQ(line.Values.size(), 4u);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(line.Values[p].Code, p);
+    EXPECT_EQ(Number(line, p), 1.0 + p);
+  }
+}
+
+TEST(ParseEntities, EveryKindGetsItsLayoutWithDefaults) {
+  struct Case {
+    const char* kind;
+    size_t positions;
+  } cases[] = {{"LINE", 4}, {"VERTEX", 2}, {"POLYLINE", 2}, {"CIRCLE", 3}, {"ARC", 5},
+               {"ELLIPSE", 7}, {"TEXT", 5}, {"INSERT", 6}, {"DIMENSION", 11}};
+  for (const auto& c : cases) {
+    // The keyword followed directly by a 0 group: every position at its default.
+    const auto loaded = LoadText(EntitiesFile({{0, c.kind}}));
+    const auto entities = loaded.Entities();
+    ASSERT_EQ(entities.size(), 1u) << c.kind;
+    const DxfEntity& e = entities[0];
+    EXPECT_EQ(e.Values.size(), c.positions) << c.kind;
+    EXPECT_EQ(e.Layer, "0");
+    EXPECT_EQ(e.Color, 0);
+    for (size_t p = 0; p < e.Values.size(); ++p) {
+      if (e.Kind == "POLYLINE" && p == 1) EXPECT_TRUE(e.Values[p].Value.IsEmpty());
+      else EXPECT_EQ(e.Values[p].Value, Value::Number(0)) << c.kind << " " << p;
+    }
+    EXPECT_TRUE(loaded.Drawing.Problems.empty());
+  }
+}
+
+TEST(ParseEntities, PositionsFollowTheirGroupCodes) {
+  const auto entities = LoadText(EntitiesFile({
+                                    {0, "ARC"}, {51, "90"}, {50, "10"}, {40, "2"}, {20, "-1"}, {10, "3"}, {30, "99"},
+                                    {0, "ELLIPSE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {40, "0.5"}, {41, "0"}, {42, "6.28"},
+                                    {0, "INSERT"}, {2, "door"}, {10, "5"}, {20, "6"}, {50, "90"},
+                                    {0, "DIMENSION"}, {2, "*D1"}, {14, "7"}, {24, "8"},
+                                    {0, "POLYLINE"}, {70, "1"}, {66, "1"},
+                                })).Entities();
+  ASSERT_EQ(entities.size(), 5u);
+  const DxfEntity& arc = entities[0];
+  EXPECT_EQ((std::vector<double>{Number(arc, 0), Number(arc, 1), Number(arc, 2), Number(arc, 3), Number(arc, 4)}),
+            (std::vector<double>{3, -1, 2, 10, 90}));
+  EXPECT_EQ(Number(entities[1], 4), 0.5);
+  EXPECT_EQ(Number(entities[1], 6), 6.28);
+  // An INSERT without 41 and 42 gets the number 0 there.
+  const DxfEntity& insert = entities[2];
+  EXPECT_EQ(Text(insert, 0), "DOOR");
+  EXPECT_EQ((std::vector<double>{Number(insert, 1), Number(insert, 2), Number(insert, 3), Number(insert, 4),
+                                 Number(insert, 5)}),
+            (std::vector<double>{5, 6, 0, 0, 90}));
+  EXPECT_EQ(Text(entities[3], 0), "*D1");
+  EXPECT_EQ(Number(entities[3], 9), 7);
+  EXPECT_EQ(Number(entities[3], 10), 8);
+  // POLYLINE keeps its flags at position 0; position 1 stays empty.
+  EXPECT_EQ(Number(entities[4], 0), 1);
+  EXPECT_TRUE(entities[4].Values[1].Value.IsEmpty());
+}
+
+TEST(ParseEntities, TextKeepsItsCaseAndExpandsCodes) {
+  const auto entities = LoadText(EntitiesFile({{0, "TEXT"}, {1, "%%c20 %%P0.1 Tsch\\U+00FCss"}, {8, "Notes"},
+                                               {0, "TEXT"}, {10, "1"}})).Entities();
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(Text(entities[0], 4), "Ø20 ±0.1 Tschüss");
+  EXPECT_EQ(entities[0].Layer, "NOTES") << "every value but the text string is upper-cased";
+  EXPECT_EQ(Text(entities[1], 4), "0") << "a TEXT without group 1";
+}
+
+TEST(ParseEntities, LineStylesFromLinetypeNames) {
+  struct Case {
+    const char* linetype;
+    int style;
+  } cases[] = {{"CONTINUOUS", kSolid}, {"hidden", kDashed}, {"CENTER", kDashDot}, {"CENTRE", kDashDot},
+               {"DASHED3", kDashDotDot}, {"BYBLOCK", kDashed}, {"DASHED", kSolid}, {"BYLAYER", kSolid}};
+  for (const auto& c : cases) {
+    const auto entities = LoadText(EntitiesFile({{0, "LINE"}, {6, c.linetype}})).Entities();
+    ASSERT_EQ(entities.size(), 1u);
+    EXPECT_EQ(entities[0].LineStyle, c.style) << c.linetype;
+  }
+}
+
+TEST(ParseEntities, KeywordsCountOnlyAsTheValueOfCodeZero) {
+  // A layer named TEXT, a text "LINE", a SEQEND whose handle reads like a kind.
+  const auto loaded = LoadText(EntitiesFile({
+      {0, "CIRCLE"}, {8, "TEXT"}, {10, "1"}, {20, "1"}, {40, "2"},
+      {0, "TEXT"}, {1, "LINE"}, {10, "0"}, {20, "0"},
+      {0, "POLYLINE"}, {70, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "2"}, {0, "SEQEND"}, {5, "ARC"}, {8, "0"},
+      {0, "LWPOLYLINE"}, {8, "LINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "1"},
+  }));
+  const auto entities = loaded.Entities();
+  ASSERT_EQ(entities.size(), 4u);
+  EXPECT_EQ(entities[0].Kind, "CIRCLE");
+  EXPECT_EQ(entities[0].Layer, "TEXT");
+  EXPECT_EQ(entities[1].Kind, "TEXT");
+  EXPECT_EQ(Text(entities[1], 4), "LINE");
+  EXPECT_EQ(entities[2].Kind, "POLYLINE");
+  EXPECT_EQ(entities[3].Kind, "VERTEX");
+  EXPECT_TRUE(loaded.Drawing.Problems.empty());
+}
+
+TEST(ParseEntities, MalformedEntitiesAreDroppedAndReportedWithTheirLine) {
+  struct Case {
+    const char* name;
+    fixture::Pairs bad;        // an entity that must be dropped, between two good lines
+    int64_t problemLine;       // the code line of the faulty group in the whole file
+    const char* messagePart;
+  } cases[] = {
+      {"colour not a number", {{0, "LINE"}, {62, "red"}, {10, "1"}}, 11, "colour (62)"},
+      {"width not a number", {{0, "CIRCLE"}, {39, "thick"}}, 11, "width (39)"},
+      {"colour out of range", {{0, "LINE"}, {62, "1e20"}}, 11, "colour (62)"},
+  };
+  for (const auto& c : cases) {
+    const auto text = EntitiesFile(fixture::Concat({{{0, "LINE"}, {10, "1"}}, c.bad, {{0, "ARC"}, {40, "3"}}}));
+    const auto loaded = LoadText(text);
+    const auto entities = loaded.Entities();
+    ASSERT_EQ(entities.size(), 2u) << c.name;
+    EXPECT_EQ(entities[0].Kind, "LINE");
+    EXPECT_EQ(entities[1].Kind, "ARC") << "reading goes on after " << c.name;
+    ASSERT_EQ(loaded.Drawing.Problems.size(), 1u) << c.name;
+    EXPECT_EQ(loaded.Drawing.Problems[0].Line, c.problemLine) << c.name;
+    EXPECT_NE(loaded.Drawing.Problems[0].Message.find(c.messagePart), std::string::npos)
+        << loaded.Drawing.Problems[0].Message;
+  }
+}
+
+TEST(ParseEntities, BadCodeLineDropsTheEntityAndReadingResumesAtTheNextEntity) {
+  const std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n1O\n5\n20\n0\n70\n0\n0\nCIRCLE\n40\n2\n0\nENDSEC\n0\nEOF\n";
+  const auto loaded = LoadText(text);
+  const auto entities = loaded.Entities();
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_EQ(entities[0].Kind, "CIRCLE");
+  EXPECT_EQ(Number(entities[0], 2), 2);
+  ASSERT_EQ(loaded.Drawing.Problems.size(), 1u);
+  EXPECT_EQ(loaded.Drawing.Problems[0].Line, 7);
+  EXPECT_NE(loaded.Drawing.Problems[0].Message.find("LINE at line 5"), std::string::npos);
+}
+
+TEST(ParseEntities, LinesAsReadSectionCollectsThem) {
+  std::vector<LoadProblem> problems;
+  const auto entities = ParseLines({"0", "VERTEX", "10", "1", "20", "2", "0", "SEQEND", "0"}, &problems);
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_EQ(entities[0].Kind, "VERTEX");
+  EXPECT_EQ(entities[0].Values.size(), 2u);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(ParseLines({""}).size(), 1u) << "no keyword: the list stays as it was";
+  EXPECT_TRUE(ParseLines({""})[0].Kind.empty());
+}
+
+TEST(NormaliseEntity, RawGroupsBecomeTheLayout) {
+  DxfEntity raw;
+  raw.Kind = "INSERT";
+  raw.Values = {{2, Value::Text("DOOR")}, {10, Value::Text("5")}, {20, Value::Text("6")},
+                {50, Value::Text("90")}, {8, Value::Text("WALLS")}, {62, Value::Text("3")}};
+  ASSERT_FALSE(NormaliseEntity(raw).has_value());
+  EXPECT_EQ(raw.Layer, "WALLS");
+  EXPECT_EQ(raw.Color, 3);
+  EXPECT_EQ(Text(raw, 0), "DOOR");
+  EXPECT_EQ(Number(raw, 5), 90);
+
+  DxfEntity broken;
+  broken.Kind = "LINE";
+  broken.Values = {{62, Value::Text("x")}};
+  EXPECT_TRUE(NormaliseEntity(broken).has_value());
+
+  DxfEntity renumbered;
+  renumbered.Values = {{10, Value::Number(1)}, {20, Value::Number(2)}};
+  RenumberValues(renumbered);
+  EXPECT_EQ(renumbered.Values[1].Code, 1);
+}
+
+TEST(ParseEntities, ColourAndWidthRoundHalfToEven) {
+  const auto entities = LoadText(EntitiesFile({{0, "LINE"}, {62, "2.5"}, {39, "3.5"}})).Entities();
+  ASSERT_EQ(entities.size(), 1u);
+  EXPECT_EQ(entities[0].Color, 2);
+  EXPECT_EQ(entities[0].LineWidth, 4);
+}

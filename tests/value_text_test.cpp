@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf/text.h"
+#include "dxf/value.h"
+
+using DXF::Value;
+
+TEST(Value, ThreeReadingsOfEachKind) {
+  const Value empty;
+  EXPECT_EQ(empty.AsNumber(), 0.0);
+  EXPECT_EQ(empty.AsText(), "");
+  EXPECT_EQ(empty.LeadingNumber(), 0.0);
+
+  const Value zero = Value::Number(0);
+  EXPECT_EQ(zero.AsNumber(), 0.0);
+  EXPECT_EQ(zero.AsText(), "0");
+
+  const Value number = Value::Number(-2.5);
+  EXPECT_EQ(number.AsNumber(), -2.5);
+  EXPECT_EQ(number.AsText(), "-2.5");
+
+  const Value colour = Value::Text("7ABC");
+  EXPECT_FALSE(colour.AsNumber().has_value());
+  EXPECT_EQ(colour.AsText(), "7ABC");
+  EXPECT_EQ(colour.LeadingNumber(), 7.0);
+  EXPECT_EQ(Value::Text("").AsNumber(), std::nullopt);
+  EXPECT_EQ(Value::Text("WALLS").LeadingNumber(), 0.0);
+}
+
+TEST(Value, OwnsItsTextThroughCopiesAndMoves) {
+  Value original = Value::Text("Ø20 DOOR");
+  Value copy = original;
+  Value moved = std::move(original);
+  EXPECT_EQ(copy.TextView(), "Ø20 DOOR");
+  EXPECT_EQ(moved.TextView(), "Ø20 DOOR");
+  EXPECT_TRUE(original.IsEmpty());  // NOLINT: a moved-from Value is empty
+  copy = Value::Number(3);
+  EXPECT_TRUE(copy.IsNumber());
+  moved = moved;  // self-assignment keeps the text
+  EXPECT_EQ(moved.TextView(), "Ø20 DOOR");
+  EXPECT_EQ(sizeof(Value), 8u);
+}
+
+TEST(Value, NanIsKeptAsANumber) {
+  const Value nan = Value::Number(std::nan(""));
+  EXPECT_TRUE(nan.IsNumber());
+  EXPECT_FALSE(nan.IsText());
+  EXPECT_TRUE(std::isnan(*nan.AsNumber()));
+}
+
+TEST(NumberSyntax, PlainDecimalOnly) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  } cases[] = {
+      {"1.5", 1.5},      {"-0.25", -0.25}, {"+3", 3.0},       {".5", 0.5},         {"2.", 2.0},
+      {"1E3", 1000.0},   {"1e-2", 0.01},   {"1,5", {}},       {"0x10", {}},        {"nan", {}},
+      {"inf", {}},       {"1e999", {}},    {"", {}},          {"-", {}},           {"1.2.3", {}},
+      {"12abc", {}},     {" 1", {}},       {"1e", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DXF::ParsePlainNumber(c.text), c.number) << c.text;
+
+  EXPECT_EQ(DXF::ParseLeadingNumber("12abc"), 12.0);
+  EXPECT_EQ(DXF::ParseLeadingNumber("-5.5e1x"), -55.0);
+  EXPECT_EQ(DXF::ParseLeadingNumber("1e"), 1.0);
+  EXPECT_EQ(DXF::ParseLeadingNumber("abc"), 0.0);
+}
+
+TEST(GroupCodes, WholeSixteenBitNumbers) {
+  EXPECT_EQ(DXF::ParseGroupCode("0"), 0);
+  EXPECT_EQ(DXF::ParseGroupCode("1071"), 1071);
+  EXPECT_EQ(DXF::ParseGroupCode("-5"), -5);
+  EXPECT_EQ(DXF::ParseGroupCode("32768"), std::nullopt);
+  EXPECT_EQ(DXF::ParseGroupCode("1.0"), std::nullopt);
+  EXPECT_EQ(DXF::ParseGroupCode("LINE"), std::nullopt);
+  EXPECT_EQ(DXF::ParseGroupCode(""), std::nullopt);
+}
+
+TEST(TextCodes, ExpandInEitherCase) {
+  EXPECT_EQ(DXF::ExpandTextCodes("%%C20 %%P0.1"), "Ø20 ±0.1");
+  EXPECT_EQ(DXF::ExpandTextCodes("%%c20 %%p0.1 45%%d %%D"), "Ø20 ±0.1 45° °");
+  EXPECT_EQ(DXF::ExpandTextCodes("100% sure"), "100% sure");
+  EXPECT_EQ(DXF::ReplaceAll("aXbXc", "X", "--"), "a--b--c");
+  EXPECT_EQ(DXF::ReplaceAll("aaa", "a", "aa"), "aaaaaa");  // ends although the replacement holds `find`
+}
+
+TEST(TextCodes, UnicodeEscapes) {
+  EXPECT_EQ(DXF::DecodeUnicodeEscapes("Tsch\\U+00FCss"), "Tschüss");
+  EXPECT_EQ(DXF::DecodeUnicodeEscapes("\\U+039B\\U+0391"), "ΛΑ");
+  EXPECT_EQ(DXF::DecodeUnicodeEscapes("C:\\dir \\U+12 \\U+D800"), "C:\\dir \\U+12 \\U+D800");
+}
+
+TEST(Encoding, Utf8IsKeptAndOtherBytesAreWindows1252) {
+  EXPECT_TRUE(DXF::IsValidUtf8("plain ASCII text, long enough for the fast path"));
+  EXPECT_TRUE(DXF::IsValidUtf8("Größe Ø"));
+  EXPECT_FALSE(DXF::IsValidUtf8("Gr\xF6\xDF" "e"));
+  EXPECT_FALSE(DXF::IsValidUtf8("\xC0\x80"));          // overlong
+  EXPECT_FALSE(DXF::IsValidUtf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(DXF::IsValidUtf8("abc\xE2\x82"));       // cut short
+  EXPECT_EQ(DXF::Windows1252ToUtf8("Gr\xF6\xDF" "e \x80 \xD8"), "Größe € Ø");
+}
