@@ -1,5 +1,6 @@
 #include "dxf/entity_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -10,27 +11,33 @@ namespace DXF {
 
 namespace {
 
+KindLayout MakeLayout(std::string_view kind, std::vector<int> codes) {
+  KindLayout layout{kind, std::move(codes), {}};
+  layout.PositionOfCode.fill(-1);
+  for (size_t p = 0; p < layout.Codes.size(); ++p)
+    if (layout.Codes[p] >= 0) layout.PositionOfCode[static_cast<size_t>(layout.Codes[p])] = static_cast<int8_t>(p);
+  return layout;
+}
+
 // In the order IsEntityKind tests them.
 const std::array<KindLayout, 9>& Layouts() {
-  static const std::array<KindLayout, 9> layouts = {{
-      {"LINE", {10, 20, 11, 21}},
-      {"VERTEX", {10, 20}},
-      {"POLYLINE", {70, -1}},
-      {"CIRCLE", {10, 20, 40}},
-      {"ARC", {10, 20, 40, 50, 51}},
-      {"ELLIPSE", {10, 20, 11, 21, 40, 41, 42}},
-      {"TEXT", {10, 20, 40, 50, 1}},
-      {"INSERT", {2, 10, 20, 41, 42, 50}},
-      {"DIMENSION", {2, 10, 20, 11, 21, 12, 22, 13, 23, 14, 24}},
-  }};
+  static const std::array<KindLayout, 9> layouts = {
+      MakeLayout("LINE", {10, 20, 11, 21}),
+      MakeLayout("VERTEX", {10, 20}),
+      MakeLayout("POLYLINE", {70, -1}),
+      MakeLayout("CIRCLE", {10, 20, 40}),
+      MakeLayout("ARC", {10, 20, 40, 50, 51}),
+      MakeLayout("ELLIPSE", {10, 20, 11, 21, 40, 41, 42}),
+      MakeLayout("TEXT", {10, 20, 40, 50, 1}),
+      MakeLayout("INSERT", {2, 10, 20, 41, 42, 50}),
+      MakeLayout("DIMENSION", {2, 10, 20, 11, 21, 12, 22, 13, 23, 14, 24}),
+  };
   return layouts;
 }
 
 // The position of a group code in a layout, -1 when the kind does not keep it.
 int PositionOf(const KindLayout& layout, int code) {
-  for (size_t p = 0; p < layout.Codes.size(); ++p)
-    if (layout.Codes[p] == code) return static_cast<int>(p);
-  return -1;
+  return code >= 0 && code < 100 ? layout.PositionOfCode[static_cast<size_t>(code)] : -1;
 }
 
 int16_t LineStyleOf(std::string_view linetype) {
@@ -65,7 +72,8 @@ Value PositionValue(int code, std::string_view value) {
 }
 
 bool EndsEntityList(std::string_view keyword) {
-  for (std::string_view end : {"ENDSEC", "ENDBLK", "BLOCK", "SECTION", "ENDTAB", "TABLE", "EOF"})
+  static constexpr std::string_view kEnds[] = {"ENDSEC", "ENDBLK", "BLOCK", "SECTION", "ENDTAB", "TABLE", "EOF"};
+  for (std::string_view end : kEnds)
     if (EqualsIgnoringAsciiCase(keyword, end)) return true;
   return false;
 }
@@ -102,6 +110,19 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
       }
     }
   }
+}
+
+// Grows a full entity list to the size that the rest of the text will likely
+// need, judged by how many bytes each entity took so far, so that a large
+// drawing is not copied through a series of doublings (each of which holds
+// the old and the new list at once).
+void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, size_t bytesBefore) {
+  const size_t count = entities.size();
+  const size_t bytesSoFar = pairs.BytesRead() > bytesBefore ? pairs.BytesRead() - bytesBefore : 1;
+  const double perEntity = static_cast<double>(bytesSoFar) / static_cast<double>(count);
+  const double expected = static_cast<double>(count) + static_cast<double>(pairs.BytesLeft()) / perEntity;
+  const auto wanted = static_cast<size_t>(expected * 1.05) + 64;
+  entities.reserve(std::max(wanted, count + count / 2));
 }
 
 }  // namespace
@@ -172,6 +193,7 @@ void RenumberValues(DxfEntity& entity) {
 bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log) {
   DxfPair pair;
   DxfEntity entity;
+  const size_t bytesBefore = pairs.BytesRead();
   for (;;) {
     const PairStatus status = pairs.Next(pair);
     if (status == PairStatus::End) return false;
@@ -189,7 +211,10 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
     const KindLayout* layout = FindKindLayout(pair.Value);
     if (!layout) continue;
     bool textEnded = false;
-    if (ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) entities.push_back(std::move(entity));
+    if (ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {
+      if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
+      entities.push_back(std::move(entity));
+    }
     if (textEnded) return false;
   }
 }

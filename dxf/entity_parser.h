@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ namespace DXF {
 struct KindLayout {
   std::string_view Kind;
   std::vector<int> Codes;  // group code per position; -1 for a position left empty
+  // The position of each group code below 100, -1 where the kind keeps none.
+  std::array<int8_t, 100> PositionOfCode;
 };
 
 // The layout of an entity keyword (in any case), or nullptr for every other kind.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,7 @@ class LineReader {
     if (position_ >= text_.size()) return false;
     const char* start = text_.data() + position_;
     const char* end = text_.data() + text_.size();
-    const char* p = start;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
+    const char* p = FindLineEnd(start, end);
     line = std::string_view(start, static_cast<size_t>(p - start));
     if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
     position_ = static_cast<size_t>(p - text_.data());
@@ -30,6 +30,8 @@ class LineReader {
 
   void Rewind() { position_ = 0, lineNumber_ = 0; }
   bool AtEnd() const { return position_ >= text_.size(); }
+  size_t BytesRead() const { return position_; }
+  size_t BytesLeft() const { return text_.size() - position_; }
   // The number (from 1) of the line read last; 0 before the first read.
   int64_t LineNumber() const { return lineNumber_; }
 
@@ -41,6 +43,23 @@ class LineReader {
   void Restore(Mark mark) { position_ = mark.Position, lineNumber_ = mark.LineNumber; }
 
  private:
+  // The first CR or LF at or after `p`, or `end`. Tests eight bytes at a time:
+  // this loop sees every byte of a file.
+  static const char* FindLineEnd(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+      // The lowest flagged byte of each is exactly the first zero byte.
+      const uint64_t found = ((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs);
+      if (found != 0) return p + (__builtin_ctzll(found) >> 3);
+      p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
+
   std::string_view text_;
   size_t position_ = 0;
   int64_t lineNumber_ = 0;

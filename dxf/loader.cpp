@@ -1,6 +1,7 @@
 #include "dxf/loader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,37 @@ LoadResult Failure(LoadStatus status, std::string_view name, std::string_view re
   return {status, std::string(name) + ": " + std::string(reason)};
 }
 
-LoadResult ReadWholeFile(const std::string& path, std::string& bytes) {
+// The bytes of a file, in memory of their own. A large file is read into huge
+// pages where the system offers them: faulting in a 100 MB buffer page by page
+// costs more than reading it.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (data_) ::munmap(data_, capacity_);
+  }
+
+  bool Allocate(size_t size) {
+    capacity_ = size == 0 ? 1 : size;
+    void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    data_ = static_cast<char*>(memory);
+    ::madvise(data_, capacity_, MADV_HUGEPAGE);
+    return true;
+  }
+  char* Data() { return data_; }
+  void SetSize(size_t size) { size_ = size; }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+LoadResult ReadWholeFile(const std::string& path, FileBytes& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
   struct stat info {};
@@ -35,11 +66,13 @@ LoadResult ReadWholeFile(const std::string& path, std::string& bytes) {
     result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   } else if (info.st_size > kLargestFile) {
     result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
+  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size))) {
+    result = Failure(LoadStatus::CannotOpen, path, "is too large for the memory available");
   } else {
-    bytes.resize(static_cast<size_t>(info.st_size));
+    const auto size = static_cast<size_t>(info.st_size);
     size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+      const ssize_t got = ::read(fd, bytes.Data() + done, size - done);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
@@ -48,7 +81,7 @@ LoadResult ReadWholeFile(const std::string& path, std::string& bytes) {
       if (got == 0) break;  // the file shrank while it was read
       done += static_cast<size_t>(got);
     }
-    bytes.resize(done);
+    bytes.SetSize(done);
   }
   ::close(fd);
   return result;
@@ -236,17 +269,18 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 }  // namespace
 
 LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing) {
-  std::string bytes;
+  FileBytes bytes;
   const LoadResult read = ReadWholeFile(path, bytes);
   if (!read.Loaded()) {
     ResetDrawing(reader, drawing);
     EnsurePlaceholders(drawing);
     return read;
   }
-  return LoadDrawingFromBytes(reader, std::move(bytes), path, drawing);
+  return LoadDrawingFromBytes(reader, bytes.View(), path, drawing);
 }
 
-LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string bytes, std::string_view name, DxfDrawing& drawing) {
+LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,
+                                DxfDrawing& drawing) {
   ResetDrawing(reader, drawing);
   LoadResult result;
   if (bytes.empty()) {
@@ -254,8 +288,9 @@ LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string bytes, std::strin
   } else if (bytes.starts_with("AutoCAD Binary DXF")) {
     result = Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file; only text DXF files can be read");
   } else {
-    if (!IsValidUtf8(bytes)) bytes = Windows1252ToUtf8(bytes);
-    std::string_view text = bytes;
+    std::string decoded;
+    if (!IsValidUtf8(bytes)) decoded = Windows1252ToUtf8(bytes);
+    std::string_view text = decoded.empty() ? bytes : decoded;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (StartsLikeDxf(text)) SectionWalker(text, reader, drawing).Run();
     else result = Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");

@@ -38,7 +38,7 @@ struct LoadResult {
 [[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
 
 // The same for the bytes of a file held in memory; `name` is used in messages.
-[[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string bytes, std::string_view name,
+[[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,
                                               DxfDrawing& drawing);
 
 }  // namespace DXF

@@ -4,32 +4,6 @@
 
 namespace DXF {
 
-PairStatus PairReader::Next(DxfPair& pair) {
-  if (hasPutBack_) {
-    hasPutBack_ = false;
-    pair = putBack_;
-    return PairStatus::Ok;
-  }
-  std::string_view codeLine;
-  if (!lines_.ReadLine(codeLine)) return PairStatus::End;
-  pair.Line = lines_.LineNumber();
-  codeLine = TrimSpaces(codeLine);
-  const auto code = ParseGroupCode(codeLine);
-  if (!code) {
-    pair.Code = 0;
-    pair.Value = codeLine;
-    return PairStatus::BadCode;
-  }
-  pair.Code = *code;
-  std::string_view valueLine;
-  if (!lines_.ReadLine(valueLine)) {
-    pair.Value = {};
-    return PairStatus::MissingValue;
-  }
-  pair.Value = TrimSpaces(valueLine);
-  return PairStatus::Ok;
-}
-
 void PairReader::SkipToNextCodeZero() {
   hasPutBack_ = false;
   std::string_view line;

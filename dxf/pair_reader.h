@@ -8,6 +8,7 @@
 
 #include "dxf/drawing_model.h"
 #include "dxf/line_reader.h"
+#include "dxf/text.h"
 
 namespace DXF {
 
@@ -39,12 +40,41 @@ class PairReader {
   // as a line "0" followed by a line that is not a group code.
   void SkipToNextCodeZero();
   int64_t LineNumber() const { return lines_.LineNumber(); }
+  size_t BytesRead() const { return lines_.BytesRead(); }
+  size_t BytesLeft() const { return lines_.BytesLeft(); }
 
  private:
   LineReader lines_;
   DxfPair putBack_;
   bool hasPutBack_ = false;
 };
+
+// Inline: the reading loops call it for every group of a file.
+inline PairStatus PairReader::Next(DxfPair& pair) {
+  if (hasPutBack_) {
+    hasPutBack_ = false;
+    pair = putBack_;
+    return PairStatus::Ok;
+  }
+  std::string_view codeLine;
+  if (!lines_.ReadLine(codeLine)) return PairStatus::End;
+  pair.Line = lines_.LineNumber();
+  codeLine = TrimSpaces(codeLine);
+  const auto code = ParseGroupCode(codeLine);
+  if (!code) {
+    pair.Code = 0;
+    pair.Value = codeLine;
+    return PairStatus::BadCode;
+  }
+  pair.Code = *code;
+  std::string_view valueLine;
+  if (!lines_.ReadLine(valueLine)) {
+    pair.Value = {};
+    return PairStatus::MissingValue;
+  }
+  pair.Value = TrimSpaces(valueLine);
+  return PairStatus::Ok;
+}
 
 // The load report while reading: problems with line numbers, at most
 // DxfDrawing::kMaxProblems of them listed. Inside a block definition each

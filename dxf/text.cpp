@@ -71,12 +71,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
   UpperAsciiInPlace(upper);
@@ -94,7 +88,41 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+// Clinger's fast path for the common "123.456": up to 15 digits make an exact
+// integer and 10^k up to 10^22 is exact, so one division rounds correctly.
+// Gives nothing where the text is not of that simple form.
+std::optional<double> ParseSimpleDecimal(std::string_view text) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) ++i;
+  uint64_t mantissa = 0;
+  int digits = 0, fractionDigits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (++digits > 15) return std::nullopt;
+      fractionDigits += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParsePlainNumber(std::string_view text) {
+  if (const auto simple = ParseSimpleDecimal(text)) return simple;
   const size_t length = NumberPrefixLength(text);
   if (length == 0 || length != text.size()) return std::nullopt;
   return ConvertNumber(text);
@@ -104,23 +132,6 @@ double ParseLeadingNumber(std::string_view text) {
   const size_t length = NumberPrefixLength(text);
   if (length == 0) return 0;
   return ConvertNumber(text.substr(0, length)).value_or(0);
-}
-
-std::optional<int> ParseGroupCode(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int code = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    code = code * 10 + (c - '0');
-  }
-  if (negative) code = -code;
-  if (code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max()) return std::nullopt;
-  return code;
 }
 
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement) {

@@ -8,7 +8,13 @@
 // ASCII letters change case.
 namespace DXF {
 
-std::string_view TrimSpaces(std::string_view text);  // spaces only, not tabs
+// Spaces only, not tabs. Inline: it runs twice for every group of a file.
+inline std::string_view TrimSpaces(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
 std::string UpperAscii(std::string_view text);
 void UpperAsciiInPlace(std::string& text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
@@ -18,8 +24,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::optional<double> ParsePlainNumber(std::string_view text);
 // The longest prefix of `text` that is a plain decimal number; 0 when none.
 double ParseLeadingNumber(std::string_view text);
-// A group code: an optional sign and decimal digits that fit 16 bits.
-std::optional<int> ParseGroupCode(std::string_view text);
+// A group code: an optional sign and decimal digits that fit 16 bits. Inline:
+// it runs for every group of a file.
+inline std::optional<int> ParseGroupCode(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int code = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    code = code * 10 + (c - '0');
+  }
+  if (negative) code = -code;
+  if (code < -32768 || code > 32767) return std::nullopt;
+  return code;
+}
 
 // Replaces every occurrence of `find`, left to right; a replacement is not
 // searched again, so the call always ends.

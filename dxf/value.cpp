@@ -31,12 +31,6 @@ std::string_view TextOfBlock(const char* block) {
 
 }  // namespace
 
-Value Value::Number(double number) {
-  Value value;
-  value.bits_ = std::isnan(number) ? std::bit_cast<uint64_t>(std::nan("")) : std::bit_cast<uint64_t>(number);
-  return value;
-}
-
 Value Value::Text(std::string_view text) {
   Value value;
   const auto address = reinterpret_cast<uintptr_t>(NewTextBlock(text));
@@ -48,8 +42,6 @@ Value Value::Text(std::string_view text) {
 Value::Value(const Value& other)
     : bits_(other.IsText() ? kTextTag | reinterpret_cast<uintptr_t>(NewTextBlock(other.TextView())) : other.bits_) {}
 
-Value::Value(Value&& other) noexcept : bits_(other.bits_) { other.bits_ = kEmptyBits; }
-
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
     Value copy(other);
@@ -58,23 +50,10 @@ Value& Value::operator=(const Value& other) {
   return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    Release();
-    bits_ = other.bits_;
-    other.bits_ = kEmptyBits;
-  }
-  return *this;
-}
-
-Value::~Value() { Release(); }
-
-void Value::Release() {
-  if (IsText()) delete[] TextBlock();
+void Value::ReleaseText() {
+  delete[] TextBlock();
   bits_ = kEmptyBits;
 }
-
-const char* Value::TextBlock() const { return reinterpret_cast<const char*>(bits_ & kPointerMask); }
 
 std::string_view Value::TextView() const { return IsText() ? TextOfBlock(TextBlock()) : std::string_view(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,14 +17,25 @@ namespace DXF {
 class Value {
  public:
   Value() = default;  // empty
-  static Value Number(double number);
+  static Value Number(double number) {
+    Value value;
+    value.bits_ = number == number ? std::bit_cast<uint64_t>(number) : kCanonicalNan;
+    return value;
+  }
   static Value Text(std::string_view text);
 
   Value(const Value& other);
-  Value(Value&& other) noexcept;
+  Value(Value&& other) noexcept : bits_(other.bits_) { other.bits_ = kEmptyBits; }
   Value& operator=(const Value& other);
-  Value& operator=(Value&& other) noexcept;
-  ~Value();
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      Release();
+      bits_ = other.bits_;
+      other.bits_ = kEmptyBits;
+    }
+    return *this;
+  }
+  ~Value() { Release(); }
 
   bool IsEmpty() const { return bits_ == kEmptyBits; }
   bool IsText() const { return (bits_ & kTagMask) == kTextTag; }
@@ -46,9 +58,13 @@ class Value {
   static constexpr uint64_t kTextTag = 0xFFF9'0000'0000'0000ULL;
   static constexpr uint64_t kEmptyBits = 0xFFFA'0000'0000'0000ULL;
   static constexpr uint64_t kPointerMask = 0x0000'FFFF'FFFF'FFFFULL;
+  static constexpr uint64_t kCanonicalNan = 0x7FF8'0000'0000'0000ULL;
 
-  const char* TextBlock() const;
-  void Release();
+  const char* TextBlock() const { return reinterpret_cast<const char*>(bits_ & kPointerMask); }
+  void Release() {
+    if (IsText()) ReleaseText();
+  }
+  void ReleaseText();
 
   uint64_t bits_ = kEmptyBits;
 };

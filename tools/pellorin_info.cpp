@@ -38,7 +38,10 @@ std::string JsonValue(const DXF::Value& value) {
 
 std::string JsonValues(const std::vector<DXF::DxfGroup>& values) {
   std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + JsonValue(values[i].Value);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ",";
+    out += JsonValue(values[i].Value);
+  }
   return out + "]";
 }
 

@@ -1,0 +1,95 @@
+#include "bench/drawing_generator.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace dxfwriter;
+
+namespace {
+
+constexpr int kLayers = 64;
+constexpr int kBlocks = 32;
+constexpr double kExtent = 100000;
+
+class Random {
+ public:
+  double Uniform(double low, double high) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return low + (high - low) * static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+  int Below(int n) { return static_cast<int>(Uniform(0, n)) % n; }
+
+ private:
+  uint64_t state_ = 42;
+};
+
+std::string LayerName(int i) { return "LAYER_" + std::to_string(i); }
+std::string BlockName(int i) { return "PART_" + std::to_string(i); }
+
+void WriteBlocks(DxfWriter& w, Random& random) {
+  w.BeginSection("BLOCKS");
+  for (int b = 0; b < kBlocks; ++b) {
+    w.BeginBlock(BlockName(b));
+    w.Line({"0"}, {0, 0}, {random.Uniform(10, 50), 0});
+    w.Circle({"0"}, {5, 5}, random.Uniform(1, 5));
+    w.Arc({"0"}, {0, 0}, 20, 0, random.Uniform(30, 300));
+    w.Text({"0"}, {0, -5}, 2, std::string("P").append(std::to_string(b)));
+    if (b > 0) w.Insert({"0"}, BlockName(b - 1), {30, 30}, 0.5, 0.5, 45);  // nested one level down
+    w.EndBlock();
+  }
+  w.EndSection();
+}
+
+void WriteEntity(DxfWriter& w, Random& random, int index) {
+  const Style style(LayerName(random.Below(kLayers)), index % 5 == 0 ? random.Below(16) : 256);
+  const Point at{random.Uniform(0, kExtent), random.Uniform(0, kExtent)};
+  switch (index % 10) {
+    case 0:
+    case 1:
+    case 2:
+      w.Line(style, at, {at.X + random.Uniform(-200, 200), at.Y + random.Uniform(-200, 200)});
+      break;
+    case 3:
+      w.Circle(style, at, random.Uniform(1, 100));
+      break;
+    case 4:
+      w.Arc(style, at, random.Uniform(1, 100), random.Uniform(0, 360), random.Uniform(0, 360));
+      break;
+    case 5:
+      w.Ellipse(style, at, {random.Uniform(10, 80), random.Uniform(-20, 20)}, 0.5, 0, 6.283185307179586);
+      break;
+    case 6:
+      w.Text(style, at, random.Uniform(2, 20), "Note " + std::to_string(index), random.Uniform(0, 90));
+      break;
+    case 7:
+      w.Insert(style, BlockName(random.Below(kBlocks)), at, random.Uniform(0.5, 2), random.Uniform(0.5, 2),
+               random.Uniform(0, 360));
+      break;
+    case 8: {
+      std::vector<Point> vertices;
+      for (int v = 0; v < 6; ++v) vertices.push_back({at.X + random.Uniform(0, 100), at.Y + random.Uniform(0, 100)});
+      w.Polyline(style, vertices, index % 3 == 0);
+      break;
+    }
+    default:
+      w.Dimension(style, BlockName(random.Below(kBlocks)), at, at, at, {at.X + 100, at.Y});
+      break;
+  }
+}
+
+}  // namespace
+
+std::string GenerateDrawing(Dialect dialect, size_t targetBytes) {
+  DxfWriter w(dialect);
+  Random random;
+  w.Header();
+  std::vector<LayerSpec> layers;
+  for (int i = 0; i < kLayers; ++i) layers.push_back({LayerName(i), 1 + i % 15, i % 7 == 0 ? "HIDDEN" : "CONTINUOUS"});
+  w.Tables(layers);
+  WriteBlocks(w, random);
+  w.BeginSection("ENTITIES");
+  for (int index = 0; w.Size() < targetBytes; ++index) WriteEntity(w, random, index);
+  w.EndSection();
+  return w.Finish();
+}
