@@ -102,7 +102,7 @@ std::string MechanicalPart(Dialect dialect) {
   w.Circle({"HIDDEN", 256, "HIDDEN"}, {80, 50}, 32);
   for (const Point at : {Point{20, 20}, Point{140, 20}, Point{140, 80}, Point{20, 80}}) w.Insert({"0"}, "HOLE", at);
   w.Ellipse(outline, {80, 85}, {18, 0}, 0.3, 0, 2 * kPi);
-  w.Ellipse(outline, {80, 15}, {0, 6}, 2.5, 0, kPi);  // half an ellipse, major axis along y
+  w.Ellipse(outline, {80, 15}, {0, 8}, 0.6, 0, kPi);  // half an ellipse, major axis along y
   w.Line({"CENTER", 256, "CENTER"}, {45, 50}, {115, 50});
   w.Line({"CENTER", 256, "CENTER"}, {80, 15}, {80, 85});
   // The side view: a closed stepped profile.

@@ -1,0 +1,130 @@
+#pragma once
+
+// The contract of the canvas: what the renderer and the window rely on.
+//
+// Surface coordinates are the user scale's: a user point (x, y) is shown at
+// ((x - ScaleLeft) * w / ScaleWidth, (y - ScaleTop) * h / ScaleHeight) pixels
+// of the inner area w x h, so with a positive ScaleHeight y grows downwards.
+// The user scale is single precision, as the canvas stores it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace DXF {
+
+struct Rgb {
+  uint8_t R = 0, G = 0, B = 0;
+  friend bool operator==(Rgb, Rgb) = default;
+};
+
+enum class DrawStyle : int { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
+enum class DrawMode : int { Invert = 6, CopyPen = 13 };
+
+// A font description in the manner of the Windows LOGFONT: sizes in pixels
+// (negative: the character height, not the cell height), escapement in tenths
+// of a degree counter-clockwise.
+struct LogFont {
+  int32_t lfHeight = 0;
+  int32_t lfWidth = 0;
+  int32_t lfEscapement = 0;
+  int32_t lfOrientation = 0;
+  int32_t lfWeight = 0;
+  uint8_t lfItalic = 0;
+  uint8_t lfUnderline = 0;
+  uint8_t lfStrikeOut = 0;
+  uint8_t lfCharSet = 0;
+  uint8_t lfOutPrecision = 0;
+  uint8_t lfClipPrecision = 0;
+  uint8_t lfQuality = 0;
+  uint8_t lfPitchAndFamily = 0;
+  char lfFaceName[32] = {};
+  friend bool operator==(const LogFont&, const LogFont&) = default;
+};
+
+// A font created on a surface; 0 is no font.
+using FontHandle = uint32_t;
+
+// The canvas's mouse events, in user units. Buttons: 1 left, 2 right, 4 middle;
+// shift: 1 Shift, 2 Ctrl, 4 Alt.
+class SurfaceEvents {
+ public:
+  virtual ~SurfaceEvents() = default;
+  virtual void MouseDown(int button, int shift, float x, float y) = 0;
+  virtual void MouseMove(int button, int shift, float x, float y) = 0;
+  virtual void MouseUp(int button, int shift, float x, float y) = 0;
+  virtual void DblClick() = 0;
+};
+
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+
+  // The user scale.
+  virtual float ScaleLeft() const = 0;
+  virtual float ScaleTop() const = 0;
+  virtual float ScaleWidth() const = 0;
+  virtual float ScaleHeight() const = 0;
+  virtual void SetScaleLeft(float value) = 0;
+  virtual void SetScaleTop(float value) = 0;
+  virtual void SetScaleWidth(float value) = 0;
+  virtual void SetScaleHeight(float value) = 0;
+
+  // The outer size of the control in window units (twips); only their ratio is used.
+  virtual double Width() const = 0;
+  virtual double Height() const = 0;
+
+  // Pen state. A DrawWidth the surface refuses (below 1) leaves the previous one.
+  virtual Rgb ForeColor() const = 0;
+  virtual void SetForeColor(Rgb color) = 0;
+  virtual int DrawWidth() const = 0;
+  virtual void SetDrawWidth(int pixels) = 0;
+  virtual DrawStyle Style() const = 0;
+  virtual void SetDrawStyle(DrawStyle style) = 0;
+  virtual DrawMode Mode() const = 0;
+  virtual void SetDrawMode(DrawMode mode) = 0;
+
+  virtual void Line(float x1, float y1, float x2, float y2, Rgb color) = 0;
+  // The outline of the rectangle with these corners (the box form of Line).
+  virtual void Box(float x1, float y1, float x2, float y2, Rgb color) = 0;
+  // Radius in x units.
+  virtual void Circle(float cx, float cy, float radius, Rgb color) = 0;
+  // Angles in radians, 0 along +x, running counter-clockwise on screen from start to end.
+  virtual void Arc(float cx, float cy, float radius, Rgb color, float start, float end) = 0;
+  // One point in the current pen width.
+  virtual void PSet(float x, float y, Rgb color) = 0;
+
+  virtual float CurrentX() const = 0;
+  virtual float CurrentY() const = 0;
+  virtual void SetCurrentX(float x) = 0;
+  virtual void SetCurrentY(float y) = 0;
+  // Text (UTF-8) in ForeColor and the selected font, the top-left of its cell at
+  // the current position, turned by the font's escapement about that point.
+  virtual void Print(std::string_view text) = 0;
+
+  // A length in user units as points along x or y; the screen's twips per pixel along y.
+  virtual float ScaleX(float userUnits) const = 0;
+  virtual float ScaleY(float userUnits) const = 0;
+  virtual float TwipsPerPixelY() const = 0;
+
+  // Clears to the background picture (to the background colour without one).
+  virtual void Cls() = 0;
+  virtual void ClearPicture() = 0;
+  // The current image becomes the background picture.
+  virtual void SetPictureToImage() = 0;
+  // Persistent drawing: what is drawn stays through repaints.
+  virtual bool AutoRedraw() const = 0;
+  virtual void SetAutoRedraw(bool on) = 0;
+
+  // Font calls, in the manner of CreateFontIndirect, SelectObject and DeleteObject.
+  virtual FontHandle CreateFontIndirect(const LogFont& font) = 0;
+  // Selects the font and gives back the one selected before (0 for the default).
+  virtual FontHandle SelectObject(FontHandle font) = 0;
+  // False for a handle that is not a font of this surface, or is selected.
+  virtual bool DeleteObject(FontHandle font) = 0;
+
+  // Who hears the canvas's mouse events; a surface without a window sends none.
+  virtual void SetEventHandler(SurfaceEvents* handler) = 0;
+};
+
+}  // namespace DXF

@@ -1,0 +1,122 @@
+#include "render/prepared_drawing.h"
+
+#include <cmath>
+
+#include "dxf/layer_table.h"
+
+namespace DXF {
+
+namespace {
+
+enum BlockState : char { kNotSeen, kInProgress, kDone };
+
+size_t CountCharacters(std::string_view utf8) {
+  size_t count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+double Number(const DxfEntity& entity, size_t k) {
+  double value = 0;
+  ReadNumber(entity, k, value);
+  return value;
+}
+
+// A circle's box: the centre give or take the radius.
+Box CircleBox(double cx, double cy, double radius) {
+  Box box;
+  radius = std::fabs(radius);
+  box.Extend(cx - radius, cy - radius);
+  box.Extend(cx + radius, cy + radius);
+  return box;
+}
+
+// The box of a text: its insertion point, `height` above it and an estimate of
+// its width (one height a character), turned with the text.
+Box TextBox(const DxfEntity& text) {
+  const double x = Number(text, 0), y = Number(text, 1), height = Number(text, 2);
+  const double turn = DegreesToRadians(Number(text, 3));
+  const double width = height * double(CountCharacters(text.Values.size() > 4 ? text.Values[4].Value.TextView() : ""));
+  const double c = std::cos(turn), s = std::sin(turn);
+  Box box;
+  for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{width, 0.0}, std::pair{0.0, height}, std::pair{width, height}})
+    box.Extend(x + u * c - v * s, y + u * s + v * c);
+  return box;
+}
+
+}  // namespace
+
+bool ReadNumber(const DxfEntity& entity, size_t k, double& target) {
+  if (k >= entity.Values.size()) return false;
+  const auto number = entity.Values[k].Value.AsNumber();
+  if (!number) return false;
+  target = *number;
+  return true;
+}
+
+PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<DxfLayer>& layers)
+    : drawing_(&drawing), layers_(&layers) {
+  for (size_t k = 0; k < drawing.Blocks.size(); ++k) blockByName_.emplace(drawing.Blocks[k].Name, int(k));
+  for (const DxfLayer& layer : layers)
+    if (!layerColors_.contains(layer.Name)) layerColors_.emplace(layer.Name, LayerColor(layers, layer.Name));
+  blockBoxes_.resize(drawing.Blocks.size());
+  std::vector<char> state(drawing.Blocks.size(), kNotSeen);
+  for (size_t k = 0; k < drawing.Blocks.size(); ++k) ComputeBlockBox(k, state);
+  entityBoxes_.reserve(drawing.Entities.size());
+  for (size_t i = 0; i < drawing.Entities.size(); ++i) {
+    entityBoxes_.push_back(ListEntityBox(drawing.Entities, i, state));
+    extents_.Extend(entityBoxes_.back());
+  }
+}
+
+int PreparedDrawing::FindBlock(std::string_view name) const {
+  const auto found = blockByName_.find(name);
+  return found == blockByName_.end() ? -1 : found->second;
+}
+
+int16_t PreparedDrawing::LayerColorNumber(std::string_view layer) const {
+  const auto found = layerColors_.find(layer);
+  return found == layerColors_.end() ? 0 : found->second;
+}
+
+// Depth first; a block met again while its own box is being worked out (it
+// inserts itself) adds nothing more.
+void PreparedDrawing::ComputeBlockBox(size_t k, std::vector<char>& state) {
+  if (state[k] != kNotSeen) return;
+  state[k] = kInProgress;
+  Box box;
+  const auto& entities = drawing_->Blocks[k].Entities;
+  for (size_t j = 0; j < entities.size(); ++j) box.Extend(ListEntityBox(entities, j, state));
+  blockBoxes_[k] = box;
+  state[k] = kDone;
+}
+
+Box PreparedDrawing::ListEntityBox(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state) {
+  const DxfEntity& e = list[i];
+  Box box;
+  const std::string_view kind = e.Kind;
+  if (kind == "LINE") {
+    box.Extend(Number(e, 0), Number(e, 1));
+    box.Extend(Number(e, 2), Number(e, 3));
+  } else if (kind == "CIRCLE" || kind == "ARC") {
+    box = CircleBox(Number(e, 0), Number(e, 1), Number(e, 2));
+  } else if (kind == "ELLIPSE") {
+    box = CircleBox(Number(e, 0), Number(e, 1), VectorLength(Number(e, 2), Number(e, 3)));
+  } else if (kind == "POLYLINE") {
+    for (size_t v = i + 1; v < list.size() && list[v].Kind == "VERTEX"; ++v) box.Extend(Number(list[v], 0), Number(list[v], 1));
+  } else if (kind == "TEXT") {
+    box = TextBox(e);
+  } else if (kind == "INSERT" || kind == "DIMENSION") {
+    const int k = FindBlock(e.Values.empty() ? std::string_view() : e.Values[0].Value.TextView());
+    if (k < 0) return box;
+    ComputeBlockBox(size_t(k), state);
+    if (kind == "DIMENSION") return blockBoxes_[size_t(k)];
+    double sx = Number(e, 3), sy = Number(e, 4);
+    if (sx == 0) sx = 1;
+    if (sy == 0) sy = 1;
+    box = Mapping(Number(e, 1), Number(e, 2), sx, sy, DegreesToRadians(Number(e, 5))).Apply(blockBoxes_[size_t(k)]);
+  }
+  return box;
+}
+
+}  // namespace DXF

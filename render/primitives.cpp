@@ -1,0 +1,148 @@
+#include "render/primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace DXF {
+
+namespace {
+
+// Rounds half to even and keeps the result within 32 bits.
+int32_t RoundToInt32(double value) {
+  if (!(value == value)) return 0;
+  const double rounded = std::nearbyint(value);
+  return static_cast<int32_t>(std::clamp(rounded, double(std::numeric_limits<int32_t>::min()),
+                                         double(std::numeric_limits<int32_t>::max())));
+}
+
+}  // namespace
+
+Rgb PaletteColor(int index) {
+  static constexpr Rgb kPalette[16] = {
+      {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+      {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
+      {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+  return index >= 0 && index < 16 ? kPalette[index] : kPalette[0];
+}
+
+Rgb AciToColor(double colorNumber) {
+  // Colour number -> palette index, the first matching row winning.
+  static constexpr int kTable[][2] = {{7, 0}, {50, 1}, {42, 2}, {45, 3}, {34, 4}, {55, 5}, {38, 6}, {9, 7},
+                                      {8, 8}, {5, 9},  {3, 10}, {4, 11}, {1, 12}, {6, 13}, {2, 14}};
+  for (const auto& [number, index] : kTable)
+    if (colorNumber == number) return PaletteColor(index);
+  return PaletteColor(0);
+}
+
+Rgb AciToColor(const Value& colorNumber) {
+  if (colorNumber.IsNumber()) return AciToColor(*colorNumber.AsNumber());
+  return AciToColor(colorNumber.LeadingNumber());
+}
+
+void DrawLine(DrawingSurface& surface, double x1, double y1, double x2, double y2, Rgb color) {
+  surface.Line(float(x1), float(-y1), float(x2), float(-y2), color);
+}
+
+void DrawCircle(DrawingSurface& surface, double cx, double cy, double radius, Rgb color) {
+  surface.Circle(float(cx), float(-cy), float(radius), color);
+}
+
+void ArcPieces(double start, double end, const std::function<void(float from, float to)>& piece) {
+  if (!std::isfinite(start) || !std::isfinite(end)) return;
+  start = NormaliseDegrees(start);
+  end = NormaliseDegrees(end);
+  if (end < start) {
+    if (start != 360) piece(float(DegreesToRadians(start)), float(2 * kPi));
+    if (end != 0) piece(0.0f, float(DegreesToRadians(end)));
+    return;
+  }
+  const double step = (end - start) / kPi;
+  if (step == 0) return;
+  // At most three steps fit before the remainder; counting them keeps the
+  // walk finite for any span.
+  double from = DegreesToRadians(start);
+  double at = start;
+  for (int k = 0; k < 3 && at <= end - step; ++k) {
+    at += step;
+    const double to = DegreesToRadians(at);
+    piece(float(from), float(to));
+    from = to;
+  }
+  piece(float(from), float(DegreesToRadians(end)));
+}
+
+void DrawArc(DrawingSurface& surface, double cx, double cy, double radius, double start, double end, Rgb color) {
+  ArcPieces(start, end, [&](float from, float to) { surface.Arc(float(cx), float(-cy), float(radius), color, from, to); });
+}
+
+void DrawPoint(DrawingSurface& surface, double x, double y, Rgb color) {
+  surface.SetDrawWidth(3);
+  surface.PSet(float(x), float(-y), color);
+  surface.SetDrawWidth(1);
+}
+
+void EllipseSegments(double cx, double cy, double mx, double my, double ratio, double t0, double t1, int steps,
+                     const std::function<void(Point from, Point to)>& segment) {
+  if (steps <= 0 || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(t0) || !std::isfinite(t1)) return;
+  const double a = std::sqrt(mx * mx + my * my);
+  const double signedRadius = mx < 0 ? -a : a;
+  const double axisAngle = mx != 0 ? std::atan(my / mx) : kHalfPi;
+  const double step = kPi / steps;
+  t1 = std::min(t1, t0 + 2 * kPi);  // a second turn would draw the same points
+  const double limit = t1 + kPi / (2 * steps);
+  Point previous;
+  for (int k = 0;; ++k) {
+    const double t = t0 + k * step;
+    if (!(t <= limit)) break;
+    const double x = signedRadius * std::cos(t);
+    const double y = ratio * signedRadius * std::sin(t);
+    double rho = std::sqrt(x * x + y * y);
+    const double psi = x != 0 ? std::atan(y / x) : kHalfPi;
+    if (x < 0) rho = -rho;
+    const Point point{cx + rho * std::cos(axisAngle + psi), cy + rho * std::sin(axisAngle + psi)};
+    if (k > 0) segment(previous, point);
+    previous = point;
+  }
+}
+
+void DrawEllipse(DrawingSurface& surface, double cx, double cy, double mx, double my, double ratio, double t0,
+                 double t1, int steps, Rgb color) {
+  EllipseSegments(cx, cy, mx, my, ratio, t0, t1, steps, [&](Point from, Point to) {
+    surface.Line(float(from.X), float(-from.Y), float(to.X), float(-to.Y), color);
+  });
+}
+
+LogFont TextFont(const DrawingSurface& surface, double rotation, double height) {
+  LogFont font;
+  font.lfEscapement = RoundToInt32(10 * rotation);
+  std::strcpy(font.lfFaceName, "Arial Black");
+  // The height in points along x and y, at least one point each.
+  double pointsX = std::nearbyint(surface.ScaleX(float(height)));
+  double pointsY = std::nearbyint(surface.ScaleY(float(height)));
+  if (pointsX == 0 || !(pointsX == pointsX)) pointsX = 1;
+  if (pointsY == 0 || !(pointsY == pointsY)) pointsY = 1;
+  const double twipsPerPixel = surface.TwipsPerPixelY();
+  font.lfWidth = RoundToInt32(pointsX * -15 / twipsPerPixel);
+  font.lfHeight = RoundToInt32(pointsY * -20 / twipsPerPixel);
+  return font;
+}
+
+void DrawText(DrawingSurface& surface, double x, double y, double rotation, double height, std::string_view text,
+              Rgb color) {
+  const FontHandle font = surface.CreateFontIndirect(TextFont(surface, rotation, height));
+  if (font == 0) return;
+  const FontHandle previous = surface.SelectObject(font);
+  surface.SetForeColor(color);
+  // The top-left of the first character cell lies `height` above the
+  // insertion point, turned with the text about that point.
+  const double turn = DegreesToRadians(rotation);
+  surface.SetCurrentX(float(x - height * std::sin(turn)));
+  surface.SetCurrentY(float(-(y + height * std::cos(turn))));
+  surface.Print(text);
+  surface.SelectObject(previous);
+  surface.DeleteObject(font);
+}
+
+}  // namespace DXF

@@ -1,0 +1,235 @@
+#include "render/raster_surface.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "render/geometry.h"
+
+namespace DXF {
+
+namespace {
+
+// Circles and arcs larger than this many pixels are drawn as clipped segments:
+// the painter's own curves would be flattened into far too many points.
+constexpr double kLargestCurve = 20000;
+// Text taller than this is not drawn (no glyph of it could be read); text
+// shorter than the smallest readable size is shown as a line where it stands.
+constexpr double kTallestText = 20000;
+constexpr double kSmallestText = 3;
+
+QColor ToQColor(Rgb color) { return QColor(color.R, color.G, color.B); }
+
+bool Finite(double a, double b, double c = 0, double d = 0) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const double startX = x1, startY = y1;
+  x1 = startX + t0 * dx, y1 = startY + t0 * dy;
+  x2 = startX + t1 * dx, y2 = startY + t1 * dy;
+  return true;
+}
+
+Qt::PenStyle PenStyleOf(DrawStyle style) {
+  switch (style) {
+    case DrawStyle::Dash: return Qt::DashLine;
+    case DrawStyle::Dot: return Qt::DotLine;
+    case DrawStyle::DashDot: return Qt::DashDotLine;
+    case DrawStyle::DashDotDot: return Qt::DashDotDotLine;
+    case DrawStyle::Solid: break;
+  }
+  return Qt::SolidLine;
+}
+
+}  // namespace
+
+RasterSurface::RasterSurface(int widthPixels, int heightPixels) : SurfaceBase(widthPixels, heightPixels) {
+  image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
+  image_.fill(BackColor());
+}
+
+RasterSurface::~RasterSurface() { FinishPainting(); }
+
+void RasterSurface::Resize(int widthPixels, int heightPixels) {
+  FinishPainting();
+  SetPixelSize(widthPixels, heightPixels);
+  image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
+  image_.fill(BackColor());
+  picture_ = QImage();
+}
+
+const QImage& RasterSurface::Image() {
+  FinishPainting();
+  return image_;
+}
+
+QPainter& RasterSurface::Painter() {
+  if (!painter_) painter_ = std::make_unique<QPainter>(&image_);
+  return *painter_;
+}
+
+void RasterSurface::FinishPainting() { painter_.reset(); }
+
+void RasterSurface::ApplyPen(Rgb color, bool solid) {
+  QPainter& painter = Painter();
+  QPen pen(ToQColor(color));
+  pen.setWidth(DrawWidth());
+  pen.setStyle(solid ? Qt::SolidLine : PenStyleOf(Style()));
+  pen.setCapStyle(Qt::FlatCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
+                                                        : QPainter::CompositionMode_SourceOver);
+}
+
+void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
+  if (!Finite(x1, y1, x2, y2)) return;
+  const double margin = DrawWidth() + 2;
+  if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
+  Painter().drawLine(QLineF(x1, y1, x2, y2));
+}
+
+void RasterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
+  ApplyPen(color);
+  StrokeLine(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
+}
+
+void RasterSurface::Box(float x1, float y1, float x2, float y2, Rgb color) {
+  ApplyPen(color);
+  const double left = PixelX(x1), top = PixelY(y1), right = PixelX(x2), bottom = PixelY(y2);
+  if (!Finite(left, top, right, bottom)) return;
+  const double margin = DrawWidth() + 2;
+  const double limitX = WidthPixels() + margin, limitY = HeightPixels() + margin;
+  // One closed outline, so that its corners are not inverted twice.
+  const QRectF rect(QPointF(std::clamp(left, -margin, limitX), std::clamp(top, -margin, limitY)),
+                    QPointF(std::clamp(right, -margin, limitX), std::clamp(bottom, -margin, limitY)));
+  Painter().drawRect(rect.normalized());
+}
+
+void RasterSurface::Circle(float cx, float cy, float radius, Rgb color) { Arc(cx, cy, radius, color, 0, float(2 * kPi)); }
+
+void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start, float end) {
+  ApplyPen(color);
+  const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
+  if (!Finite(x, y, r, double(start) + double(end))) return;
+  // Nothing of a circle that lies wholly off the image is drawn.
+  const double margin = DrawWidth() + 2;
+  if (x + r < -margin || x - r > WidthPixels() + margin || y + r < -margin || y - r > HeightPixels() + margin) return;
+  double span = double(end) - double(start);
+  if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
+  span = std::min(span, 2 * kPi);
+  if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span);
+  const QRectF bounds(x - r, y - r, 2 * r, 2 * r);
+  if (span >= 2 * kPi - 1e-9) {
+    Painter().drawEllipse(bounds);
+    return;
+  }
+  QPainterPath path;
+  path.arcMoveTo(bounds, RadiansToDegrees(start));
+  path.arcTo(bounds, RadiansToDegrees(start), RadiansToDegrees(span));
+  Painter().drawPath(path);
+}
+
+// Screen y grows downwards, so counter-clockwise on screen is -sin.
+void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end) {
+  constexpr int kSegments = 4096;
+  const double step = (end - start) / kSegments;
+  double previousX = cx + radius * std::cos(start), previousY = cy - radius * std::sin(start);
+  for (int k = 1; k <= kSegments; ++k) {
+    const double angle = start + k * step;
+    const double x = cx + radius * std::cos(angle), y = cy - radius * std::sin(angle);
+    StrokeLine(previousX, previousY, x, y);
+    previousX = x, previousY = y;
+  }
+}
+
+void RasterSurface::PSet(float x, float y, Rgb color) {
+  const double px = PixelX(x), py = PixelY(y);
+  if (!Finite(px, py) || px < -DrawWidth() || py < -DrawWidth() || px > WidthPixels() + DrawWidth() ||
+      py > HeightPixels() + DrawWidth())
+    return;
+  ApplyPen(color, true);
+  Painter().drawPoint(QPointF(px, py));
+}
+
+const QFont& RasterSurface::RealisedFont(const LogFont& font) {
+  const int pixelHeight = std::max(1, int(std::min<int64_t>(std::abs(int64_t(font.lfHeight)), int64_t(kTallestText))));
+  const int averageWidth = int(std::min<int64_t>(std::abs(int64_t(font.lfWidth)), int64_t(kTallestText)));
+  const uint64_t key = (uint64_t(uint32_t(pixelHeight)) << 32) | uint32_t(averageWidth);
+  if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+  if (fonts_.size() > 512) fonts_.clear();
+  // "Arial Black" is rarely installed here: fontconfig offers its closest
+  // heavy sans-serif instead.
+  QFont realised(QString::fromLatin1(font.lfFaceName));
+  realised.setStyleHint(QFont::SansSerif);
+  realised.setWeight(QFont::Black);
+  realised.setPixelSize(pixelHeight);
+  if (averageWidth > 0) {
+    const double natural = QFontMetricsF(realised).averageCharWidth();
+    if (natural > 0) realised.setStretch(std::clamp(int(std::lround(100 * averageWidth / natural)), 1, 4000));
+  }
+  return fonts_.emplace(key, realised).first->second;
+}
+
+void RasterSurface::Print(std::string_view text) {
+  const LogFont* selected = SelectedFont();
+  const LogFont font = selected ? *selected : LogFont{-12, -9};
+  const double height = std::fabs(double(font.lfHeight));
+  const double x = PixelX(CurrentX()), y = PixelY(CurrentY());
+  if (text.empty() || height > kTallestText || !Finite(x, y)) return;
+  if (x < -kTallestText * 4 || y < -kTallestText * 4 || x > WidthPixels() + kTallestText * 4 ||
+      y > HeightPixels() + kTallestText * 4)
+    return;
+  const double turn = -double(font.lfEscapement) / 10;  // Qt turns clockwise on screen
+  ApplyPen(ForeColor(), true);
+  QPainter& painter = Painter();
+  painter.save();
+  painter.translate(x, y);
+  painter.rotate(turn);
+  const QString string = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  if (height < kSmallestText) {
+    const double length = string.size() * std::max(1.0, std::fabs(double(font.lfWidth)));
+    painter.drawLine(QLineF(0, height, length, height));
+  } else {
+    painter.setFont(RealisedFont(font));
+    painter.setRenderHint(QPainter::TextAntialiasing, Mode() != DrawMode::Invert);
+    painter.drawText(QPointF(0, QFontMetricsF(painter.font()).ascent()), string);
+  }
+  painter.restore();
+}
+
+void RasterSurface::Cls() {
+  FinishPainting();
+  if (picture_.isNull()) image_.fill(BackColor());
+  else image_ = picture_.copy();
+}
+
+void RasterSurface::ClearPicture() {
+  FinishPainting();
+  picture_ = QImage();
+  image_.fill(BackColor());
+}
+
+void RasterSurface::SetPictureToImage() {
+  FinishPainting();
+  picture_ = image_;
+}
+
+}  // namespace DXF

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <unordered_map>
+
+#include "render/surface_base.h"
+
+namespace DXF {
+
+// The real surface: an image in memory, painted with QPainter. Lines are not
+// anti-aliased, so that the inverting mode (a magnify band) drawn twice
+// restores every pixel.
+class RasterSurface : public SurfaceBase {
+ public:
+  RasterSurface(int widthPixels, int heightPixels);
+  ~RasterSurface() override;
+
+  void Line(float x1, float y1, float x2, float y2, Rgb color) override;
+  void Box(float x1, float y1, float x2, float y2, Rgb color) override;
+  void Circle(float cx, float cy, float radius, Rgb color) override;
+  void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override;
+  void PSet(float x, float y, Rgb color) override;
+  void Print(std::string_view text) override;
+  void Cls() override;
+  void ClearPicture() override;
+  void SetPictureToImage() override;
+
+  // A new size in pixels; the image starts blank, the user scale is kept.
+  void Resize(int widthPixels, int heightPixels);
+  // What the canvas shows now.
+  const QImage& Image();
+  QColor BackColor() const { return Qt::white; }
+
+ private:
+  QPainter& Painter();
+  void FinishPainting();
+  void ApplyPen(Rgb color, bool solid = false);
+  // A line in pixels, clipped to the image first so that coordinates of any size are safe.
+  void StrokeLine(double x1, double y1, double x2, double y2);
+  void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end);
+  const QFont& RealisedFont(const LogFont& font);
+
+  QImage image_;
+  QImage picture_;
+  std::unique_ptr<QPainter> painter_;
+  std::unordered_map<uint64_t, QFont> fonts_;
+};
+
+}  // namespace DXF

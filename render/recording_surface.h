@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/surface_base.h"
+
+namespace DXF {
+
+// One call that changed what a surface shows or how it draws.
+struct SurfaceCall {
+  std::string Name;          // "Line", "Box", "Circle", "Arc", "PSet", "Print", "Cls", "ClearPicture",
+                             // "SetPictureToImage", "CreateFontIndirect", "SelectObject", "DeleteObject",
+                             // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor"
+  std::vector<double> Args;  // in the order of the call's parameters
+  Rgb Color;                 // the colour passed, or ForeColor for Print
+  std::string Text;          // Print's text
+  LogFont Font;              // CreateFontIndirect's font, or the font selected at Print
+};
+
+// A surface that draws nothing and logs every call, for tests.
+class RecordingSurface : public SurfaceBase {
+ public:
+  explicit RecordingSurface(int widthPixels = 800, int heightPixels = 600) : SurfaceBase(widthPixels, heightPixels) {}
+
+  void SetForeColor(Rgb color) override;
+  void SetDrawWidth(int pixels) override;
+  void SetDrawStyle(DrawStyle style) override;
+  void SetDrawMode(DrawMode mode) override;
+  void Line(float x1, float y1, float x2, float y2, Rgb color) override;
+  void Box(float x1, float y1, float x2, float y2, Rgb color) override;
+  void Circle(float cx, float cy, float radius, Rgb color) override;
+  void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override;
+  void PSet(float x, float y, Rgb color) override;
+  void Print(std::string_view text) override;
+  void Cls() override;
+  void ClearPicture() override;
+  void SetPictureToImage() override;
+  FontHandle CreateFontIndirect(const LogFont& font) override;
+  FontHandle SelectObject(FontHandle font) override;
+  bool DeleteObject(FontHandle font) override;
+
+  // The calls named `name`, in order.
+  std::vector<SurfaceCall> CallsNamed(const std::string& name) const;
+
+  std::vector<SurfaceCall> Calls;
+};
+
+}  // namespace DXF

@@ -1,0 +1,234 @@
+#include "render/renderer.h"
+
+#include <cmath>
+
+#include "render/primitives.h"
+
+namespace DXF {
+
+namespace {
+
+enum class Kind { Other, Line, Arc, Circle, Ellipse, Polyline, Text, Insert, Dimension };
+
+Kind KindOf(std::string_view kind) {
+  switch (kind.size()) {
+    case 3: return kind == "ARC" ? Kind::Arc : Kind::Other;
+    case 4: return kind == "LINE" ? Kind::Line : kind == "TEXT" ? Kind::Text : Kind::Other;
+    case 6: return kind == "CIRCLE" ? Kind::Circle : kind == "INSERT" ? Kind::Insert : Kind::Other;
+    case 7: return kind == "ELLIPSE" ? Kind::Ellipse : Kind::Other;
+    case 8: return kind == "POLYLINE" ? Kind::Polyline : Kind::Other;
+    case 9: return kind == "DIMENSION" ? Kind::Dimension : Kind::Other;
+    default: return Kind::Other;
+  }
+}
+
+std::string_view TextAt(const DxfEntity& entity, size_t k) {
+  return k < entity.Values.size() ? entity.Values[k].Value.TextView() : std::string_view();
+}
+
+// 0 and 256 (BYLAYER) take the layer's colour.
+Rgb EntityColor(const PreparedDrawing& drawing, const DxfEntity& entity) {
+  if (entity.Color == 0 || entity.Color == 256) return AciToColor(double(drawing.LayerColorNumber(entity.Layer)));
+  return AciToColor(double(entity.Color));
+}
+
+// An arc's or circle's radius under a mapping: by the x scale unless it is 1, else by the y scale.
+double MappedRadius(double radius, const Mapping& mapping) {
+  if (mapping.ScaleX != 1) return radius * mapping.ScaleX;
+  if (mapping.ScaleY != 1) return radius * mapping.ScaleY;
+  return radius;
+}
+
+void DrawArcEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& m, Rgb color) {
+  double x = 0, y = 0, r = 0, s = 0, t = 0;
+  ReadNumber(e, 0, x);
+  ReadNumber(e, 1, y);
+  ReadNumber(e, 2, r);
+  ReadNumber(e, 3, s);
+  ReadNumber(e, 4, t);
+  const Point centre = m.Apply(x, y);
+  // A mirror turns the arc the other way round: its ends change places.
+  const bool mirrorX = m.ScaleX < 0, mirrorY = m.ScaleY < 0;
+  if (mirrorX && mirrorY) {
+    s += 180, t += 180;
+  } else if (mirrorX) {
+    SwapValues(s, t);
+    s = 180 - s, t = 180 - t;
+  } else if (mirrorY) {
+    SwapValues(s, t);
+    s = -s, t = -t;
+  }
+  const double turn = RadiansToDegrees(m.Rotation);
+  DrawArc(surface, centre.X, centre.Y, std::fabs(MappedRadius(r, m)), s + turn, t + turn, color);
+}
+
+void DrawEllipseEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& m, Rgb color) {
+  double x = 0, y = 0, mx = 0, my = 0, ratio = 0, t0 = 0, t1 = 0;
+  ReadNumber(e, 0, x);
+  ReadNumber(e, 1, y);
+  ReadNumber(e, 2, mx);
+  ReadNumber(e, 3, my);
+  ReadNumber(e, 4, ratio);
+  ReadNumber(e, 5, t0);
+  ReadNumber(e, 6, t1);
+  const Point centre = m.Apply(x, y);
+  mx *= m.ScaleX;
+  my *= m.ScaleY;
+  if (m.Rotation != 0) {
+    const double turnedX = RotatedX(mx, my, m.Rotation);
+    my = RotatedY(mx, my, m.Rotation);
+    mx = turnedX;
+  }
+  if ((m.ScaleX < 0) != (m.ScaleY < 0)) ratio = -ratio;
+  DrawEllipse(surface, centre.X, centre.Y, mx, my, ratio, t0, t1, 32, color);
+}
+
+// The segments between the VERTEX records that follow the polyline, and the
+// closing one back to the first vertex when its flags say it is closed.
+void DrawPolylineEntity(DrawingSurface& surface, const std::vector<DxfEntity>& entities, size_t index,
+                        const Mapping& m, Rgb color) {
+  double x = 0, y = 0, flags = 0;
+  ReadNumber(entities[index], 0, flags);
+  Point first, previous;
+  size_t vertices = 0;
+  for (size_t v = index + 1; v < entities.size() && entities[v].Kind == "VERTEX"; ++v, ++vertices) {
+    ReadNumber(entities[v], 0, x);
+    ReadNumber(entities[v], 1, y);
+    const Point point = m.Apply(x, y);
+    if (vertices == 0) first = point;
+    else DrawLine(surface, previous.X, previous.Y, point.X, point.Y, color);
+    previous = point;
+  }
+  const bool closed = (static_cast<int64_t>(flags) & 1) != 0;
+  if (closed && vertices > 2) DrawLine(surface, previous.X, previous.Y, first.X, first.Y, color);
+}
+
+void DrawTextEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& m, Rgb color) {
+  double x = 0, y = 0, height = 0, rotation = 0;
+  ReadNumber(e, 0, x);
+  ReadNumber(e, 1, y);
+  ReadNumber(e, 2, height);
+  ReadNumber(e, 3, rotation);
+  const Point at = m.Apply(x, y);
+  DrawText(surface, at.X, at.Y, rotation + RadiansToDegrees(m.Rotation), height * std::fabs(m.ScaleY),
+           TextAt(e, 4), color);
+}
+
+void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, const Mapping& m,
+                      int depth) {
+  double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
+  ReadNumber(e, 1, x);
+  ReadNumber(e, 2, y);
+  ReadNumber(e, 3, sx);
+  ReadNumber(e, 4, sy);
+  ReadNumber(e, 5, rotation);
+  if (sx == 0) sx = 1;
+  if (sy == 0) sy = 1;
+  DrawBlock(surface, drawing, TextAt(e, 0), m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1);
+}
+
+}  // namespace
+
+Box VisibleBox(const DrawingSurface& surface) {
+  const double left = surface.ScaleLeft(), top = surface.ScaleTop();
+  const double right = left + surface.ScaleWidth(), bottom = top + surface.ScaleHeight();
+  // A few pixels more on each side for wide pens.
+  const double marginX = std::fabs(surface.ScaleWidth()) * 0.02, marginY = std::fabs(surface.ScaleHeight()) * 0.02;
+  Box box;
+  box.Extend(std::fmin(left, right) - marginX, -std::fmax(top, bottom) - marginY);
+  box.Extend(std::fmax(left, right) + marginX, -std::fmin(top, bottom) + marginY);
+  return box;
+}
+
+void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
+                size_t index, const Mapping& mapping, std::string_view layer, int depth) {
+  if (index >= entities.size()) return;
+  const DxfEntity& e = entities[index];
+  if (!layer.empty() && layer != e.Layer) return;
+  const Kind kind = KindOf(e.Kind);
+  if (kind == Kind::Other) return;
+  const Rgb color = EntityColor(drawing, e);
+  surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
+  surface.SetDrawStyle(static_cast<DrawStyle>(e.LineStyle));
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 0;
+  switch (kind) {
+    case Kind::Line: {
+      ReadNumber(e, 0, x1);
+      ReadNumber(e, 1, y1);
+      ReadNumber(e, 2, x2);
+      ReadNumber(e, 3, y2);
+      const Point a = mapping.Apply(x1, y1), b = mapping.Apply(x2, y2);
+      DrawLine(surface, a.X, a.Y, b.X, b.Y, color);
+      break;
+    }
+    case Kind::Circle: {
+      ReadNumber(e, 0, x1);
+      ReadNumber(e, 1, y1);
+      ReadNumber(e, 2, r);
+      const Point centre = mapping.Apply(x1, y1);
+      DrawCircle(surface, centre.X, centre.Y, std::fabs(MappedRadius(r, mapping)), color);
+      break;
+    }
+    case Kind::Arc: DrawArcEntity(surface, e, mapping, color); break;
+    case Kind::Ellipse: DrawEllipseEntity(surface, e, mapping, color); break;
+    case Kind::Polyline: DrawPolylineEntity(surface, entities, index, mapping, color); break;
+    case Kind::Text: DrawTextEntity(surface, e, mapping, color); break;
+    case Kind::Insert: DrawInsertEntity(surface, drawing, e, mapping, depth); break;
+    case Kind::Dimension: DrawBlock(surface, drawing, TextAt(e, 0), mapping, depth + 1); break;
+    case Kind::Other: break;
+  }
+}
+
+void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
+               int depth) {
+  const int k = drawing.FindBlock(name);
+  if (k < 0 || depth > kDeepestNesting) return;
+  const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
+  for (size_t j = 0; j < entities.size(); ++j) DrawEntity(surface, drawing, entities, j, mapping, "", depth);
+}
+
+void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
+  DrawBlock(surface, drawing, name, Mapping());
+}
+
+int FindBlock(const PreparedDrawing& drawing, std::string_view name) { return drawing.FindBlock(name); }
+
+namespace {
+
+// What every redraw starts and ends with.
+class Redraw {
+ public:
+  explicit Redraw(DrawingSurface& surface) : surface_(surface) {
+    surface.Cls();
+    surface.ClearPicture();
+    surface.SetDrawMode(DrawMode::CopyPen);
+    surface.SetDrawStyle(DrawStyle::Solid);
+  }
+  ~Redraw() { surface_.SetPictureToImage(); }
+  Redraw(const Redraw&) = delete;
+  Redraw& operator=(const Redraw&) = delete;
+
+ private:
+  DrawingSurface& surface_;
+};
+
+}  // namespace
+
+void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer) {
+  Redraw redraw(surface);
+  const Box visible = VisibleBox(surface);
+  const std::vector<DxfEntity>& entities = drawing.Model().Entities;
+  for (size_t i = 0; i < entities.size(); ++i) {
+    if (!drawing.EntityBox(i).Intersects(visible)) continue;
+    DrawEntity(surface, drawing, entities, i, Mapping(), layer);
+  }
+}
+
+void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {
+  Redraw redraw(surface);
+  if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
+  const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
+  for (size_t j = 0; j < entities.size(); ++j) DrawEntity(surface, drawing, entities, j, Mapping(), "", 1);
+}
+
+}  // namespace DXF

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "render/drawing_surface.h"
+#include "render/geometry.h"
+#include "render/prepared_drawing.h"
+
+namespace DXF {
+
+// Clears the surface and draws every top-level entity, or only those of
+// `layer` when it is not empty, then keeps the image as the background
+// picture. Entities whose box lies outside the view are passed over. Every
+// redraw starts with the copy mode and a solid pen.
+void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer);
+
+// Draws entities[index] under `mapping`. A step that fails (a value that is
+// missing or not a number) is skipped and the next one runs. `depth` counts
+// the blocks this entity lies in.
+void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
+                size_t index, const Mapping& mapping, std::string_view layer, int depth = 0);
+
+// Draws the entities of the block called `name` under `mapping`, with no
+// layer filter; nothing when no block has that name or `depth` is past the
+// deepest nesting.
+void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
+               int depth = 1);
+void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name);
+// Index of the first block named `name`; -1 when there is none.
+int FindBlock(const PreparedDrawing& drawing, std::string_view name);
+// As DrawDrawing, for the entities of block k alone.
+void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k);
+
+// The part of the drawing the surface shows, in drawing coordinates (y upwards).
+Box VisibleBox(const DrawingSurface& surface);
+
+}  // namespace DXF

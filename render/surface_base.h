@@ -1,0 +1,88 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "render/drawing_surface.h"
+
+namespace DXF {
+
+// The state every surface keeps the same way: the user scale over an inner
+// area of whole pixels, the pen, the current position and the font handles.
+// A surface built on it supplies the drawing itself.
+class SurfaceBase : public DrawingSurface {
+ public:
+  SurfaceBase(int widthPixels, int heightPixels);
+
+  float ScaleLeft() const override { return scaleLeft_; }
+  float ScaleTop() const override { return scaleTop_; }
+  float ScaleWidth() const override { return scaleWidth_; }
+  float ScaleHeight() const override { return scaleHeight_; }
+  void SetScaleLeft(float value) override { scaleLeft_ = value; }
+  void SetScaleTop(float value) override { scaleTop_ = value; }
+  void SetScaleWidth(float value) override { scaleWidth_ = value; }
+  void SetScaleHeight(float value) override { scaleHeight_ = value; }
+
+  double Width() const override { return widthPixels_ * double(kTwipsPerPixel); }
+  double Height() const override { return heightPixels_ * double(kTwipsPerPixel); }
+
+  Rgb ForeColor() const override { return foreColor_; }
+  void SetForeColor(Rgb color) override { foreColor_ = color; }
+  int DrawWidth() const override { return drawWidth_; }
+  void SetDrawWidth(int pixels) override;
+  DrawStyle Style() const override { return drawStyle_; }
+  void SetDrawStyle(DrawStyle style) override;
+  DrawMode Mode() const override { return drawMode_; }
+  void SetDrawMode(DrawMode mode) override;
+
+  float CurrentX() const override { return currentX_; }
+  float CurrentY() const override { return currentY_; }
+  void SetCurrentX(float x) override { currentX_ = x; }
+  void SetCurrentY(float y) override { currentY_ = y; }
+
+  float ScaleX(float userUnits) const override;
+  float ScaleY(float userUnits) const override;
+  float TwipsPerPixelY() const override { return kTwipsPerPixel; }
+
+  bool AutoRedraw() const override { return autoRedraw_; }
+  void SetAutoRedraw(bool on) override { autoRedraw_ = on; }
+
+  FontHandle CreateFontIndirect(const LogFont& font) override;
+  FontHandle SelectObject(FontHandle font) override;
+  bool DeleteObject(FontHandle font) override;
+
+  void SetEventHandler(SurfaceEvents* handler) override { events_ = handler; }
+
+  int WidthPixels() const { return widthPixels_; }
+  int HeightPixels() const { return heightPixels_; }
+  // The pen is never wider than this, whatever a file asks for.
+  static constexpr int kWidestPen = 32;
+  // 96 dots per inch.
+  static constexpr float kTwipsPerPixel = 15;
+
+ protected:
+  void SetPixelSize(int widthPixels, int heightPixels);
+  // The selected font; nullptr for the surface's default font.
+  const LogFont* SelectedFont() const;
+  SurfaceEvents* Events() const { return events_; }
+  // A user point in pixels of the inner area (not rounded).
+  double PixelX(double x) const { return (x - scaleLeft_) * widthPixels_ / scaleWidth_; }
+  double PixelY(double y) const { return (y - scaleTop_) * heightPixels_ / scaleHeight_; }
+  // A length along x in user units, in pixels.
+  double PixelLength(double userUnits) const { return userUnits * widthPixels_ / scaleWidth_; }
+
+ private:
+  int widthPixels_, heightPixels_;
+  float scaleLeft_ = -5, scaleTop_ = -95, scaleWidth_ = 73.20029f, scaleHeight_ = 73.20009f;
+  Rgb foreColor_;
+  int drawWidth_ = 1;
+  DrawStyle drawStyle_ = DrawStyle::Solid;
+  DrawMode drawMode_ = DrawMode::CopyPen;
+  float currentX_ = 0, currentY_ = 0;
+  bool autoRedraw_ = true;
+  std::unordered_map<FontHandle, LogFont> fonts_;
+  FontHandle selectedFont_ = 0;
+  FontHandle nextFont_ = 1;
+  SurfaceEvents* events_ = nullptr;
+};
+
+}  // namespace DXF

@@ -1,0 +1,63 @@
+#include "viewer/view_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace DXF {
+
+namespace {
+
+constexpr double kLargestSide = 1e30;
+// One pixel of a large canvas must span a few single-precision steps.
+constexpr double kFinestRelativeSide = 2e-4;
+
+std::optional<UserScale> Checked(double left, double top, double width, double height) {
+  const UserScale scale{float(left), float(top), float(width), float(height)};
+  if (!UsableScale(scale)) return std::nullopt;
+  return scale;
+}
+
+}  // namespace
+
+bool UsableScale(const UserScale& s) {
+  const double values[] = {s.Left, s.Top, s.Width, s.Height};
+  for (const double v : values)
+    if (!std::isfinite(v) || std::fabs(v) > kLargestSide) return false;
+  const double width = std::fabs(s.Width), height = std::fabs(s.Height);
+  if (width < 1e-30 || height < 1e-30) return false;
+  const double reach = std::max({std::fabs(double(s.Left)), std::fabs(double(s.Left) + s.Width),
+                                 std::fabs(double(s.Top)), std::fabs(double(s.Top) + s.Height)});
+  return std::min(width, height) >= reach * kFinestRelativeSide;
+}
+
+std::optional<UserScale> FitScale(const Box& box, double outerWidth, double outerHeight) {
+  if (box.Empty() || !(outerWidth > 0) || !(outerHeight > 0)) return std::nullopt;
+  const double w = std::fabs(box.MaxX - box.MinX), h = std::fabs(box.MaxY - box.MinY);
+  const double larger = std::max(w, h);
+  const double margin = larger > 0 ? std::min(15.0, 0.15 * larger) : 15.0;
+  // The side that the larger of width and height needs, or more when the
+  // canvas is flatter than the drawing: the height below the top margin
+  // must hold the whole box.
+  const double side = std::max(larger + 2 * margin, (h + margin) * outerWidth / outerHeight);
+  return Checked(box.MinX - margin, -box.MaxY - margin, side, side * outerHeight / outerWidth);
+}
+
+std::optional<UserScale> ZoomScale(const UserScale& scale, double factor) {
+  return Checked(scale.Left, scale.Top, double(scale.Width) * factor, double(scale.Height) * factor);
+}
+
+std::optional<UserScale> ZoomScaleAbout(const UserScale& scale, double factor, double x, double y) {
+  const double left = x - (x - scale.Left) * factor, top = y - (y - scale.Top) * factor;
+  return Checked(left, top, double(scale.Width) * factor, double(scale.Height) * factor);
+}
+
+std::optional<UserScale> MagnifyScale(double x1, double y1, double x2, double y2, double outerWidth,
+                                      double outerHeight) {
+  if (!(outerWidth > 0) || !(outerHeight > 0)) return std::nullopt;
+  const double side = std::fabs(x2 - x1);
+  if (side == 0) return std::nullopt;
+  return Checked(std::min(x1, x2), std::min(y1, y2), side, side * outerHeight / outerWidth);
+}
+
+}  // namespace DXF
