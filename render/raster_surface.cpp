@@ -25,26 +25,24 @@ bool Finite(double a, double b, double c = 0, double d = 0) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-// Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
+// Cuts the segment to the rectangle, one side at a time; false when nothing is
+// left. A cut end is put exactly on its side, so that coordinates far larger
+// than the image lose no precision where they cross it.
 bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right, double bottom) {
-  const double dx = x2 - x1, dy = y2 - y1;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  const double startX = x1, startY = y1;
-  x1 = startX + t0 * dx, y1 = startY + t0 * dy;
-  x2 = startX + t1 * dx, y2 = startY + t1 * dy;
-  return true;
+  // Keeps the part with coordinate u >= limit (sign 1) or u <= limit (sign -1).
+  const auto cut = [](double& u1, double& v1, double& u2, double& v2, double limit, double sign) {
+    const bool in1 = sign * (u1 - limit) >= 0, in2 = sign * (u2 - limit) >= 0;
+    if (!in1 && !in2) return false;
+    if (in1 && in2) return true;
+    double& u = in1 ? u2 : u1;
+    double& v = in1 ? v2 : v1;
+    const double ku = in1 ? u1 : u2, kv = in1 ? v1 : v2;
+    v = kv + (v - kv) * ((limit - ku) / (u - ku));
+    u = limit;
+    return true;
+  };
+  return cut(x1, y1, x2, y2, left, 1) && cut(x1, y1, x2, y2, right, -1) && cut(y1, x1, y2, x2, top, 1) &&
+         cut(y1, x1, y2, x2, bottom, -1);
 }
 
 Qt::PenStyle PenStyleOf(DrawStyle style) {

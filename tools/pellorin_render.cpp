@@ -11,7 +11,7 @@
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
-#include "viewer/view_scale.h"
+#include "viewer/fit_view.h"
 
 namespace {
 
@@ -72,12 +72,7 @@ int main(int argc, char** argv) {
   const auto drawStart = std::chrono::steady_clock::now();
   const DXF::PreparedDrawing prepared(drawing, reader.LayerTable);
   DXF::RasterSurface surface(options.Width, options.Height);
-  if (const auto fit = DXF::FitScale(prepared.Extents(), surface.Width(), surface.Height())) {
-    surface.SetScaleLeft(fit->Left);
-    surface.SetScaleTop(fit->Top);
-    surface.SetScaleWidth(fit->Width);
-    surface.SetScaleHeight(fit->Height);
-  }
+  DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, options.Layer);
   const double drawMs = MillisecondsSince(drawStart);
   std::fprintf(stderr, "loaded in %.0f ms, drawn in %.0f ms\n", loadMs, drawMs);

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+
+#include "render/raster_surface.h"
+
+using namespace DXF;
+
+namespace {
+
+// A surface whose user units are its pixels.
+struct PixelSurface : RasterSurface {
+  PixelSurface(int w, int h) : RasterSurface(w, h) {
+    SetScaleLeft(0);
+    SetScaleTop(0);
+    SetScaleWidth(float(w));
+    SetScaleHeight(float(h));
+  }
+  bool Dark(int x, int y) { return qGray(Image().pixel(x, y)) < 128; }
+  int DarkPixels(int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) count += Dark(x, y);
+    return count;
+  }
+};
+
+}  // namespace
+
+TEST(RasterSurface, InvertModeDrawnTwiceRestoresEveryPixel) {
+  PixelSurface surface(16, 16);
+  surface.Line(0, 8, 15, 8, {255, 0, 0});
+  surface.Circle(8, 8, 5, {0, 0, 255});
+  const QImage before = surface.Image().copy();
+  surface.SetDrawMode(DrawMode::Invert);
+  surface.SetDrawStyle(DrawStyle::Dash);
+  surface.Box(2, 3, 12, 13, {});
+  EXPECT_NE(surface.Image(), before);
+  surface.Box(2, 3, 12, 13, {});
+  EXPECT_EQ(surface.Image(), before);
+}
+
+TEST(RasterSurface, DashStylesLeaveGaps) {
+  for (const DrawStyle style : {DrawStyle::Dash, DrawStyle::Dot, DrawStyle::DashDot, DrawStyle::DashDotDot}) {
+    PixelSurface surface(64, 4);
+    surface.SetDrawStyle(style);
+    surface.Line(0, 2, 63, 2, {});
+    const int dark = surface.DarkPixels(0, 2, 63, 2);
+    EXPECT_GT(dark, 10) << int(style);
+    EXPECT_LT(dark, 60) << int(style);
+  }
+  PixelSurface solid(64, 4);
+  solid.Line(0, 2, 63, 2, {});
+  EXPECT_GE(solid.DarkPixels(0, 2, 63, 2), 63);
+}
+
+TEST(RasterSurface, ArcsRunCounterClockwiseOnScreen) {
+  PixelSurface surface(32, 32);
+  surface.Arc(16, 16, 10, {}, 0, float(3.14159265358979 / 2));
+  EXPECT_GT(surface.DarkPixels(17, 4, 28, 15), 5) << "upper right";
+  EXPECT_EQ(surface.DarkPixels(17, 18, 28, 28), 0) << "lower right";
+  EXPECT_EQ(surface.DarkPixels(3, 3, 14, 28), 0) << "left half";
+}
+
+TEST(RasterSurface, PrintPutsTheCellTopLeftAtTheCurrentPosition) {
+  PixelSurface surface(120, 120);
+  LogFont font;
+  font.lfHeight = -20;
+  font.lfWidth = -15;
+  std::strcpy(font.lfFaceName, "Arial Black");
+  const FontHandle handle = surface.CreateFontIndirect(font);
+  surface.SelectObject(handle);
+  surface.SetCurrentX(10);
+  surface.SetCurrentY(10);
+  surface.Print("HH");
+  EXPECT_GT(surface.DarkPixels(10, 10, 50, 32), 40);
+  EXPECT_EQ(surface.DarkPixels(0, 40, 119, 119), 0);
+  EXPECT_EQ(surface.DarkPixels(0, 0, 119, 7), 0);
+
+  PixelSurface turned(120, 120);
+  font.lfEscapement = 900;
+  turned.SelectObject(turned.CreateFontIndirect(font));
+  turned.SetCurrentX(10);
+  turned.SetCurrentY(100);
+  turned.Print("HH");
+  EXPECT_GT(turned.DarkPixels(10, 50, 34, 100), 40) << "turned upwards about the cell's top-left";
+  EXPECT_EQ(turned.DarkPixels(40, 0, 119, 119), 0);
+}
+
+TEST(RasterSurface, FontHandlesFollowTheirContract) {
+  PixelSurface surface(8, 8);
+  const FontHandle a = surface.CreateFontIndirect({});
+  EXPECT_NE(a, 0u);
+  EXPECT_EQ(surface.SelectObject(a), 0u);
+  EXPECT_FALSE(surface.DeleteObject(a)) << "a selected font stays";
+  EXPECT_EQ(surface.SelectObject(0), a);
+  EXPECT_TRUE(surface.DeleteObject(a));
+  EXPECT_FALSE(surface.DeleteObject(a));
+  EXPECT_EQ(surface.SelectObject(a), 0u) << "a deleted handle is not selected";
+}
+
+TEST(RasterSurface, HugeAndNonFiniteGeometryEndsQuickly) {
+  PixelSurface surface(64, 64);
+  const auto start = std::chrono::steady_clock::now();
+  surface.Line(-1e30f, 32, 1e30f, 32, {});
+  surface.Circle(32, 1e12f, 1e12f, {});
+  surface.Arc(0, 0, 3e38f, {}, 0, 6.28f);
+  surface.Line(NAN, 0, 10, 10, {});
+  surface.Circle(INFINITY, 0, 5, {});
+  surface.SetDrawWidth(1000000);
+  surface.Line(0, 10, 63, 10, {});
+  LogFont big;
+  big.lfHeight = -2000000000;
+  surface.SelectObject(surface.CreateFontIndirect(big));
+  surface.Print("huge");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_GE(surface.DarkPixels(0, 32, 63, 32), 63) << "the long line is clipped and drawn";
+  EXPECT_LT(surface.DarkPixels(0, 0, 63, 63), 64 * 64) << "a wide pen does not paint the canvas solid";
+}
+
+TEST(RasterSurface, ClsAndThePicture) {
+  PixelSurface surface(8, 8);
+  surface.Line(0, 4, 7, 4, {});
+  surface.SetPictureToImage();
+  surface.Line(4, 0, 4, 7, {});
+  surface.Cls();
+  EXPECT_TRUE(surface.Dark(1, 4)) << "Cls goes back to the picture";
+  EXPECT_FALSE(surface.Dark(4, 1));
+  surface.ClearPicture();
+  EXPECT_EQ(surface.DarkPixels(0, 0, 7, 7), 0) << "blank without its picture";
+}

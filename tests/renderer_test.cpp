@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dxf_fixture.h"
+#include "render/primitives.h"
+#include "render/recording_surface.h"
+#include "render/renderer.h"
+
+using namespace DXF;
+using fixture::Concat;
+using fixture::Dxf;
+using fixture::Pairs;
+
+namespace {
+
+// A drawing loaded from pairs, drawn on a recording surface that shows the
+// square (-1000, -1000)..(1000, 1000) of the drawing.
+struct Drawn {
+  explicit Drawn(const std::string& text, std::string_view layer = "") : loaded(fixture::LoadText(text)),
+                                                                          prepared(loaded.Drawing, loaded.Layers()) {
+    surface.SetScaleLeft(-1000);
+    surface.SetScaleTop(-1000);
+    surface.SetScaleWidth(2000);
+    surface.SetScaleHeight(2000);
+    DrawDrawing(surface, prepared, layer);
+  }
+  std::vector<SurfaceCall> Calls(const std::string& name) const { return surface.CallsNamed(name); }
+
+  fixture::Loaded loaded;
+  PreparedDrawing prepared;
+  RecordingSurface surface{800, 800};
+};
+
+std::string File(const Pairs& blocks, const Pairs& entities, const Pairs& layers = {}) {
+  return Dxf(Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}, layers,
+                     {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}, blocks,
+                     {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
+}
+
+Pairs Block(const std::string& name, const Pairs& entities) {
+  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
+}
+
+const Pairs kBlockLine = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}};
+
+void ExpectLine(const SurfaceCall& call, double x1, double y1, double x2, double y2) {
+  ASSERT_EQ(call.Name, "Line");
+  EXPECT_NEAR(call.Args[0], x1, 1e-3);
+  EXPECT_NEAR(call.Args[1], -y1, 1e-3);
+  EXPECT_NEAR(call.Args[2], x2, 1e-3);
+  EXPECT_NEAR(call.Args[3], -y2, 1e-3);
+}
+
+}  // namespace
+
+TEST(Renderer, InsertMapsScalesThenTurnsThenOffsets) {
+  const Drawn drawn(File(Block("B", kBlockLine),
+                         {{0, "INSERT"}, {2, "B"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "1"}, {50, "90"},
+                          {0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}}));  // no scales: 1
+  const auto lines = drawn.Calls("Line");
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectLine(lines[0], 5, 5, 5, 25);
+  ExpectLine(lines[1], 100, 0, 110, 0);
+}
+
+TEST(Renderer, NestedInsertsFollowTheEnclosingInsertion) {
+  const Drawn drawn(File(Concat({Block("INNER", kBlockLine),
+                                 Block("OUTER", {{0, "INSERT"}, {2, "INNER"}, {10, "10"}, {20, "0"}, {41, "2"}, {42, "2"}}),
+                                 Block("SELF", Concat({kBlockLine, {{0, "INSERT"}, {2, "SELF"}, {10, "1"}, {20, "0"}}}))}),
+                         {{0, "INSERT"}, {2, "OUTER"}, {10, "100"}, {20, "100"}, {41, "3"}, {42, "3"}, {50, "90"},
+                          {0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "-500"}}));
+  const auto lines = drawn.Calls("Line");
+  ASSERT_EQ(lines.size(), 1u + 16u) << "a block that inserts itself stops at depth 16";
+  // INNER's line runs 60 units from OUTER's mapping of (10, 0), turned 90°.
+  ExpectLine(lines[0], 100, 130, 100, 190);
+  ExpectLine(lines[16], 15, -500, 25, -500);
+}
+
+TEST(Renderer, MissingBlocksDrawNothing) {
+  const Drawn drawn(File(Block("B", kBlockLine), {{0, "INSERT"}, {2, "NOPE"}, {0, "DIMENSION"}, {2, "B"}}));
+  ASSERT_EQ(drawn.Calls("Line").size(), 1u) << "only the DIMENSION's block";
+}
+
+TEST(Renderer, ColoursFromEntityOrLayer) {
+  const Drawn drawn(File({}, {{0, "LINE"}, {8, "RED"}, {0, "LINE"}, {8, "RED"}, {62, "256"}, {0, "LINE"}, {8, "RED"},
+                              {62, "5"}, {0, "LINE"}, {8, "GHOST"}},
+                         {{0, "LAYER"}, {2, "RED"}, {62, "1"}}));
+  const auto lines = drawn.Calls("Line");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].Color, (Rgb{255, 0, 0})) << "0: the layer's colour";
+  EXPECT_EQ(lines[1].Color, (Rgb{255, 0, 0})) << "256, BYLAYER: the layer's colour";
+  EXPECT_EQ(lines[2].Color, (Rgb{0, 0, 255}));
+  EXPECT_EQ(lines[3].Color, (Rgb{0, 0, 0})) << "a layer missing from the table: black";
+}
+
+TEST(Renderer, LayerFilterKeepsWholeInserts) {
+  const std::string text = File(Block("B", Concat({kBlockLine, {{0, "CIRCLE"}, {8, "DOORS"}, {40, "1"}}})),
+                                {{0, "LINE"}, {8, "WALLS"}, {0, "CIRCLE"}, {8, "DOORS"}, {40, "2"},
+                                 {0, "INSERT"}, {8, "WALLS"}, {2, "B"}});
+  const Drawn walls(text, "WALLS");
+  EXPECT_EQ(walls.Calls("Line").size(), 2u);
+  ASSERT_EQ(walls.Calls("Circle").size(), 1u) << "the INSERT's circle on DOORS is drawn";
+  EXPECT_EQ(walls.Calls("Circle")[0].Args[2], 1);
+  const Drawn all(text);
+  EXPECT_EQ(all.Calls("Circle").size(), 2u);
+}
+
+TEST(Renderer, PolylinesJoinTheirVerticesAndCloseWhenFlagged) {
+  const Pairs vertices = {{0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "10"}, {20, "0"},
+                          {0, "VERTEX"}, {10, "10"}, {20, "10"}, {0, "SEQEND"}};
+  const Drawn open(File({}, Concat({{{0, "POLYLINE"}, {70, "0"}}, vertices, {{0, "LINE"}, {10, "50"}}})));
+  const auto lines = open.Calls("Line");
+  ASSERT_EQ(lines.size(), 3u) << "a-b, b-c, then the LINE";
+  ExpectLine(lines[1], 10, 0, 10, 10);
+
+  const Drawn closed(File({}, Concat({{{0, "POLYLINE"}, {62, "1"}, {70, "1"}}, vertices})));
+  const auto closing = closed.Calls("Line");
+  ASSERT_EQ(closing.size(), 3u);
+  ExpectLine(closing[2], 10, 10, 0, 0);
+  EXPECT_EQ(closing[2].Color, (Rgb{255, 0, 0})) << "the polyline's own colour";
+
+  const Drawn single(File({}, {{0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}}));
+  EXPECT_TRUE(single.Calls("Line").empty());
+}
+
+TEST(Renderer, MirroredArcsAndEllipses) {
+  struct Case {
+    const char* name;
+    std::string sx, sy;
+    double start, end;  // degrees, as DrawArc receives them
+  } cases[] = {
+      {"x-mirror", "-1", "1", 90, 180}, {"y-mirror", "1", "-1", -90, 0}, {"both", "-1", "-1", 180, 270},
+      {"none", "1", "1", 0, 90},
+  };
+  for (const auto& c : cases) {
+    const Drawn drawn(File(Block("A", {{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "90"}}),
+                           {{0, "INSERT"}, {2, "A"}, {41, c.sx}, {42, c.sy}}));
+    std::vector<std::pair<double, double>> expected;
+    ArcPieces(c.start, c.end, [&](float a, float b) { expected.emplace_back(a, b); });
+    const auto arcs = drawn.Calls("Arc");
+    ASSERT_EQ(arcs.size(), expected.size()) << c.name;
+    EXPECT_NEAR(arcs[0].Args[0], c.sx == "-1" ? -10 : 10, 1e-4) << c.name << ": the mirrored centre";
+    EXPECT_NEAR(arcs[0].Args[2], 5, 1e-4) << c.name;
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      EXPECT_NEAR(arcs[i].Args[3], expected[i].first, 1e-5) << c.name;
+      EXPECT_NEAR(arcs[i].Args[4], expected[i].second, 1e-5) << c.name;
+    }
+  }
+}
+
+TEST(Renderer, TextInsideABlockFollowsTheInsertion) {
+  const Drawn drawn(File(Block("T", {{0, "TEXT"}, {10, "10"}, {20, "0"}, {40, "2"}, {1, "Hi"}}),
+                         {{0, "INSERT"}, {2, "T"}, {10, "100"}, {20, "0"}, {41, "3"}, {42, "-3"}, {50, "90"}}));
+  const auto prints = drawn.Calls("Print");
+  ASSERT_EQ(prints.size(), 1u);
+  EXPECT_EQ(prints[0].Text, "Hi");
+  EXPECT_EQ(prints[0].Font.lfEscapement, 900);
+  // Insertion at M(10, 0) = (100, 30); height 6 turned 90° puts the cell's
+  // top-left at (94, 30).
+  EXPECT_NEAR(prints[0].Args[0], 94, 1e-3);
+  EXPECT_NEAR(prints[0].Args[1], -30, 1e-3);
+}
+
+TEST(Renderer, UnreadableValuesKeepWhatTheyHad) {
+  const Drawn drawn(File({}, {{0, "LINE"}, {10, "abc"}, {20, "5"}, {11, "7"}, {21, ""}, {0, "CIRCLE"}, {40, "x"}}));
+  const auto lines = drawn.Calls("Line");
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectLine(lines[0], 0, 5, 7, 0);
+  ASSERT_EQ(drawn.Calls("Circle").size(), 1u);
+  EXPECT_EQ(drawn.Calls("Circle")[0].Args[2], 0);
+}
+
+TEST(Renderer, EveryRedrawStartsInCopyModeWithASolidPen) {
+  fixture::Loaded loaded = fixture::LoadText(File({}, {{0, "LINE"}, {6, "HIDDEN"}, {39, "1000000"}}));
+  const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
+  RecordingSurface surface;
+  surface.SetScaleLeft(-10);
+  surface.SetScaleTop(-10);
+  surface.SetDrawMode(DrawMode::Invert);
+  surface.SetDrawStyle(DrawStyle::Dash);
+  surface.Calls.clear();
+  DrawDrawing(surface, prepared, "");
+  std::vector<std::string> names;
+  for (const auto& call : surface.Calls) names.push_back(call.Name);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"Cls", "ClearPicture", "SetDrawMode", "SetDrawStyle"}));
+  EXPECT_EQ(names.back(), "SetPictureToImage");
+  EXPECT_EQ(surface.Mode(), DrawMode::CopyPen);
+  EXPECT_EQ(surface.DrawWidth(), SurfaceBase::kWidestPen) << "a pen of a million pixels is capped";
+}
+
+TEST(Renderer, OnlyVisibleEntitiesAreDrawn) {
+  Pairs entities;
+  for (int i = 0; i < 100; ++i)
+    entities.insert(entities.end(), {{0, "CIRCLE"}, {10, std::to_string(i * 100)}, {20, "0"}, {40, "1"}});
+  fixture::Loaded loaded = fixture::LoadText(File({}, entities));
+  const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
+  RecordingSurface surface;
+  surface.SetScaleLeft(-50);
+  surface.SetScaleTop(-50);
+  surface.SetScaleWidth(1000);  // shows x from -50 to 950
+  surface.SetScaleHeight(100);
+  DrawDrawing(surface, prepared, "");
+  EXPECT_EQ(surface.CallsNamed("Circle").size(), 10u);
+}

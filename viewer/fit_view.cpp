@@ -1,0 +1,30 @@
+#include "viewer/fit_view.h"
+
+#include "viewer/drawing_extents.h"
+
+namespace DXF {
+
+UserScale ScaleOf(const DrawingSurface& surface) {
+  return {surface.ScaleLeft(), surface.ScaleTop(), surface.ScaleWidth(), surface.ScaleHeight()};
+}
+
+void ApplyScale(DrawingSurface& surface, const UserScale& scale) {
+  surface.SetScaleWidth(scale.Width);
+  surface.SetScaleLeft(scale.Left);
+  surface.SetScaleHeight(scale.Height);
+  surface.SetScaleTop(scale.Top);
+}
+
+bool FitToExtents(DrawingSurface& surface, const PreparedDrawing& drawing) {
+  Point min, max;
+  if (!DrawingExtents(drawing, min, max)) return false;
+  Box box;
+  box.Extend(min.X, min.Y);
+  box.Extend(max.X, max.Y);
+  const auto fit = FitScale(box, surface.Width(), surface.Height());
+  if (!fit) return false;
+  ApplyScale(surface, *fit);
+  return true;
+}
+
+}  // namespace DXF
