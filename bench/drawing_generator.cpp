@@ -28,20 +28,31 @@ std::string LayerName(int i) { return "LAYER_" + std::to_string(i); }
 std::string BlockName(int i) { return "PART_" + std::to_string(i); }
 
 void WriteBlocks(DxfWriter& w, Random& random) {
-  w.BeginSection("BLOCKS");
   for (int b = 0; b < kBlocks; ++b) {
     w.BeginBlock(BlockName(b));
     w.Line({"0"}, {0, 0}, {random.Uniform(10, 50), 0});
     w.Circle({"0"}, {5, 5}, random.Uniform(1, 5));
     w.Arc({"0"}, {0, 0}, 20, 0, random.Uniform(30, 300));
     w.Text({"0"}, {0, -5}, 2, std::string("P").append(std::to_string(b)));
-    if (b > 0) w.Insert({"0"}, BlockName(b - 1), {30, 30}, 0.5, 0.5, 45);  // nested one level down
+    if (b % 4 != 0) w.Insert({"0"}, BlockName(b - 1), {30, 30}, 0.5, 0.5, 45);  // nested up to three deep
     w.EndBlock();
   }
-  w.EndSection();
 }
 
-void WriteEntity(DxfWriter& w, Random& random, int index) {
+// A dimension and the anonymous block that draws it, placed where it stands.
+void WriteDimension(DxfWriter& w, DxfWriter& blocks, const Style& style, Point at, int index) {
+  const std::string name = "*D" + std::to_string(index);
+  const Point end{at.X + 100, at.Y};
+  blocks.BeginBlock(name);
+  blocks.Line({"0"}, at, {at.X, at.Y - 12});
+  blocks.Line({"0"}, end, {end.X, end.Y - 12});
+  blocks.Line({"0"}, {at.X, at.Y - 10}, {end.X, end.Y - 10});
+  blocks.Text({"0"}, {at.X + 40, at.Y - 8}, 4, "100");
+  blocks.EndBlock();
+  w.Dimension(style, name, {end.X, at.Y - 10}, {at.X + 50, at.Y - 8}, at, end);
+}
+
+void WriteEntity(DxfWriter& w, DxfWriter& blocks, Random& random, int index) {
   const Style style(LayerName(random.Below(kLayers)), index % 5 == 0 ? random.Below(16) : 256);
   const Point at{random.Uniform(0, kExtent), random.Uniform(0, kExtent)};
   switch (index % 10) {
@@ -73,7 +84,7 @@ void WriteEntity(DxfWriter& w, Random& random, int index) {
       break;
     }
     default:
-      w.Dimension(style, BlockName(random.Below(kBlocks)), at, at, at, {at.X + 100, at.Y});
+      WriteDimension(w, blocks, style, at, index);
       break;
   }
 }
@@ -87,9 +98,18 @@ std::string GenerateDrawing(Dialect dialect, size_t targetBytes) {
   std::vector<LayerSpec> layers;
   for (int i = 0; i < kLayers; ++i) layers.push_back({LayerName(i), 1 + i % 15, i % 7 == 0 ? "HIDDEN" : "CONTINUOUS"});
   w.Tables(layers);
-  WriteBlocks(w, random);
+  // The entities are written first, beside the blocks of their dimensions,
+  // and put after the BLOCKS section.
+  DxfWriter entities(dialect, 0x100000), blocks(dialect, 0x2000000);
+  WriteBlocks(blocks, random);
+  const size_t written = w.Size();
+  for (int index = 0; written + entities.Size() + blocks.Size() < targetBytes; ++index)
+    WriteEntity(entities, blocks, random, index);
+  w.BeginSection("BLOCKS");
+  w.Append(blocks.Take());
+  w.EndSection();
   w.BeginSection("ENTITIES");
-  for (int index = 0; w.Size() < targetBytes; ++index) WriteEntity(w, random, index);
+  w.Append(entities.Take());
   w.EndSection();
   return w.Finish();
 }

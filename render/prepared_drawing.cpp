@@ -60,8 +60,18 @@ PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<Dx
   for (const DxfLayer& layer : layers)
     if (!layerColors_.contains(layer.Name)) layerColors_.emplace(layer.Name, LayerColor(layers, layer.Name));
   blockBoxes_.resize(drawing.Blocks.size());
+  blockEntityBoxes_.resize(drawing.Blocks.size());
   std::vector<char> state(drawing.Blocks.size(), kNotSeen);
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) ComputeBlockBox(k, state);
+  // An insertion met while its block was still being worked out (a block
+  // that inserts itself) got an empty box; now that every block has its box,
+  // the insertions get theirs.
+  for (size_t k = 0; k < drawing.Blocks.size(); ++k) {
+    const auto& entities = drawing.Blocks[k].Entities;
+    for (size_t j = 0; j < entities.size(); ++j)
+      if (entities[j].Kind == "INSERT" || entities[j].Kind == "DIMENSION")
+        blockEntityBoxes_[k][j] = ListEntityBox(entities, j, state);
+  }
   entityBoxes_.reserve(drawing.Entities.size());
   for (size_t i = 0; i < drawing.Entities.size(); ++i) {
     entityBoxes_.push_back(ListEntityBox(drawing.Entities, i, state));
@@ -86,8 +96,14 @@ void PreparedDrawing::ComputeBlockBox(size_t k, std::vector<char>& state) {
   state[k] = kInProgress;
   Box box;
   const auto& entities = drawing_->Blocks[k].Entities;
-  for (size_t j = 0; j < entities.size(); ++j) box.Extend(ListEntityBox(entities, j, state));
+  std::vector<Box> boxes;
+  boxes.reserve(entities.size());
+  for (size_t j = 0; j < entities.size(); ++j) {
+    boxes.push_back(ListEntityBox(entities, j, state));
+    box.Extend(boxes.back());
+  }
   blockBoxes_[k] = box;
+  blockEntityBoxes_[k] = std::move(boxes);
   state[k] = kDone;
 }
 

@@ -33,6 +33,8 @@ class PreparedDrawing {
   const Box& EntityBox(size_t i) const { return entityBoxes_[i]; }
   // The box of block k in its own coordinates.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
+  // The box of entity j of block k, in the block's coordinates.
+  const Box& BlockEntityBox(size_t k, size_t j) const { return blockEntityBoxes_[k][j]; }
   // The box of the whole drawing, empty when nothing gives a point.
   const Box& Extents() const { return extents_; }
 
@@ -45,6 +47,7 @@ class PreparedDrawing {
   std::unordered_map<std::string_view, int> blockByName_;
   std::unordered_map<std::string_view, int16_t> layerColors_;
   std::vector<Box> blockBoxes_;
+  std::vector<std::vector<Box>> blockEntityBoxes_;
   std::vector<Box> entityBoxes_;
   Box extents_;
 };

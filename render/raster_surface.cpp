@@ -14,6 +14,7 @@ namespace {
 // Circles and arcs larger than this many pixels are drawn as clipped segments:
 // the painter's own curves would be flattened into far too many points.
 constexpr double kLargestCurve = 20000;
+constexpr double kFineArc = 1000;
 // Text taller than this is not drawn (no glyph of it could be read); text
 // shorter than the smallest readable size is shown as a line where it stands.
 constexpr double kTallestText = 20000;
@@ -83,10 +84,16 @@ QPainter& RasterSurface::Painter() {
   return *painter_;
 }
 
-void RasterSurface::FinishPainting() { painter_.reset(); }
+void RasterSurface::FinishPainting() {
+  painter_.reset();
+  pen_ = PenKey();
+}
 
 void RasterSurface::ApplyPen(Rgb color, bool solid) {
   QPainter& painter = Painter();
+  const PenKey key{color, DrawWidth(), solid ? DrawStyle::Solid : Style(), Mode()};
+  if (key == pen_) return;
+  pen_ = key;
   QPen pen(ToQColor(color));
   pen.setWidth(DrawWidth());
   pen.setStyle(solid ? Qt::SolidLine : PenStyleOf(Style()));
@@ -137,6 +144,11 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   const QRectF bounds(x - r, y - r, 2 * r, 2 * r);
   if (span >= 2 * kPi - 1e-9) {
     Painter().drawEllipse(bounds);
+    return;
+  }
+  // Sixteenths of a degree are fine enough for an arc up to this size.
+  if (r < kFineArc) {
+    Painter().drawArc(bounds, int(std::lround(RadiansToDegrees(start) * 16)), int(std::lround(RadiansToDegrees(span) * 16)));
     return;
   }
   QPainterPath path;

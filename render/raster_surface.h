@@ -47,6 +47,15 @@ class RasterSurface : public SurfaceBase {
   QImage picture_;
   std::unique_ptr<QPainter> painter_;
   std::unordered_map<uint64_t, QFont> fonts_;
+  // The pen last given to the painter, so that it is set again only when it changes.
+  struct PenKey {
+    Rgb Color;
+    int Width = -1;
+    DrawStyle Style = DrawStyle::Solid;
+    DrawMode Mode = DrawMode::CopyPen;
+    friend bool operator==(const PenKey&, const PenKey&) = default;
+  };
+  PenKey pen_;
 };
 
 }  // namespace DXF

@@ -114,6 +114,30 @@ void DrawTextEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& 
            TextAt(e, 4), color);
 }
 
+// Drawing units one pixel spans; 0 when the scale gives none.
+double UnitsPerPixel(const DrawingSurface& surface) {
+  const double pointsPerUnit = std::fabs(double(surface.ScaleX(1)));
+  return pointsPerUnit > 0 ? surface.TwipsPerPixelY() / (20 * pointsPerUnit) : 0;
+}
+
+// The part of the view an entity needs: none when its box lies outside, a
+// pixel when it is smaller than one.
+enum class Visibility { Hidden, Speck, Whole };
+
+Visibility VisibilityOf(const Box& box, const Box& visible, double unitsPerPixel) {
+  if (!box.Intersects(visible)) return Visibility::Hidden;
+  if (box.MaxX - box.MinX < unitsPerPixel && box.MaxY - box.MinY < unitsPerPixel) return Visibility::Speck;
+  return Visibility::Whole;
+}
+
+// An entity that would cover less than a pixel is shown as that pixel, in its colour.
+void DrawSpeck(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& entity, const Box& box,
+               std::string_view layer) {
+  if (!layer.empty() && layer != entity.Layer) return;
+  surface.SetDrawWidth(1);
+  surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), EntityColor(drawing, entity));
+}
+
 void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, const Mapping& m,
                       int depth) {
   double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
@@ -183,8 +207,17 @@ void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::str
                int depth) {
   const int k = drawing.FindBlock(name);
   if (k < 0 || depth > kDeepestNesting) return;
+  const Box visible = VisibleBox(surface);
+  const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
-  for (size_t j = 0; j < entities.size(); ++j) DrawEntity(surface, drawing, entities, j, mapping, "", depth);
+  for (size_t j = 0; j < entities.size(); ++j) {
+    const Box box = mapping.Apply(drawing.BlockEntityBox(size_t(k), j));
+    switch (VisibilityOf(box, visible, pixel)) {
+      case Visibility::Hidden: break;
+      case Visibility::Speck: DrawSpeck(surface, drawing, entities[j], box, ""); break;
+      case Visibility::Whole: DrawEntity(surface, drawing, entities, j, mapping, "", depth); break;
+    }
+  }
 }
 
 void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
@@ -217,10 +250,15 @@ class Redraw {
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer) {
   Redraw redraw(surface);
   const Box visible = VisibleBox(surface);
+  const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   for (size_t i = 0; i < entities.size(); ++i) {
-    if (!drawing.EntityBox(i).Intersects(visible)) continue;
-    DrawEntity(surface, drawing, entities, i, Mapping(), layer);
+    const Box& box = drawing.EntityBox(i);
+    switch (VisibilityOf(box, visible, pixel)) {
+      case Visibility::Hidden: break;
+      case Visibility::Speck: DrawSpeck(surface, drawing, entities[i], box, layer); break;
+      case Visibility::Whole: DrawEntity(surface, drawing, entities, i, Mapping(), layer); break;
+    }
   }
 }
 

@@ -12,8 +12,9 @@ namespace DXF {
 
 // Clears the surface and draws every top-level entity, or only those of
 // `layer` when it is not empty, then keeps the image as the background
-// picture. Entities whose box lies outside the view are passed over. Every
-// redraw starts with the copy mode and a solid pen.
+// picture. Entities whose box lies outside the view are passed over, and one
+// smaller than a pixel is shown as that pixel. Every redraw starts with the
+// copy mode and a solid pen.
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer);
 
 // Draws entities[index] under `mapping`. A step that fails (a value that is

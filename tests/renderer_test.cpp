@@ -83,8 +83,8 @@ TEST(Renderer, MissingBlocksDrawNothing) {
 }
 
 TEST(Renderer, ColoursFromEntityOrLayer) {
-  const Drawn drawn(File({}, {{0, "LINE"}, {8, "RED"}, {0, "LINE"}, {8, "RED"}, {62, "256"}, {0, "LINE"}, {8, "RED"},
-                              {62, "5"}, {0, "LINE"}, {8, "GHOST"}},
+  const Drawn drawn(File({}, {{0, "LINE"}, {8, "RED"}, {11, "99"}, {0, "LINE"}, {8, "RED"}, {62, "256"}, {11, "99"},
+                              {0, "LINE"}, {8, "RED"}, {62, "5"}, {11, "99"}, {0, "LINE"}, {8, "GHOST"}, {11, "99"}},
                          {{0, "LAYER"}, {2, "RED"}, {62, "1"}}));
   const auto lines = drawn.Calls("Line");
   ASSERT_EQ(lines.size(), 4u);
@@ -95,13 +95,13 @@ TEST(Renderer, ColoursFromEntityOrLayer) {
 }
 
 TEST(Renderer, LayerFilterKeepsWholeInserts) {
-  const std::string text = File(Block("B", Concat({kBlockLine, {{0, "CIRCLE"}, {8, "DOORS"}, {40, "1"}}})),
-                                {{0, "LINE"}, {8, "WALLS"}, {0, "CIRCLE"}, {8, "DOORS"}, {40, "2"},
+  const std::string text = File(Block("B", Concat({kBlockLine, {{0, "CIRCLE"}, {8, "DOORS"}, {40, "3"}}})),
+                                {{0, "LINE"}, {8, "WALLS"}, {11, "50"}, {0, "CIRCLE"}, {8, "DOORS"}, {40, "20"},
                                  {0, "INSERT"}, {8, "WALLS"}, {2, "B"}});
   const Drawn walls(text, "WALLS");
   EXPECT_EQ(walls.Calls("Line").size(), 2u);
   ASSERT_EQ(walls.Calls("Circle").size(), 1u) << "the INSERT's circle on DOORS is drawn";
-  EXPECT_EQ(walls.Calls("Circle")[0].Args[2], 1);
+  EXPECT_EQ(walls.Calls("Circle")[0].Args[2], 3);
   const Drawn all(text);
   EXPECT_EQ(all.Calls("Circle").size(), 2u);
 }
@@ -163,16 +163,21 @@ TEST(Renderer, TextInsideABlockFollowsTheInsertion) {
 }
 
 TEST(Renderer, UnreadableValuesKeepWhatTheyHad) {
-  const Drawn drawn(File({}, {{0, "LINE"}, {10, "abc"}, {20, "5"}, {11, "7"}, {21, ""}, {0, "CIRCLE"}, {40, "x"}}));
-  const auto lines = drawn.Calls("Line");
+  const auto loaded = fixture::LoadText(File({}, {{0, "LINE"}, {10, "abc"}, {20, "5"}, {11, "7"}, {21, ""},
+                                                  {0, "CIRCLE"}, {10, "3"}, {40, "x"}}));
+  const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
+  RecordingSurface surface;
+  for (size_t i = 0; i < 2; ++i) DrawEntity(surface, prepared, loaded.Drawing.Entities, i, Mapping(), "");
+  const auto lines = surface.CallsNamed("Line");
   ASSERT_EQ(lines.size(), 1u);
   ExpectLine(lines[0], 0, 5, 7, 0);
-  ASSERT_EQ(drawn.Calls("Circle").size(), 1u);
-  EXPECT_EQ(drawn.Calls("Circle")[0].Args[2], 0);
+  const auto circles = surface.CallsNamed("Circle");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0].Args, (std::vector<double>{3, 0, 0}));
 }
 
 TEST(Renderer, EveryRedrawStartsInCopyModeWithASolidPen) {
-  fixture::Loaded loaded = fixture::LoadText(File({}, {{0, "LINE"}, {6, "HIDDEN"}, {39, "1000000"}}));
+  fixture::Loaded loaded = fixture::LoadText(File({}, {{0, "LINE"}, {6, "HIDDEN"}, {39, "1000000"}, {11, "20"}}));
   const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
   RecordingSurface surface;
   surface.SetScaleLeft(-10);
@@ -189,6 +194,15 @@ TEST(Renderer, EveryRedrawStartsInCopyModeWithASolidPen) {
   EXPECT_EQ(names.back(), "SetPictureToImage");
   EXPECT_EQ(surface.Mode(), DrawMode::CopyPen);
   EXPECT_EQ(surface.DrawWidth(), SurfaceBase::kWidestPen) << "a pen of a million pixels is capped";
+}
+
+TEST(Renderer, EntitiesSmallerThanAPixelAreAPixel) {
+  const Drawn drawn(File({}, {{0, "CIRCLE"}, {10, "100"}, {20, "50"}, {40, "0.5"}, {62, "1"}}));
+  EXPECT_TRUE(drawn.Calls("Circle").empty());
+  const auto points = drawn.Calls("PSet");
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].Args, (std::vector<double>{100, -50}));
+  EXPECT_EQ(points[0].Color, (Rgb{255, 0, 0}));
 }
 
 TEST(Renderer, OnlyVisibleEntitiesAreDrawn) {

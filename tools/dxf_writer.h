@@ -35,7 +35,9 @@ struct Style {
 
 class DxfWriter {
  public:
-  explicit DxfWriter(Dialect dialect) : dialect_(dialect), eol_(dialect == Dialect::R2000 ? "\r\n" : "\n") {}
+  // `firstHandle` lets several writers build parts of one file without sharing handles.
+  explicit DxfWriter(Dialect dialect, unsigned firstHandle = 0x20)
+      : dialect_(dialect), eol_(dialect == Dialect::R2000 ? "\r\n" : "\n"), nextHandle_(firstHandle) {}
 
   void Pair(int code, std::string_view value) {
     char codeText[16];
@@ -188,6 +190,9 @@ class DxfWriter {
     Pair(0, "EOF");
     return std::move(text_);
   }
+  // The text so far, without the closing EOF, leaving the writer empty.
+  std::string Take() { return std::move(text_); }
+  void Append(std::string_view text) { text_ += text; }
   size_t Size() const { return text_.size(); }
 
  private:
@@ -233,7 +238,7 @@ class DxfWriter {
   Dialect dialect_;
   std::string eol_;
   std::string text_;
-  unsigned nextHandle_ = 0x20;
+  unsigned nextHandle_;
 };
 
 }  // namespace dxfwriter

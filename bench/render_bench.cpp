@@ -1,0 +1,67 @@
+// Redrawing a large generated drawing on a 1600 x 1200 raster surface: the
+// whole drawing fitted, and zoomed in on a tenth of its width.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <memory>
+
+#include "bench/drawing_generator.h"
+#include "dxf/loader.h"
+#include "render/prepared_drawing.h"
+#include "render/raster_surface.h"
+#include "render/renderer.h"
+#include "viewer/fit_view.h"
+
+namespace {
+
+struct LargeDrawing {
+  DXF::DxfReader Reader;
+  DXF::DxfDrawing Drawing;
+  std::unique_ptr<DXF::PreparedDrawing> Prepared;
+};
+
+// About half a million entities, loaded once.
+const LargeDrawing& HalfAMillionEntities() {
+  static LargeDrawing* drawing = [] {
+    auto* loaded = new LargeDrawing;
+    const std::string text = GenerateDrawing(dxfwriter::Dialect::R12, 53'000'000);
+    if (!DXF::LoadDrawingFromBytes(loaded->Reader, text, "generated", loaded->Drawing).Loaded()) std::abort();
+    loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(loaded->Drawing, loaded->Reader.LayerTable);
+    return loaded;
+  }();
+  return *drawing;
+}
+
+void Redraw(benchmark::State& state, double zoom) {
+  const LargeDrawing& drawing = HalfAMillionEntities();
+  DXF::RasterSurface surface(1600, 1200);
+  DXF::FitToExtents(surface, *drawing.Prepared);
+  if (zoom != 1) {
+    const DXF::UserScale fit = DXF::ScaleOf(surface);
+    const double centreX = fit.Left + fit.Width / 2, centreY = fit.Top + fit.Height / 2;
+    if (const auto zoomed = DXF::ZoomScaleAbout(fit, zoom, centreX, centreY)) DXF::ApplyScale(surface, *zoomed);
+  }
+  for (auto _ : state) {
+    DXF::DrawDrawing(surface, *drawing.Prepared, "");
+    benchmark::DoNotOptimize(surface.Image().constBits());
+  }
+  state.counters["entities"] = double(drawing.Drawing.Entities.size());
+}
+
+void BM_RedrawWhole(benchmark::State& state) { Redraw(state, 1); }
+void BM_RedrawZoomedToATenth(benchmark::State& state) { Redraw(state, 0.1); }
+
+}  // namespace
+
+BENCHMARK(BM_RedrawWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
