@@ -92,18 +92,22 @@ void EllipseSegments(double cx, double cy, double mx, double my, double ratio, d
   const double step = kPi / steps;
   t1 = std::min(t1, t0 + 2 * kPi);  // a second turn would draw the same points
   const double limit = t1 + kPi / (2 * steps);
+  // The point (X, Y) of the ellipse's own frame at its polar angle ψ and signed
+  // length ρ, turned by the axis angle φ, is (X, Y) turned by φ: worked out
+  // with φ's sine and cosine once, and (cos t, sin t) stepped by a turn of d.
+  const double axisCos = std::cos(axisAngle), axisSin = std::sin(axisAngle);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double cosT = std::cos(t0), sinT = std::sin(t0);
   Point previous;
   for (int k = 0;; ++k) {
-    const double t = t0 + k * step;
-    if (!(t <= limit)) break;
-    const double x = signedRadius * std::cos(t);
-    const double y = ratio * signedRadius * std::sin(t);
-    double rho = std::sqrt(x * x + y * y);
-    const double psi = x != 0 ? std::atan(y / x) : kHalfPi;
-    if (x < 0) rho = -rho;
-    const Point point{cx + rho * std::cos(axisAngle + psi), cy + rho * std::sin(axisAngle + psi)};
+    if (!(t0 + k * step <= limit)) break;
+    const double x = signedRadius * cosT, y = ratio * signedRadius * sinT;
+    const Point point{cx + x * axisCos - y * axisSin, cy + x * axisSin + y * axisCos};
     if (k > 0) segment(previous, point);
     previous = point;
+    const double nextCos = cosT * stepCos - sinT * stepSin;
+    sinT = sinT * stepCos + cosT * stepSin;
+    cosT = nextCos;
   }
 }
 

@@ -104,8 +104,36 @@ void RasterSurface::ApplyPen(Rgb color, bool solid) {
                                                         : QPainter::CompositionMode_SourceOver);
 }
 
+bool RasterSurface::ThinSolidPen() const {
+  return DrawWidth() == 1 && Style() == DrawStyle::Solid && Mode() == DrawMode::CopyPen;
+}
+
+// A one-pixel solid line, set pixel by pixel (Bresenham). A drawing is mostly
+// such lines, many of them only a few pixels long, where going through the
+// painter would cost many times more. The painter writes to the same pixels
+// synchronously, so the two can be mixed.
+void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
+  if (!ClipSegment(x1, y1, x2, y2, 0, 0, WidthPixels() - 1, HeightPixels() - 1)) return;
+  auto* pixels = reinterpret_cast<uint32_t*>(image_.bits());
+  const qsizetype stride = image_.bytesPerLine() / 4;
+  const uint32_t color = 0xFF000000u | (uint32_t(pen_.Color.R) << 16) | (uint32_t(pen_.Color.G) << 8) | pen_.Color.B;
+  long x = std::lround(x1), y = std::lround(y1);
+  const long endX = std::lround(x2), endY = std::lround(y2);
+  const long dx = std::labs(endX - x), dy = -std::labs(endY - y);
+  const long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
+  long error = dx + dy;
+  for (;;) {
+    pixels[y * stride + x] = color;
+    if (x == endX && y == endY) return;
+    const long twice = 2 * error;
+    if (twice >= dy) error += dy, x += stepX;
+    if (twice <= dx) error += dx, y += stepY;
+  }
+}
+
 void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!Finite(x1, y1, x2, y2)) return;
+  if (ThinSolidPen()) return PlotThinLine(x1, y1, x2, y2);
   const double margin = DrawWidth() + 2;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
   Painter().drawLine(QLineF(x1, y1, x2, y2));
@@ -140,7 +168,13 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   double span = double(end) - double(start);
   if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
   span = std::min(span, 2 * kPi);
-  if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span);
+  if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
+  if (ThinSolidPen()) {
+    // Chords that stray less than half a pixel from the curve.
+    const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
+    const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);
+    return StrokeArcAsSegments(x, y, r, start, start + span, segments);
+  }
   const QRectF bounds(x - r, y - r, 2 * r, 2 * r);
   if (span >= 2 * kPi - 1e-9) {
     Painter().drawEllipse(bounds);
@@ -158,11 +192,10 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
 }
 
 // Screen y grows downwards, so counter-clockwise on screen is -sin.
-void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end) {
-  constexpr int kSegments = 4096;
-  const double step = (end - start) / kSegments;
+void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
+  const double step = (end - start) / segments;
   double previousX = cx + radius * std::cos(start), previousY = cy - radius * std::sin(start);
-  for (int k = 1; k <= kSegments; ++k) {
+  for (int k = 1; k <= segments; ++k) {
     const double angle = start + k * step;
     const double x = cx + radius * std::cos(angle), y = cy - radius * std::sin(angle);
     StrokeLine(previousX, previousY, x, y);
@@ -176,6 +209,7 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
       py > HeightPixels() + DrawWidth())
     return;
   ApplyPen(color, true);
+  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) return PlotThinLine(px, py, px, py);
   Painter().drawPoint(QPointF(px, py));
 }
 

@@ -40,7 +40,9 @@ class RasterSurface : public SurfaceBase {
   void ApplyPen(Rgb color, bool solid = false);
   // A line in pixels, clipped to the image first so that coordinates of any size are safe.
   void StrokeLine(double x1, double y1, double x2, double y2);
-  void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end);
+  void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
+  bool ThinSolidPen() const;
+  void PlotThinLine(double x1, double y1, double x2, double y2);
   const QFont& RealisedFont(const LogFont& font);
 
   QImage image_;
