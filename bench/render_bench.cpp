@@ -25,7 +25,7 @@ struct LargeDrawing {
 const LargeDrawing& HalfAMillionEntities() {
   static LargeDrawing* drawing = [] {
     auto* loaded = new LargeDrawing;
-    const std::string text = GenerateDrawing(dxfwriter::Dialect::R12, 53'000'000);
+    const std::string text = GenerateDrawing(dxfwriter::Dialect::R12, 69'000'000);
     if (!DXF::LoadDrawingFromBytes(loaded->Reader, text, "generated", loaded->Drawing).Loaded()) std::abort();
     loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(loaded->Drawing, loaded->Reader.LayerTable);
     return loaded;

@@ -57,10 +57,9 @@ void Value::ReleaseText() {
 
 std::string_view Value::TextView() const { return IsText() ? TextOfBlock(TextBlock()) : std::string_view(); }
 
-std::optional<double> Value::AsNumber() const {
+std::optional<double> Value::TextOrEmptyAsNumber() const {
   if (IsEmpty()) return 0.0;
-  if (IsText()) return ParsePlainNumber(TextView());
-  return std::bit_cast<double>(bits_);
+  return ParsePlainNumber(TextView());
 }
 
 std::string Value::AsText() const {

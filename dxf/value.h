@@ -43,7 +43,10 @@ class Value {
 
   // Read as a number: a number as it is, empty as 0, text when it is a plain
   // decimal number ("." separator, no hex, nan or inf); other text fails.
-  std::optional<double> AsNumber() const;
+  std::optional<double> AsNumber() const {
+    if (IsNumber()) return std::bit_cast<double>(bits_);
+    return TextOrEmptyAsNumber();
+  }
   // Read as text: a number in its shortest round-trip form, empty as "".
   std::string AsText() const;
   // The lenient reading: the longest numeric prefix of the text, 0 when none.
@@ -65,6 +68,7 @@ class Value {
     if (IsText()) ReleaseText();
   }
   void ReleaseText();
+  std::optional<double> TextOrEmptyAsNumber() const;
 
   uint64_t bits_ = kEmptyBits;
 };

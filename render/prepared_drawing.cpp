@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf/layer_table.h"
+#include "render/primitives.h"
 
 namespace DXF {
 
@@ -46,21 +47,13 @@ Box TextBox(const DxfEntity& text) {
 
 }  // namespace
 
-bool ReadNumber(const DxfEntity& entity, size_t k, double& target) {
-  if (k >= entity.Values.size()) return false;
-  const auto number = entity.Values[k].Value.AsNumber();
-  if (!number) return false;
-  target = *number;
-  return true;
-}
-
 PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<DxfLayer>& layers)
     : drawing_(&drawing), layers_(&layers) {
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) blockByName_.emplace(drawing.Blocks[k].Name, int(k));
   for (const DxfLayer& layer : layers)
     if (!layerColors_.contains(layer.Name)) layerColors_.emplace(layer.Name, LayerColor(layers, layer.Name));
   blockBoxes_.resize(drawing.Blocks.size());
-  blockEntityBoxes_.resize(drawing.Blocks.size());
+  blockFacts_.resize(drawing.Blocks.size());
   std::vector<char> state(drawing.Blocks.size(), kNotSeen);
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) ComputeBlockBox(k, state);
   // An insertion met while its block was still being worked out (a block
@@ -70,12 +63,12 @@ PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<Dx
     const auto& entities = drawing.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (entities[j].Kind == "INSERT" || entities[j].Kind == "DIMENSION")
-        blockEntityBoxes_[k][j] = ListEntityBox(entities, j, state);
+        blockFacts_[k][j] = ListEntityFacts(entities, j, state);
   }
-  entityBoxes_.reserve(drawing.Entities.size());
+  entityFacts_.reserve(drawing.Entities.size());
   for (size_t i = 0; i < drawing.Entities.size(); ++i) {
-    entityBoxes_.push_back(ListEntityBox(drawing.Entities, i, state));
-    extents_.Extend(entityBoxes_.back());
+    entityFacts_.push_back(ListEntityFacts(drawing.Entities, i, state));
+    extents_.Extend(entityFacts_.back().Bounds);
   }
 }
 
@@ -96,20 +89,27 @@ void PreparedDrawing::ComputeBlockBox(size_t k, std::vector<char>& state) {
   state[k] = kInProgress;
   Box box;
   const auto& entities = drawing_->Blocks[k].Entities;
-  std::vector<Box> boxes;
-  boxes.reserve(entities.size());
+  std::vector<EntityFacts> facts;
+  facts.reserve(entities.size());
   for (size_t j = 0; j < entities.size(); ++j) {
-    boxes.push_back(ListEntityBox(entities, j, state));
-    box.Extend(boxes.back());
+    facts.push_back(ListEntityFacts(entities, j, state));
+    box.Extend(facts.back().Bounds);
   }
   blockBoxes_[k] = box;
-  blockEntityBoxes_[k] = std::move(boxes);
+  blockFacts_[k] = std::move(facts);
   state[k] = kDone;
 }
 
-Box PreparedDrawing::ListEntityBox(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state) {
+Rgb PreparedDrawing::ColorOf(const DxfEntity& entity) const {
+  if (entity.Color == 0 || entity.Color == 256) return AciToColor(double(LayerColorNumber(entity.Layer)));
+  return AciToColor(double(entity.Color));
+}
+
+EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state) {
   const DxfEntity& e = list[i];
-  Box box;
+  EntityFacts facts;
+  facts.Color = ColorOf(e);
+  Box& box = facts.Bounds;
   const std::string_view kind = e.Kind;
   if (kind == "LINE") {
     box.Extend(Number(e, 0), Number(e, 1));
@@ -124,15 +124,19 @@ Box PreparedDrawing::ListEntityBox(const std::vector<DxfEntity>& list, size_t i,
     box = TextBox(e);
   } else if (kind == "INSERT" || kind == "DIMENSION") {
     const int k = FindBlock(e.Values.empty() ? std::string_view() : e.Values[0].Value.TextView());
-    if (k < 0) return box;
+    facts.Block = k;
+    if (k < 0) return facts;
     ComputeBlockBox(size_t(k), state);
-    if (kind == "DIMENSION") return blockBoxes_[size_t(k)];
+    if (kind == "DIMENSION") {
+      box = blockBoxes_[size_t(k)];
+      return facts;
+    }
     double sx = Number(e, 3), sy = Number(e, 4);
     if (sx == 0) sx = 1;
     if (sy == 0) sy = 1;
     box = Mapping(Number(e, 1), Number(e, 2), sx, sy, DegreesToRadians(Number(e, 5))).Apply(blockBoxes_[size_t(k)]);
   }
-  return box;
+  return facts;
 }
 
 }  // namespace DXF

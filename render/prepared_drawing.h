@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dxf/drawing_model.h"
+#include "render/drawing_surface.h"
 #include "render/geometry.h"
 
 namespace DXF {
@@ -13,9 +14,16 @@ namespace DXF {
 // How deep blocks may insert blocks; a block that inserts itself stops here.
 inline constexpr int kDeepestNesting = 16;
 
+// What the renderer works out once per load about one entity.
+struct EntityFacts {
+  Box Bounds;      // in the coordinates of its list (drawing or block); empty when it draws nothing
+  Rgb Color;       // its own colour, or its layer's
+  int Block = -1;  // for INSERT and DIMENSION, the block drawn; -1 otherwise or when there is none
+};
+
 // A loaded drawing as the renderer reads it: the model and its layer table,
 // with what is worked out once per load so that a redraw costs what is
-// visible: a box per top-level entity and per block, the blocks by name and
+// visible: the facts of every entity, a box per block, the blocks by name and
 // the layers' colours by name. It refers to the model and the table, which
 // must outlive it and stay unchanged.
 class PreparedDrawing {
@@ -29,32 +37,39 @@ class PreparedDrawing {
   int FindBlock(std::string_view name) const;
   // The colour number of a layer, as LayerColor gives it.
   int16_t LayerColorNumber(std::string_view layer) const;
-  // The drawing-space box of top-level entity i (empty for one that draws nothing).
-  const Box& EntityBox(size_t i) const { return entityBoxes_[i]; }
+  // The colour an entity is drawn in: its own, or its layer's for 0 and 256 (BYLAYER).
+  Rgb ColorOf(const DxfEntity& entity) const;
+  const EntityFacts& Facts(size_t i) const { return entityFacts_[i]; }  // of top-level entity i
+  const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
+  const Box& EntityBox(size_t i) const { return entityFacts_[i].Bounds; }
   // The box of block k in its own coordinates.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
-  // The box of entity j of block k, in the block's coordinates.
-  const Box& BlockEntityBox(size_t k, size_t j) const { return blockEntityBoxes_[k][j]; }
   // The box of the whole drawing, empty when nothing gives a point.
   const Box& Extents() const { return extents_; }
 
  private:
   void ComputeBlockBox(size_t k, std::vector<char>& state);
-  Box ListEntityBox(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state);
+  EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state);
 
   const DxfDrawing* drawing_;
   const std::vector<DxfLayer>* layers_;
   std::unordered_map<std::string_view, int> blockByName_;
   std::unordered_map<std::string_view, int16_t> layerColors_;
   std::vector<Box> blockBoxes_;
-  std::vector<std::vector<Box>> blockEntityBoxes_;
-  std::vector<Box> entityBoxes_;
+  std::vector<std::vector<EntityFacts>> blockFacts_;
+  std::vector<EntityFacts> entityFacts_;
   Box extents_;
 };
 
 // Reads position k of an entity as a number into `target`; false, leaving
 // `target` as it was, when the entity has no such position or its value is
 // not a number. This is how drawing skips a failing step.
-bool ReadNumber(const DxfEntity& entity, size_t k, double& target);
+inline bool ReadNumber(const DxfEntity& entity, size_t k, double& target) {
+  if (k >= entity.Values.size()) return false;
+  const auto number = entity.Values[k].Value.AsNumber();
+  if (!number) return false;
+  target = *number;
+  return true;
+}
 
 }  // namespace DXF

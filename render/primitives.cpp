@@ -17,6 +17,37 @@ int32_t RoundToInt32(double value) {
                                          double(std::numeric_limits<int32_t>::max())));
 }
 
+// The walk itself, handing each segment to `segment` without the cost of a
+// std::function call: a drawing may hold tens of thousands of ellipses.
+template <typename Segment>
+void WalkEllipse(double cx, double cy, double mx, double my, double ratio, double t0, double t1, int steps,
+                 Segment&& segment) {
+  if (steps <= 0 || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(t0) || !std::isfinite(t1)) return;
+  const double a = std::sqrt(mx * mx + my * my);
+  const double signedRadius = mx < 0 ? -a : a;
+  const double axisAngle = mx != 0 ? std::atan(my / mx) : kHalfPi;
+  const double step = kPi / steps;
+  t1 = std::min(t1, t0 + 2 * kPi);  // a second turn would draw the same points
+  const double limit = t1 + kPi / (2 * steps);
+  // The point (X, Y) of the ellipse's own frame at its polar angle ψ and signed
+  // length ρ, turned by the axis angle φ, is (X, Y) turned by φ: worked out
+  // with φ's sine and cosine once, and (cos t, sin t) stepped by a turn of d.
+  const double axisCos = std::cos(axisAngle), axisSin = std::sin(axisAngle);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double cosT = std::cos(t0), sinT = std::sin(t0);
+  Point previous;
+  for (int k = 0;; ++k) {
+    if (!(t0 + k * step <= limit)) break;
+    const double x = signedRadius * cosT, y = ratio * signedRadius * sinT;
+    const Point point{cx + x * axisCos - y * axisSin, cy + x * axisSin + y * axisCos};
+    if (k > 0) segment(previous, point);
+    previous = point;
+    const double nextCos = cosT * stepCos - sinT * stepSin;
+    sinT = sinT * stepCos + cosT * stepSin;
+    cosT = nextCos;
+  }
+}
+
 }  // namespace
 
 Rgb PaletteColor(int index) {
@@ -85,35 +116,12 @@ void DrawPoint(DrawingSurface& surface, double x, double y, Rgb color) {
 
 void EllipseSegments(double cx, double cy, double mx, double my, double ratio, double t0, double t1, int steps,
                      const std::function<void(Point from, Point to)>& segment) {
-  if (steps <= 0 || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(t0) || !std::isfinite(t1)) return;
-  const double a = std::sqrt(mx * mx + my * my);
-  const double signedRadius = mx < 0 ? -a : a;
-  const double axisAngle = mx != 0 ? std::atan(my / mx) : kHalfPi;
-  const double step = kPi / steps;
-  t1 = std::min(t1, t0 + 2 * kPi);  // a second turn would draw the same points
-  const double limit = t1 + kPi / (2 * steps);
-  // The point (X, Y) of the ellipse's own frame at its polar angle ψ and signed
-  // length ρ, turned by the axis angle φ, is (X, Y) turned by φ: worked out
-  // with φ's sine and cosine once, and (cos t, sin t) stepped by a turn of d.
-  const double axisCos = std::cos(axisAngle), axisSin = std::sin(axisAngle);
-  const double stepCos = std::cos(step), stepSin = std::sin(step);
-  double cosT = std::cos(t0), sinT = std::sin(t0);
-  Point previous;
-  for (int k = 0;; ++k) {
-    if (!(t0 + k * step <= limit)) break;
-    const double x = signedRadius * cosT, y = ratio * signedRadius * sinT;
-    const Point point{cx + x * axisCos - y * axisSin, cy + x * axisSin + y * axisCos};
-    if (k > 0) segment(previous, point);
-    previous = point;
-    const double nextCos = cosT * stepCos - sinT * stepSin;
-    sinT = sinT * stepCos + cosT * stepSin;
-    cosT = nextCos;
-  }
+  WalkEllipse(cx, cy, mx, my, ratio, t0, t1, steps, segment);
 }
 
 void DrawEllipse(DrawingSurface& surface, double cx, double cy, double mx, double my, double ratio, double t0,
                  double t1, int steps, Rgb color) {
-  EllipseSegments(cx, cy, mx, my, ratio, t0, t1, steps, [&](Point from, Point to) {
+  WalkEllipse(cx, cy, mx, my, ratio, t0, t1, steps, [&](Point from, Point to) {
     surface.Line(float(from.X), float(-from.Y), float(to.X), float(-to.Y), color);
   });
 }

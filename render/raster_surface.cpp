@@ -80,12 +80,16 @@ const QImage& RasterSurface::Image() {
 }
 
 QPainter& RasterSurface::Painter() {
-  if (!painter_) painter_ = std::make_unique<QPainter>(&image_);
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
+  }
   return *painter_;
 }
 
 void RasterSurface::FinishPainting() {
   painter_.reset();
+  pixels_ = nullptr;
   pen_ = PenKey();
 }
 
@@ -114,11 +118,13 @@ bool RasterSurface::ThinSolidPen() const {
 // synchronously, so the two can be mixed.
 void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
   if (!ClipSegment(x1, y1, x2, y2, 0, 0, WidthPixels() - 1, HeightPixels() - 1)) return;
-  auto* pixels = reinterpret_cast<uint32_t*>(image_.bits());
+  Painter();  // a painting session owns the pixels, unshared
+  uint32_t* pixels = pixels_;
   const qsizetype stride = image_.bytesPerLine() / 4;
   const uint32_t color = 0xFF000000u | (uint32_t(pen_.Color.R) << 16) | (uint32_t(pen_.Color.G) << 8) | pen_.Color.B;
-  long x = std::lround(x1), y = std::lround(y1);
-  const long endX = std::lround(x2), endY = std::lround(y2);
+  // Clipped coordinates are not negative: adding a half and truncating rounds them.
+  long x = long(x1 + 0.5), y = long(y1 + 0.5);
+  const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
   const long dx = std::labs(endX - x), dy = -std::labs(endY - y);
   const long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
   long error = dx + dy;
@@ -241,22 +247,26 @@ void RasterSurface::Print(std::string_view text) {
   if (x < -kTallestText * 4 || y < -kTallestText * 4 || x > WidthPixels() + kTallestText * 4 ||
       y > HeightPixels() + kTallestText * 4)
     return;
-  const double turn = -double(font.lfEscapement) / 10;  // Qt turns clockwise on screen
   ApplyPen(ForeColor(), true);
+  const double turn = DegreesToRadians(double(font.lfEscapement) / 10);
+  if (height < kSmallestText) {
+    // Too small to read: a line along the text's foot, as long as the text.
+    size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const double length = double(characters) * std::max(1.0, std::fabs(double(font.lfWidth)));
+    const double footX = x + height * std::sin(turn), footY = y + height * std::cos(turn);
+    return StrokeLine(footX, footY, footX + length * std::cos(turn), footY - length * std::sin(turn));
+  }
   QPainter& painter = Painter();
   painter.save();
   painter.translate(x, y);
-  painter.rotate(turn);
-  const QString string = QString::fromUtf8(text.data(), qsizetype(text.size()));
-  if (height < kSmallestText) {
-    const double length = string.size() * std::max(1.0, std::fabs(double(font.lfWidth)));
-    painter.drawLine(QLineF(0, height, length, height));
-  } else {
-    painter.setFont(RealisedFont(font));
-    painter.setRenderHint(QPainter::TextAntialiasing, Mode() != DrawMode::Invert);
-    painter.drawText(QPointF(0, QFontMetricsF(painter.font()).ascent()), string);
-  }
+  painter.rotate(-RadiansToDegrees(turn));  // Qt turns clockwise on screen
+  painter.setFont(RealisedFont(font));
+  painter.setRenderHint(QPainter::TextAntialiasing, Mode() != DrawMode::Invert);
+  painter.drawText(QPointF(0, QFontMetricsF(painter.font()).ascent()),
+                   QString::fromUtf8(text.data(), qsizetype(text.size())));
   painter.restore();
+  pen_ = PenKey();  // restore() gave the painter back its pen of before save()
 }
 
 void RasterSurface::Cls() {

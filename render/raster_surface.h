@@ -48,6 +48,7 @@ class RasterSurface : public SurfaceBase {
   QImage image_;
   QImage picture_;
   std::unique_ptr<QPainter> painter_;
+  uint32_t* pixels_ = nullptr;  // the image's pixels while the painter is active
   std::unordered_map<uint64_t, QFont> fonts_;
   // The pen last given to the painter, so that it is set again only when it changes.
   struct PenKey {

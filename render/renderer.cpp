@@ -26,12 +26,6 @@ std::string_view TextAt(const DxfEntity& entity, size_t k) {
   return k < entity.Values.size() ? entity.Values[k].Value.TextView() : std::string_view();
 }
 
-// 0 and 256 (BYLAYER) take the layer's colour.
-Rgb EntityColor(const PreparedDrawing& drawing, const DxfEntity& entity) {
-  if (entity.Color == 0 || entity.Color == 256) return AciToColor(double(drawing.LayerColorNumber(entity.Layer)));
-  return AciToColor(double(entity.Color));
-}
-
 // An arc's or circle's radius under a mapping: by the x scale unless it is 1, else by the y scale.
 double MappedRadius(double radius, const Mapping& mapping) {
   if (mapping.ScaleX != 1) return radius * mapping.ScaleX;
@@ -131,15 +125,16 @@ Visibility VisibilityOf(const Box& box, const Box& visible, double unitsPerPixel
 }
 
 // An entity that would cover less than a pixel is shown as that pixel, in its colour.
-void DrawSpeck(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& entity, const Box& box,
-               std::string_view layer) {
+void DrawSpeck(DrawingSurface& surface, const DxfEntity& entity, const Box& box, Rgb color, std::string_view layer) {
   if (!layer.empty() && layer != entity.Layer) return;
   surface.SetDrawWidth(1);
-  surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), EntityColor(drawing, entity));
+  surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), color);
 }
 
-void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, const Mapping& m,
-                      int depth) {
+void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth);
+
+void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, int block,
+                      const Mapping& m, int depth) {
   double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
   ReadNumber(e, 1, x);
   ReadNumber(e, 2, y);
@@ -148,30 +143,16 @@ void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, c
   ReadNumber(e, 5, rotation);
   if (sx == 0) sx = 1;
   if (sy == 0) sy = 1;
-  DrawBlock(surface, drawing, TextAt(e, 0), m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1);
+  DrawBlockAt(surface, drawing, block, m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1);
 }
 
-}  // namespace
-
-Box VisibleBox(const DrawingSurface& surface) {
-  const double left = surface.ScaleLeft(), top = surface.ScaleTop();
-  const double right = left + surface.ScaleWidth(), bottom = top + surface.ScaleHeight();
-  // A few pixels more on each side for wide pens.
-  const double marginX = std::fabs(surface.ScaleWidth()) * 0.02, marginY = std::fabs(surface.ScaleHeight()) * 0.02;
-  Box box;
-  box.Extend(std::fmin(left, right) - marginX, -std::fmax(top, bottom) - marginY);
-  box.Extend(std::fmax(left, right) + marginX, -std::fmin(top, bottom) + marginY);
-  return box;
-}
-
-void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
-                size_t index, const Mapping& mapping, std::string_view layer, int depth) {
-  if (index >= entities.size()) return;
+// DrawEntity with the entity's colour and block already known.
+void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
+                     size_t index, const Mapping& mapping, std::string_view layer, int depth, Rgb color, int block) {
   const DxfEntity& e = entities[index];
   if (!layer.empty() && layer != e.Layer) return;
   const Kind kind = KindOf(e.Kind);
   if (kind == Kind::Other) return;
-  const Rgb color = EntityColor(drawing, e);
   surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
   surface.SetDrawStyle(static_cast<DrawStyle>(e.LineStyle));
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 0;
@@ -197,27 +178,56 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
     case Kind::Ellipse: DrawEllipseEntity(surface, e, mapping, color); break;
     case Kind::Polyline: DrawPolylineEntity(surface, entities, index, mapping, color); break;
     case Kind::Text: DrawTextEntity(surface, e, mapping, color); break;
-    case Kind::Insert: DrawInsertEntity(surface, drawing, e, mapping, depth); break;
-    case Kind::Dimension: DrawBlock(surface, drawing, TextAt(e, 0), mapping, depth + 1); break;
+    case Kind::Insert: DrawInsertEntity(surface, drawing, e, block, mapping, depth); break;
+    case Kind::Dimension: DrawBlockAt(surface, drawing, block, mapping, depth + 1); break;
     case Kind::Other: break;
   }
 }
 
-void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
-               int depth) {
-  const int k = drawing.FindBlock(name);
+void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth) {
   if (k < 0 || depth > kDeepestNesting) return;
   const Box visible = VisibleBox(surface);
   const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
   for (size_t j = 0; j < entities.size(); ++j) {
-    const Box box = mapping.Apply(drawing.BlockEntityBox(size_t(k), j));
+    const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
+    const Box box = mapping.Apply(facts.Bounds);
     switch (VisibilityOf(box, visible, pixel)) {
       case Visibility::Hidden: break;
-      case Visibility::Speck: DrawSpeck(surface, drawing, entities[j], box, ""); break;
-      case Visibility::Whole: DrawEntity(surface, drawing, entities, j, mapping, "", depth); break;
+      case Visibility::Speck: DrawSpeck(surface, entities[j], box, facts.Color, ""); break;
+      case Visibility::Whole:
+        DrawKnownEntity(surface, drawing, entities, j, mapping, "", depth, facts.Color, facts.Block);
+        break;
     }
   }
+}
+
+}  // namespace
+
+Box VisibleBox(const DrawingSurface& surface) {
+  const double left = surface.ScaleLeft(), top = surface.ScaleTop();
+  const double right = left + surface.ScaleWidth(), bottom = top + surface.ScaleHeight();
+  // A few pixels more on each side for wide pens.
+  const double marginX = std::fabs(surface.ScaleWidth()) * 0.02, marginY = std::fabs(surface.ScaleHeight()) * 0.02;
+  Box box;
+  box.Extend(std::fmin(left, right) - marginX, -std::fmax(top, bottom) - marginY);
+  box.Extend(std::fmax(left, right) + marginX, -std::fmin(top, bottom) + marginY);
+  return box;
+}
+
+void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
+                size_t index, const Mapping& mapping, std::string_view layer, int depth) {
+  if (index >= entities.size()) return;
+  const DxfEntity& e = entities[index];
+  const int block = KindOf(e.Kind) == Kind::Insert || KindOf(e.Kind) == Kind::Dimension
+                        ? drawing.FindBlock(TextAt(e, 0))
+                        : -1;
+  DrawKnownEntity(surface, drawing, entities, index, mapping, layer, depth, drawing.ColorOf(e), block);
+}
+
+void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
+               int depth) {
+  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth);
 }
 
 void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
@@ -252,12 +262,15 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::s
   const Box visible = VisibleBox(surface);
   const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
+  const Mapping identity;
   for (size_t i = 0; i < entities.size(); ++i) {
-    const Box& box = drawing.EntityBox(i);
-    switch (VisibilityOf(box, visible, pixel)) {
+    const EntityFacts& facts = drawing.Facts(i);
+    switch (VisibilityOf(facts.Bounds, visible, pixel)) {
       case Visibility::Hidden: break;
-      case Visibility::Speck: DrawSpeck(surface, drawing, entities[i], box, layer); break;
-      case Visibility::Whole: DrawEntity(surface, drawing, entities, i, Mapping(), layer); break;
+      case Visibility::Speck: DrawSpeck(surface, entities[i], facts.Bounds, facts.Color, layer); break;
+      case Visibility::Whole:
+        DrawKnownEntity(surface, drawing, entities, i, identity, layer, 0, facts.Color, facts.Block);
+        break;
     }
   }
 }
