@@ -1,0 +1,342 @@
+#include "viewer/frm_drennic.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "render/renderer.h"
+#include "viewer/canvas.h"
+#include "viewer/file_browser.h"
+#include "viewer/fit_view.h"
+#include "viewer/tool_icons.h"
+#include "viewer/view_scale.h"
+
+namespace DXF {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr double kZoomIn = 0.75, kZoomOut = 1.25;
+// How many problems of a load the message lists.
+constexpr size_t kProblemsShown = 5;
+
+QString FormatCoordinate(double value) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', 3);
+}
+
+QToolButton* ToolButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& tip) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(icon);
+  button->setIconSize({16, 16});
+  button->setToolTip(tip);
+  button->setAutoRaise(false);
+  button->setStyleSheet("QToolButton { background-color: rgb(192, 192, 192); }"
+                        "QToolButton:checked { background-color: rgb(160, 160, 160); }");
+  return button;
+}
+
+}  // namespace
+
+frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent) : QWidget(parent) {
+  ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "DXF Pellorin", text); };
+  setObjectName("frmDrennic");
+  setWindowTitle("DXF Pellorin");
+  setWindowIcon(ViewerIcon());
+  BuildControls();
+  ConnectControls();
+  resize(Twips(11565), Twips(9165));
+  SetFolder(startFolder);
+}
+
+frmDrennic::~frmDrennic() { DrennicDXF->SetEventHandler(nullptr); }
+
+int frmDrennic::Twips(int twips) const { return int(std::lround(twips * logicalDpiX() / 1440.0)); }
+
+void frmDrennic::BuildControls() {
+  picControls = new QWidget(this);
+  picControls->setObjectName("picControls");
+
+  Disque = new QComboBox(picControls);
+  Disque->setObjectName("Disque");
+  Disque->setGeometry(Twips(120), Twips(120), Twips(2535), Twips(315));
+  for (const Drive& drive : ListDrives()) Disque->addItem(drive.Label, drive.Path);
+
+  Repertoire = new QListWidget(picControls);
+  Repertoire->setObjectName("Repertoire");
+  Repertoire->setGeometry(Twips(120), Twips(480), Twips(2535), Twips(1665));
+
+  Fichier = new QListWidget(picControls);
+  Fichier->setObjectName("Fichier");
+  Fichier->setGeometry(Twips(120), Twips(2160), Twips(2535), Twips(1650));
+
+  frameAffichage = new QGroupBox("Affichage", picControls);
+  frameAffichage->setObjectName("frameAffichage");
+  frameAffichage->setGeometry(Twips(120), Twips(3840), Twips(2535), Twips(975));
+  optMousePan = ToolButton(frameAffichage, "optMouse(0)", HandIcon(), "Pan");
+  optMousePan->setGeometry(Twips(50), Twips(240), Twips(615), Twips(615));
+  optMousePan->setCheckable(true);
+  optMouseMagnify = ToolButton(frameAffichage, "optMouse(1)", MagnifierIcon(), "Magnify");
+  optMouseMagnify->setGeometry(Twips(650), Twips(240), Twips(615), Twips(615));
+  optMouseMagnify->setCheckable(true);
+  cmdZoomIn = ToolButton(frameAffichage, "cmdZoomIn", PlusIcon(), QString());
+  cmdZoomIn->setGeometry(Twips(1250), Twips(240), Twips(615), Twips(615));
+  cmdZoomOut = ToolButton(frameAffichage, "cmdZoomOut", MinusIcon(), QString());
+  cmdZoomOut->setGeometry(Twips(1850), Twips(240), Twips(615), Twips(615));
+  optMouseCenter = new QToolButton(frameAffichage);
+  optMouseCenter->setObjectName("optMouse(4)");
+  optMouseCenter->setText("Center");
+  optMouseCenter->setCheckable(true);
+  optMouseCenter->setGeometry(Twips(3600), Twips(240), Twips(855), Twips(255));
+
+  frmLayer = new QGroupBox("Layer", picControls);
+  frmLayer->setObjectName("frmLayer");
+  frmLayer->setGeometry(Twips(120), Twips(4800), Twips(2535), Twips(4215));
+  TreeViewLayer = new QTreeWidget(frmLayer);
+  TreeViewLayer->setObjectName("TreeViewLayer");
+  TreeViewLayer->setHeaderHidden(true);
+  TreeViewLayer->setGeometry(Twips(120), Twips(240), Twips(2295), Twips(3855));
+
+  DrennicDXF = new DrennicCanvas(this);
+  DrennicDXF->setObjectName("DrennicDXF");
+  DrennicDXF->setGeometry(0, 0, Twips(8760), Twips(9000));
+  DrennicDXF->SetEventHandler(this);
+}
+
+void frmDrennic::ConnectControls() {
+  connect(Disque, &QComboBox::activated, this, &frmDrennic::DriveChanged);
+  connect(Repertoire, &QListWidget::itemActivated, this, &frmDrennic::FolderActivated);
+  connect(Fichier, &QListWidget::itemClicked, this, &frmDrennic::FileClicked);
+  connect(Fichier, &QListWidget::itemActivated, this, &frmDrennic::FileClicked);
+  connect(TreeViewLayer, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { NodeClicked(item); });
+  connect(optMousePan, &QToolButton::toggled, this, [this](bool on) { ToolToggled(optMousePan, on); });
+  connect(optMouseMagnify, &QToolButton::toggled, this, [this](bool on) { ToolToggled(optMouseMagnify, on); });
+  connect(cmdZoomIn, &QToolButton::clicked, this, [this] { Zoom(kZoomIn); });
+  connect(cmdZoomOut, &QToolButton::clicked, this, [this] { Zoom(kZoomOut); });
+  connect(DrennicDXF, &DrennicCanvas::Resized, this, &frmDrennic::CanvasResized);
+  connect(DrennicDXF, &DrennicCanvas::WheelTurned, this, &frmDrennic::WheelZoom);
+}
+
+// The panel keeps to the right edge at full height; the canvas takes the rest,
+// less a small border.
+void frmDrennic::resizeEvent(QResizeEvent*) {
+  const int panelWidth = Twips(2760);
+  picControls->setGeometry(width() - panelWidth, 0, panelWidth, height());
+  DrennicDXF->resize(std::max(1, width() - Twips(50) - panelWidth), std::max(1, height() - Twips(50)));
+}
+
+// A new size keeps the size of a drawing unit on screen and the top-left corner.
+void frmDrennic::CanvasResized(int oldWidth, int oldHeight) {
+  UserScale scale = ScaleOf(*DrennicDXF);
+  scale.Width = float(double(scale.Width) * DrennicDXF->WidthPixels() / oldWidth);
+  scale.Height = float(double(scale.Height) * DrennicDXF->HeightPixels() / oldHeight);
+  if (UsableScale(scale)) ApplyScale(*DrennicDXF, scale);
+  ReAfficheDXF("");
+}
+
+QString frmDrennic::CurrentFolder() const { return folder_; }
+
+void frmDrennic::SetFolder(const QString& folder) {
+  folder_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  bool readable = false;
+  Repertoire->clear();
+  for (const FolderEntry& entry : ListFolder(folder_, readable)) {
+    auto* item = new QListWidgetItem(QString(entry.Indent * 2, ' ') + (entry.Current ? "\u25BE " : "") + entry.Label);
+    item->setData(kPathRole, entry.Path);
+    Repertoire->addItem(item);
+    if (entry.Current) Repertoire->setCurrentItem(item);
+  }
+  const QStringList files = ListDxfFiles(folder_, readable);
+  Fichier->clear();
+  Fichier->addItems(files);
+  if (!readable) {
+    auto* notice = new QListWidgetItem("(this folder cannot be read)");
+    notice->setFlags(Qt::NoItemFlags);
+    Fichier->addItem(notice);
+  }
+  // The drive list shows the drive the folder lies on.
+  int best = -1, bestLength = -1;
+  for (int i = 0; i < Disque->count(); ++i) {
+    const QString root = Disque->itemData(i).toString();
+    if ((folder_ == root || folder_.startsWith(root.endsWith('/') ? root : root + '/')) && root.size() > bestLength)
+      best = i, bestLength = int(root.size());
+  }
+  if (best >= 0) Disque->setCurrentIndex(best);
+}
+
+void frmDrennic::DriveChanged(int index) { SetFolder(Disque->itemData(index).toString()); }
+
+void frmDrennic::FolderActivated(QListWidgetItem* item) {
+  if (item && item->data(kPathRole).isValid()) SetFolder(item->data(kPathRole).toString());
+}
+
+void frmDrennic::FileClicked(QListWidgetItem* item) {
+  if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
+  OpenFile(QDir(folder_).filePath(item->text()));
+}
+
+void frmDrennic::OpenFile(const QString& path) {
+  const QFileInfo file(path);
+  if (QDir::cleanPath(file.absolutePath()) != folder_) SetFolder(file.absolutePath());
+  // The new drawing is read beside the old one, which stays when nothing can be read.
+  DxfReader reader;
+  std::vector<std::string> blockErrors;
+  reader.OnBlockError = [&blockErrors](const std::string& message) { blockErrors.push_back(message); };
+  DxfDrawing drawing;
+  const LoadResult result = LoadDrawing(reader, file.absoluteFilePath().toStdString(), drawing);
+  if (!result.Loaded()) {
+    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(result.Message));
+    return;
+  }
+  reader.OnBlockError = nullptr;
+  Prepared.reset();
+  CurrentDrawing = std::move(drawing);
+  Reader = std::move(reader);
+  Prepared = std::make_unique<PreparedDrawing>(CurrentDrawing, Reader.LayerTable);
+  ZoomToExtents();
+  RebuildLayerTree();
+  ReportLoad(file.fileName(), blockErrors);
+}
+
+// The first failure inside a block, then how many problems the file had and
+// the first of them with their line numbers.
+void frmDrennic::ReportLoad(const QString& name, const std::vector<std::string>& blockErrors) {
+  const auto& problems = CurrentDrawing.Problems;
+  if (problems.empty()) return;
+  QString text;
+  if (!blockErrors.empty()) text += QString::fromStdString(blockErrors.front()) + "\n\n";
+  const size_t count = problems.size() + size_t(CurrentDrawing.UnlistedProblems);
+  text += QString("%1 was read with %2 problem%3; what could not be read is left out.\n")
+              .arg(name)
+              .arg(count)
+              .arg(count == 1 ? "" : "s");
+  for (size_t i = 0; i < problems.size() && i < kProblemsShown; ++i)
+    text += QString("\nline %1: %2").arg(problems[i].Line).arg(QString::fromStdString(problems[i].Message));
+  if (count > kProblemsShown) text += "\n...";
+  ShowMessage(text);
+}
+
+void frmDrennic::RebuildLayerTree() {
+  TreeViewLayer->clear();
+  auto* root = new QTreeWidgetItem(TreeViewLayer, {"Affichage des Layers "});
+  root->setData(0, kKeyRole, "LAYER");
+  for (size_t i = 0; i < Reader.LayerTable.size(); ++i) {
+    auto* node = new QTreeWidgetItem(root, {QString::fromStdString(Reader.LayerTable[i].Name)});
+    node->setData(0, kKeyRole, QString("Layer%1").arg(i));
+  }
+  root->setExpanded(true);
+}
+
+void frmDrennic::NodeClicked(QTreeWidgetItem* item) {
+  if (!item) return;
+  if (item->data(0, kKeyRole).toString() == "LAYER") ReAfficheDXF("");
+  else ReAfficheDXF(item->text(0));
+}
+
+void frmDrennic::ReAfficheDXF(const QString& layer) {
+  if (Prepared) {
+    DrawDrawing(*DrennicDXF, *Prepared, layer.toStdString());
+  } else {
+    DrennicDXF->Cls();
+    DrennicDXF->ClearPicture();
+  }
+  // A band under way is shown again over the new image, so that the next
+  // move takes off the band it sees.
+  if (Banding) DrawBand(BandEndX, BandEndY);
+}
+
+void frmDrennic::ZoomToExtents() {
+  Panning = false;
+  Banding = false;
+  if (Prepared) FitToExtents(*DrennicDXF, *Prepared);
+  optMousePan->setChecked(false);
+  optMouseMagnify->setChecked(false);
+  ReAfficheDXF("");
+}
+
+// A click on an unselected tool selects it and releases the other; a click on
+// the selected one releases it.
+void frmDrennic::ToolToggled(QToolButton* button, bool checked) {
+  if (checked) (button == optMousePan ? optMouseMagnify : optMousePan)->setChecked(false);
+  PanLatched = optMousePan->isChecked();
+  MagnifyLatched = optMouseMagnify->isChecked();
+}
+
+void frmDrennic::Zoom(double factor) {
+  if (const auto zoomed = ZoomScale(ScaleOf(*DrennicDXF), factor)) ApplyScale(*DrennicDXF, *zoomed);
+  ReAfficheDXF("");
+}
+
+void frmDrennic::WheelZoom(double steps, QPointF userPoint) {
+  const double factor = steps > 0 ? kZoomIn : kZoomOut;
+  if (const auto zoomed = ZoomScaleAbout(ScaleOf(*DrennicDXF), factor, userPoint.x(), userPoint.y()))
+    ApplyScale(*DrennicDXF, *zoomed);
+  ReAfficheDXF("");
+}
+
+void frmDrennic::DrawBand(double x, double y) {
+  DrennicDXF->SetDrawMode(DrawMode::Invert);
+  DrennicDXF->SetDrawStyle(DrawStyle::Dash);
+  DrennicDXF->SetDrawWidth(1);
+  DrennicDXF->Box(float(BandStartX), float(BandStartY), float(x), float(y), {});
+}
+
+void frmDrennic::MouseDown(int, int, float x, float y) {
+  GrabX = x;
+  GrabY = y;
+  if (optMousePan->isChecked()) Panning = true;
+  if (!Banding && optMouseMagnify->isChecked()) {
+    Banding = true;
+    BandStartX = BandEndX = x;
+    BandStartY = BandEndY = y;
+  }
+}
+
+void frmDrennic::MouseMove(int, int, float x, float y) {
+  setWindowTitle("DXF Pellorin -- (" + FormatCoordinate(x) + "," + FormatCoordinate(-double(y)) + ")");
+  if (Panning) {
+    UserScale scale = ScaleOf(*DrennicDXF);
+    scale.Top = float(scale.Top + (GrabY - y));
+    scale.Left = float(scale.Left + (GrabX - x));
+    if (UsableScale(scale)) ApplyScale(*DrennicDXF, scale);
+    ReAfficheDXF("");
+  } else if (Banding) {
+    DrawBand(BandEndX, BandEndY);  // inverting again takes the last band off
+    DrawBand(x, y);
+    BandEndX = x;
+    BandEndY = y;
+  }
+}
+
+void frmDrennic::MouseUp(int, int, float, float) {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  DrennicDXF->SetDrawMode(DrawMode::CopyPen);
+  DrennicDXF->SetDrawStyle(DrawStyle::Solid);
+  DrennicDXF->SetDrawWidth(1);
+  Panning = false;
+  if (Banding) {
+    // A band of no width goes on following the cursor until a release with a width.
+    if (BandEndX == BandStartX) return;
+    Banding = false;
+    if (const auto band = MagnifyScale(BandStartX, BandStartY, BandEndX, BandEndY, DrennicDXF->Width(),
+                                       DrennicDXF->Height()))
+      ApplyScale(*DrennicDXF, *band);
+    ReAfficheDXF("");
+  }
+}
+
+void frmDrennic::DblClick() { ZoomToExtents(); }
+
+}  // namespace DXF

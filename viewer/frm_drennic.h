@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "dxf/drawing_model.h"
+#include "dxf/loader.h"
+#include "render/prepared_drawing.h"
+
+class QComboBox;
+class QGroupBox;
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace DXF {
+
+class DrennicCanvas;
+
+// The viewer's window: a file browser, the tool buttons and the layer tree in
+// a panel on the right, the canvas on the left. It owns the loaded drawing and
+// turns the user's events into calls of the reader and the renderer.
+class frmDrennic : public QWidget, private SurfaceEvents {
+  Q_OBJECT
+
+ public:
+  explicit frmDrennic(const QString& startFolder, QWidget* parent = nullptr);
+  ~frmDrennic() override;
+
+  // Opens a drawing as a click on its name does, the browser moved to its folder.
+  void OpenFile(const QString& path);
+  // Draws the drawing again, only the layer `layer` unless it is empty.
+  void ReAfficheDXF(const QString& layer);
+  // Fits the whole drawing into the canvas and draws it (the double click).
+  void ZoomToExtents();
+  // Shows the folder in the directory list and its drawings in the file list.
+  void SetFolder(const QString& folder);
+
+  // Where the window's messages go: a message box, unless replaced (tests do).
+  std::function<void(const QString& text)> ShowMessage;
+
+  // The loaded drawing, the layer table read with it, and what the renderer
+  // derived from both; empty until a file was read.
+  DxfDrawing CurrentDrawing;
+  DxfReader Reader;
+  std::unique_ptr<PreparedDrawing> Prepared;
+
+  // The navigation's state, in the canvas's user units.
+  double GrabX = 0, GrabY = 0;
+  double BandStartX = 0, BandStartY = 0, BandEndX = 0, BandEndY = 0;
+  bool Panning = false, Banding = false;
+  bool PanLatched = false, MagnifyLatched = false;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ConnectControls();
+  int Twips(int twips) const;
+  void FileClicked(QListWidgetItem* item);
+  void FolderActivated(QListWidgetItem* item);
+  void DriveChanged(int index);
+  void NodeClicked(QTreeWidgetItem* item);
+  void ToolToggled(QToolButton* button, bool checked);
+  void Zoom(double factor);
+  void WheelZoom(double steps, QPointF userPoint);
+  void CanvasResized(int oldWidth, int oldHeight);
+  void RebuildLayerTree();
+  void ReportLoad(const QString& path, const std::vector<std::string>& blockErrors);
+  void DrawBand(double x, double y);
+  QString CurrentFolder() const;
+
+  void MouseDown(int button, int shift, float x, float y) override;
+  void MouseMove(int button, int shift, float x, float y) override;
+  void MouseUp(int button, int shift, float x, float y) override;
+  void DblClick() override;
+
+  QWidget* picControls = nullptr;
+  QComboBox* Disque = nullptr;
+  QListWidget* Repertoire = nullptr;
+  QListWidget* Fichier = nullptr;
+  QGroupBox* frameAffichage = nullptr;
+  QToolButton* optMousePan = nullptr;       // optMouse(0)
+  QToolButton* optMouseMagnify = nullptr;   // optMouse(1)
+  QToolButton* optMouseCenter = nullptr;    // optMouse(4), beyond the frame's edge
+  QToolButton* cmdZoomIn = nullptr;
+  QToolButton* cmdZoomOut = nullptr;
+  QGroupBox* frmLayer = nullptr;
+  QTreeWidget* TreeViewLayer = nullptr;
+  DrennicCanvas* DrennicDXF = nullptr;
+  QString folder_;
+};
+
+}  // namespace DXF

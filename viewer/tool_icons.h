@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QIcon>
+
+namespace DXF {
+
+// The 16 x 16 black pictures of the tool buttons, white left transparent.
+QIcon HandIcon();
+QIcon MagnifierIcon();
+QIcon PlusIcon();
+QIcon MinusIcon();
+// The window's icon: a drawing sheet with a line and an arc.
+QIcon ViewerIcon();
+
+}  // namespace DXF
