@@ -1,0 +1,253 @@
+// The viewer's window driven as a user drives it, offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "dxf_fixture.h"
+#include "viewer/canvas.h"
+#include "viewer/frm_drennic.h"
+#include "viewer/view_scale.h"
+
+using namespace DXF;
+using fixture::Dxf;
+
+namespace {
+
+// Two layers: a red horizontal line on RED, a blue vertical one on BLUE.
+const std::string kTwoLayers = Dxf({
+    {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+    {0, "LAYER"}, {2, "0"}, {62, "7"}, {0, "LAYER"}, {2, "RED"}, {62, "1"}, {0, "LAYER"}, {2, "BLUE"}, {62, "5"},
+    {0, "ENDTAB"}, {0, "ENDSEC"},
+    {0, "SECTION"}, {2, "ENTITIES"},
+    {0, "LINE"}, {8, "RED"}, {10, "0"}, {20, "50"}, {11, "100"}, {21, "50"},
+    {0, "LINE"}, {8, "BLUE"}, {10, "50"}, {20, "0"}, {11, "50"}, {21, "100"},
+    {0, "ENDSEC"}, {0, "EOF"},
+});
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    Write("two_layers.dxf", kTwoLayers);
+    Write("BROKEN.DXF", "this is not a drawing\n");
+    Write("notes.txt", "not listed\n");
+    window = std::make_unique<frmDrennic>(folder.path());
+    window->ShowMessage = [this](const QString& text) { messages << text; };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void Write(const QString& name, const std::string& bytes) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+  }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* child = window->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  void ClickFile(const QString& name) {
+    auto* list = Find<QListWidget>("Fichier");
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    list->scrollToItem(found[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+  }
+
+  DrennicCanvas* Canvas() { return Find<DrennicCanvas>("DrennicDXF"); }
+  QRgb PixelAt(double x, double drawingY) {
+    const QPointF at = Canvas()->WidgetPoint(x, -drawingY);
+    return Canvas()->Image().pixel(qRound(at.x()), qRound(at.y()));
+  }
+  UserScale Scale() { return {Canvas()->ScaleLeft(), Canvas()->ScaleTop(), Canvas()->ScaleWidth(), Canvas()->ScaleHeight()}; }
+  QPoint WidgetAt(double x, double y) { return Canvas()->WidgetPoint(x, y).toPoint(); }
+
+  QTemporaryDir folder;
+  std::unique_ptr<frmDrennic> window;
+  QStringList messages;
+};
+
+}  // namespace
+
+TEST_F(Window, ListsDrawingsOfTheFolderInAnyCase) {
+  auto* files = Find<QListWidget>("Fichier");
+  QStringList names;
+  for (int i = 0; i < files->count(); ++i) names << files->item(i)->text();
+  EXPECT_EQ(names, (QStringList{"BROKEN.DXF", "two_layers.dxf"}));
+  EXPECT_GT(Find<QComboBox>("Disque")->count(), 0);
+  EXPECT_EQ(window->windowTitle(), "DXF Pellorin");
+}
+
+TEST_F(Window, ClickingAFileFillsTheTreeAndFitsTheView) {
+  ClickFile("two_layers.dxf");
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  EXPECT_EQ(root->text(0), "Affichage des Layers ");
+  EXPECT_TRUE(root->isExpanded());
+  ASSERT_EQ(root->childCount(), 3);
+  EXPECT_EQ(root->child(1)->text(0), "RED");
+  EXPECT_EQ(root->child(2)->data(0, Qt::UserRole + 1).toString(), "Layer2");
+  // The 100 x 100 box with its 15-unit margin on the left and above.
+  EXPECT_FLOAT_EQ(Scale().Left, -15);
+  EXPECT_FLOAT_EQ(Scale().Top, -115);
+  EXPECT_GE(Scale().Width, 130);
+  EXPECT_NEAR(Scale().Height / Scale().Width, double(Canvas()->height()) / Canvas()->width(), 1e-3);
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Window, ALayerNodeShowsThatLayerAloneAndTheRootShowsAll) {
+  ClickFile("two_layers.dxf");
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  QTreeWidgetItem* blue = tree->topLevelItem(0)->child(2);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(blue).center());
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 255, 255)) << "the RED layer is hidden";
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
+}
+
+TEST_F(Window, ZoomButtonsKeepTheTopLeftCorner) {
+  ClickFile("two_layers.dxf");
+  const UserScale before = Scale();
+  QTest::mouseClick(Find<QToolButton>("cmdZoomIn"), Qt::LeftButton);
+  EXPECT_FLOAT_EQ(Scale().Width, before.Width * 0.75f);
+  EXPECT_FLOAT_EQ(Scale().Height, before.Height * 0.75f);
+  EXPECT_EQ(Scale().Left, before.Left);
+  EXPECT_EQ(Scale().Top, before.Top);
+  QTest::mouseClick(Find<QToolButton>("cmdZoomOut"), Qt::LeftButton);
+  EXPECT_NEAR(Scale().Width, before.Width * 15 / 16, 1e-3) << "zoom in then out leaves 15/16";
+}
+
+TEST_F(Window, ToolButtonsSelectAndRelease) {
+  auto* pan = Find<QToolButton>("optMouse(0)");
+  auto* magnify = Find<QToolButton>("optMouse(1)");
+  EXPECT_EQ(pan->toolTip(), "Pan");
+  EXPECT_EQ(magnify->toolTip(), "Magnify");
+  QTest::mouseClick(pan, Qt::LeftButton);
+  EXPECT_TRUE(pan->isChecked());
+  QTest::mouseClick(magnify, Qt::LeftButton);
+  EXPECT_TRUE(magnify->isChecked());
+  EXPECT_FALSE(pan->isChecked());
+  QTest::mouseClick(pan, Qt::LeftButton);
+  EXPECT_TRUE(pan->isChecked()) << "after the other tool, one click selects the latched button";
+  QTest::mouseClick(pan, Qt::LeftButton);
+  EXPECT_FALSE(pan->isChecked()) << "a click on the selected button releases it";
+  EXPECT_FALSE(window->findChild<QToolButton*>("optMouse(4)")->isVisibleTo(window.get()) &&
+               window->findChild<QToolButton*>("optMouse(4)")->geometry().intersects(
+                   window->findChild<QWidget*>("frameAffichage")->rect()))
+      << "Center lies beyond the frame";
+}
+
+TEST_F(Window, MagnifyDragZoomsToTheSquareBand) {
+  ClickFile("two_layers.dxf");
+  QTest::mouseClick(Find<QToolButton>("optMouse(1)"), Qt::LeftButton);
+  const QPoint from = WidgetAt(10, -60), to = WidgetAt(40, -45);
+  const QPointF userFrom = Canvas()->UserPoint(from), userTo = Canvas()->UserPoint(to);
+  QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(Canvas(), to);
+  QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+  EXPECT_NEAR(Scale().Left, userFrom.x(), 1e-3);
+  EXPECT_NEAR(Scale().Top, userFrom.y(), 1e-3);
+  EXPECT_NEAR(Scale().Width, userTo.x() - userFrom.x(), 1e-3) << "the band's height is ignored";
+  EXPECT_FALSE(window->Banding);
+}
+
+TEST_F(Window, AZeroWidthBandGoesOnUntilAReleaseWithAWidth) {
+  ClickFile("two_layers.dxf");
+  QTest::mouseClick(Find<QToolButton>("optMouse(1)"), Qt::LeftButton);
+  const UserScale before = Scale();
+  const QPoint start = WidgetAt(20, -60);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, start);
+  EXPECT_TRUE(window->Banding);
+  EXPECT_EQ(Scale().Width, before.Width);
+  const QPoint end = WidgetAt(60, -30);
+  const double width = Canvas()->UserPoint(end).x() - Canvas()->UserPoint(start).x();
+  QTest::mouseMove(Canvas(), end);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, end);
+  EXPECT_FALSE(window->Banding);
+  EXPECT_FALSE(window->Panning);
+  EXPECT_NEAR(Scale().Width, width, 1e-3);
+}
+
+TEST_F(Window, PanKeepsTheGrabbedPointUnderTheCursor) {
+  ClickFile("two_layers.dxf");
+  QTest::mouseClick(Find<QToolButton>("optMouse(0)"), Qt::LeftButton);
+  const QPoint from(100, 100), to(160, 130);
+  const QPointF grabbed = Canvas()->UserPoint(from);
+  QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(Canvas(), to);
+  const QPointF under = Canvas()->UserPoint(to);
+  EXPECT_NEAR(under.x(), grabbed.x(), 1e-3);
+  EXPECT_NEAR(under.y(), grabbed.y(), 1e-3);
+  QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+  EXPECT_FALSE(window->Panning);
+  const UserScale after = Scale();
+  QTest::mouseMove(Canvas(), QPoint(20, 20));
+  EXPECT_EQ(Scale().Left, after.Left) << "no pan without a pressed button";
+}
+
+TEST_F(Window, CaptionFollowsTheCursor) {
+  ClickFile("two_layers.dxf");
+  const QPoint at = WidgetAt(12.5, -3);
+  QTest::mouseMove(Canvas(), at);
+  const QPointF user = Canvas()->UserPoint(at);
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  EXPECT_EQ(window->windowTitle(), "DXF Pellorin -- (" + locale.toString(user.x(), 'f', 3) + "," +
+                                       locale.toString(-user.y(), 'f', 3) + ")");
+  EXPECT_TRUE(window->windowTitle().contains(locale.toString(3.0, 'f', 1).left(1)));
+}
+
+TEST_F(Window, ResizeFollowsTheRule) {
+  window->resize(900, 700);
+  QApplication::processEvents();
+  const double dpi = window->logicalDpiX();
+  const auto twips = [dpi](int t) { return int(std::lround(t * dpi / 1440.0)); };
+  auto* panel = Find<QWidget>("picControls");
+  EXPECT_EQ(panel->geometry(), QRect(900 - twips(2760), 0, twips(2760), 700));
+  EXPECT_EQ(Canvas()->size(), QSize(900 - twips(50) - twips(2760), 700 - twips(50)));
+  EXPECT_EQ(Canvas()->Image().size(), Canvas()->size());
+}
+
+TEST_F(Window, ABrokenFileShowsItsMessageAndTheWindowLivesOn) {
+  QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, QPoint(10, 10));  // a fit with nothing loaded
+  ClickFile("BROKEN.DXF");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("BROKEN.DXF"));
+  EXPECT_TRUE(messages[0].contains("not a DXF"));
+  ClickFile("two_layers.dxf");
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(Find<QTreeWidget>("TreeViewLayer")->topLevelItem(0)->childCount(), 3);
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
+  ClickFile("BROKEN.DXF");
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0)) << "a file that cannot be read leaves the drawing shown";
+}
+
+TEST_F(Window, ProblemsOfALoadAreSummarised) {
+  Write("damaged.dxf", Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {62, "x"},
+                            {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {11, "9"},
+                            {0, "ENDSEC"}, {0, "EOF"}}));
+  window->SetFolder(folder.path());
+  ClickFile("damaged.dxf");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("ERROR  ")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("line 11")) << messages[0].toStdString();
+  EXPECT_EQ(window->CurrentDrawing.Entities.size(), 1u);
+}
