@@ -213,6 +213,8 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
     bool textEnded = false;
     if (ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {
       if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
+      if (log.References && (entity.Kind == "INSERT" || entity.Kind == "DIMENSION"))
+        log.References->push_back({entity.Values[0].Value.AsText(), pair.Line});
       entities.push_back(std::move(entity));
     }
     if (textEnded) return false;

@@ -130,13 +130,18 @@ bool ParseLayers(const std::vector<std::string>& lines, std::vector<DxfLayer>& l
   return true;
 }
 
-int16_t LayerColor(const std::vector<DxfLayer>& layers, std::string_view name) {
-  double color = 0;
-  for (const DxfLayer& layer : layers)
-    if (layer.Name == name && layer.Values.size() > 1) color = layer.Values[1].Value.LeadingNumber();
-  const double rounded = std::nearbyint(color);
+int16_t LayerColorOf(const DxfLayer& layer) {
+  if (layer.Values.size() < 2) return 0;
+  const double rounded = std::nearbyint(layer.Values[1].Value.LeadingNumber());
   if (!(rounded >= std::numeric_limits<int16_t>::min() && rounded <= std::numeric_limits<int16_t>::max())) return 0;
   return static_cast<int16_t>(rounded);
+}
+
+int16_t LayerColor(const std::vector<DxfLayer>& layers, std::string_view name) {
+  int16_t color = 0;
+  for (const DxfLayer& layer : layers)
+    if (layer.Name == name) color = LayerColorOf(layer);
+  return color;
 }
 
 }  // namespace DXF

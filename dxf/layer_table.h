@@ -24,5 +24,7 @@ bool ParseLayers(const std::vector<std::string>& lines, std::vector<DxfLayer>& l
 // The colour number of the layer called `name` (the leading number of its
 // colour value, rounded), or 0 when no layer has that name.
 int16_t LayerColor(const std::vector<DxfLayer>& layers, std::string_view name);
+// The colour number of one layer entry, as LayerColor reads it.
+int16_t LayerColorOf(const DxfLayer& layer);
 
 }  // namespace DXF

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "dxf/block_parser.h"
 #include "dxf/entity_parser.h"
@@ -97,9 +98,16 @@ class SectionWalker {
   SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing)
       : pairs_(text), reader_(reader), drawing_(drawing), log_(drawing.Problems, drawing.UnlistedProblems) {
     log_.OnBlockError = reader.OnBlockError;
+    log_.References = &references_;
   }
 
   void Run() {
+    ReadSections();
+    ReportMissingBlocks();
+  }
+
+ private:
+  void ReadSections() {
     DxfPair pair;
     for (;;) {
       const PairStatus status = pairs_.Next(pair);
@@ -112,11 +120,27 @@ class SectionWalker {
       }
       if (pair.Code != 0) continue;
       if (EqualsIgnoringAsciiCase(pair.Value, "EOF")) return;
-      if (EqualsIgnoringAsciiCase(pair.Value, "SECTION") && !ReadSectionBody(pair.Line)) return;
+      if (EqualsIgnoringAsciiCase(pair.Value, "SECTION")) {
+        if (!ReadSectionBody(pair.Line)) return;
+      } else {
+        ReportStray(pair, "outside any section");
+      }
     }
   }
 
- private:
+  void ReportStray(const DxfPair& pair, const std::string& where) {
+    log_.Add(pair.Line, "a stray " + UpperAscii(pair.Value.substr(0, 40)) + " " + where + " is skipped");
+  }
+
+  // Once per name: an INSERT or DIMENSION whose block the file does not define.
+  void ReportMissingBlocks() {
+    std::unordered_set<std::string_view> defined, reported;
+    for (const DxfBlock& block : drawing_.Blocks) defined.insert(block.Name);
+    for (const auto& reference : references_)
+      if (!defined.contains(reference.Name) && reported.insert(reference.Name).second)
+        log_.Add(reference.Line, "the block \"" + reference.Name + "\" is not defined; its insertion is not drawn");
+  }
+
   // False when the text ended inside the section.
   bool ReadSectionBody(int64_t sectionLine) {
     DxfPair pair;
@@ -196,6 +220,7 @@ class SectionWalker {
 
   bool ReadTables() {
     DxfPair pair;
+    bool inOtherTable = false;  // inside a table that is not read
     for (;;) {
       if (!SkipToCodeZero(pairs_, log_)) return false;
       pairs_.Next(pair);
@@ -204,14 +229,20 @@ class SectionWalker {
           pairs_.PutBack(pair);
           return true;
         }
-        continue;  // an entry or ENDTAB of a table that is not read
+        if (EqualsIgnoringAsciiCase(pair.Value, "ENDTAB")) {
+          if (!inOtherTable) ReportStray(pair, "in the TABLES section");
+          inOtherTable = false;
+        }
+        continue;  // an entry of a table that is not read
       }
       const int64_t tableLine = pair.Line;
+      inOtherTable = true;
       if (pairs_.Next(pair) != PairStatus::Ok || pair.Code != 2) {
         pairs_.PutBack(pair);
         continue;
       }
       if (!EqualsIgnoringAsciiCase(pair.Value, "LAYER")) continue;
+      inOtherTable = false;
       if (!ReadLayerTable(pairs_, reader_.LayerTable, log_)) return false;
       pairs_.Next(pair);
       if (!EqualsIgnoringAsciiCase(pair.Value, "ENDTAB")) {
@@ -232,6 +263,8 @@ class SectionWalker {
       } else if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
         return true;
+      } else {
+        ReportStray(pair, "in the BLOCKS section, outside a block,");
       }
     }
   }
@@ -240,6 +273,7 @@ class SectionWalker {
   DxfReader& reader_;
   DxfDrawing& drawing_;
   ProblemLog log_;
+  std::vector<ProblemLog::BlockReference> references_;
 };
 
 // The first group that is not a comment (999) must open a section.

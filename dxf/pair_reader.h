@@ -86,6 +86,13 @@ class ProblemLog {
 
   std::function<void(const std::string&)> OnBlockError;
   bool InBlock = false;
+  // Where the block names that INSERT and DIMENSION entities draw are noted
+  // with their lines, to be checked once every block is known; may be null.
+  struct BlockReference {
+    std::string Name;
+    int64_t Line;
+  };
+  std::vector<BlockReference>* References = nullptr;
 
  private:
   std::vector<LoadProblem>& problems_;

@@ -37,7 +37,8 @@ Box CircleBox(double cx, double cy, double radius) {
 Box TextBox(const DxfEntity& text) {
   const double x = Number(text, 0), y = Number(text, 1), height = Number(text, 2);
   const double turn = DegreesToRadians(Number(text, 3));
-  const double width = height * double(CountCharacters(text.Values.size() > 4 ? text.Values[4].Value.TextView() : ""));
+  std::string spelled;
+  const double width = height * double(CountCharacters(ReadText(text, 4, spelled)));
   const double c = std::cos(turn), s = std::sin(turn);
   Box box;
   for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{width, 0.0}, std::pair{0.0, height}, std::pair{width, height}})
@@ -50,12 +51,11 @@ Box TextBox(const DxfEntity& text) {
 PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<DxfLayer>& layers)
     : drawing_(&drawing), layers_(&layers) {
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) blockByName_.emplace(drawing.Blocks[k].Name, int(k));
-  for (const DxfLayer& layer : layers)
-    if (!layerColors_.contains(layer.Name)) layerColors_.emplace(layer.Name, LayerColor(layers, layer.Name));
+  // Of layers with one name the last counts, as LayerColor reads them.
+  for (const DxfLayer& layer : layers) layerColors_[layer.Name] = LayerColorOf(layer);
   blockBoxes_.resize(drawing.Blocks.size());
   blockFacts_.resize(drawing.Blocks.size());
-  std::vector<char> state(drawing.Blocks.size(), kNotSeen);
-  for (size_t k = 0; k < drawing.Blocks.size(); ++k) ComputeBlockBox(k, state);
+  ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
   // that inserts itself) got an empty box; now that every block has its box,
   // the insertions get theirs.
@@ -63,11 +63,11 @@ PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<Dx
     const auto& entities = drawing.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (entities[j].Kind == "INSERT" || entities[j].Kind == "DIMENSION")
-        blockFacts_[k][j] = ListEntityFacts(entities, j, state);
+        blockFacts_[k][j] = ListEntityFacts(entities, j);
   }
   entityFacts_.reserve(drawing.Entities.size());
   for (size_t i = 0; i < drawing.Entities.size(); ++i) {
-    entityFacts_.push_back(ListEntityFacts(drawing.Entities, i, state));
+    entityFacts_.push_back(ListEntityFacts(drawing.Entities, i));
     extents_.Extend(entityFacts_.back().Bounds);
   }
 }
@@ -82,22 +82,54 @@ int16_t PreparedDrawing::LayerColorNumber(std::string_view layer) const {
   return found == layerColors_.end() ? 0 : found->second;
 }
 
-// Depth first; a block met again while its own box is being worked out (it
-// inserts itself) adds nothing more.
-void PreparedDrawing::ComputeBlockBox(size_t k, std::vector<char>& state) {
-  if (state[k] != kNotSeen) return;
-  state[k] = kInProgress;
+// Every block after the blocks it inserts, depth first with a stack of its
+// own, so that a chain of a million nested blocks needs no deep recursion. A
+// block met again while its own box is being worked out (it inserts itself)
+// adds nothing more.
+void PreparedDrawing::ComputeBlockBoxes() {
+  const auto& blocks = drawing_->Blocks;
+  std::vector<char> state(blocks.size(), kNotSeen);
+  struct Visit {
+    size_t Block, Next;  // the block and the entity to look at next
+  };
+  std::vector<Visit> stack;
+  for (size_t root = 0; root < blocks.size(); ++root) {
+    if (state[root] != kNotSeen) continue;
+    state[root] = kInProgress;
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      const size_t k = stack.back().Block;
+      const auto& entities = blocks[k].Entities;
+      size_t& next = stack.back().Next;
+      if (next == entities.size()) {
+        ComputeBlockFacts(k);
+        state[k] = kDone;
+        stack.pop_back();
+        continue;
+      }
+      const DxfEntity& e = entities[next++];
+      if (e.Kind != "INSERT" && e.Kind != "DIMENSION") continue;
+      std::string spelled;
+      const int inserted = FindBlock(ReadText(e, 0, spelled));
+      if (inserted >= 0 && state[size_t(inserted)] == kNotSeen) {
+        state[size_t(inserted)] = kInProgress;
+        stack.push_back({size_t(inserted), 0});
+      }
+    }
+  }
+}
+
+void PreparedDrawing::ComputeBlockFacts(size_t k) {
   Box box;
   const auto& entities = drawing_->Blocks[k].Entities;
   std::vector<EntityFacts> facts;
   facts.reserve(entities.size());
   for (size_t j = 0; j < entities.size(); ++j) {
-    facts.push_back(ListEntityFacts(entities, j, state));
+    facts.push_back(ListEntityFacts(entities, j));
     box.Extend(facts.back().Bounds);
   }
   blockBoxes_[k] = box;
   blockFacts_[k] = std::move(facts);
-  state[k] = kDone;
 }
 
 Rgb PreparedDrawing::ColorOf(const DxfEntity& entity) const {
@@ -105,7 +137,7 @@ Rgb PreparedDrawing::ColorOf(const DxfEntity& entity) const {
   return AciToColor(double(entity.Color));
 }
 
-EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state) {
+EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i) const {
   const DxfEntity& e = list[i];
   EntityFacts facts;
   facts.Color = ColorOf(e);
@@ -123,10 +155,10 @@ EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list,
   } else if (kind == "TEXT") {
     box = TextBox(e);
   } else if (kind == "INSERT" || kind == "DIMENSION") {
-    const int k = FindBlock(e.Values.empty() ? std::string_view() : e.Values[0].Value.TextView());
+    std::string spelled;
+    const int k = FindBlock(ReadText(e, 0, spelled));
     facts.Block = k;
     if (k < 0) return facts;
-    ComputeBlockBox(size_t(k), state);
     if (kind == "DIMENSION") {
       box = blockBoxes_[size_t(k)];
       return facts;

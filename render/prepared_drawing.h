@@ -48,8 +48,9 @@ class PreparedDrawing {
   const Box& Extents() const { return extents_; }
 
  private:
-  void ComputeBlockBox(size_t k, std::vector<char>& state);
-  EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, std::vector<char>& state);
+  void ComputeBlockBoxes();
+  void ComputeBlockFacts(size_t k);
+  EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i) const;
 
   const DxfDrawing* drawing_;
   const std::vector<DxfLayer>* layers_;
@@ -70,6 +71,16 @@ inline bool ReadNumber(const DxfEntity& entity, size_t k, double& target) {
   if (!number) return false;
   target = *number;
   return true;
+}
+
+// Position k of an entity read as text: a view of a text value; a number (a
+// position left at its default 0) is spelled out into `spelled`.
+inline std::string_view ReadText(const DxfEntity& entity, size_t k, std::string& spelled) {
+  if (k >= entity.Values.size()) return {};
+  const Value& value = entity.Values[k].Value;
+  if (value.IsText()) return value.TextView();
+  spelled = value.AsText();
+  return spelled;
 }
 
 }  // namespace DXF

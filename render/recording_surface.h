@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ class RecordingSurface : public SurfaceBase {
   std::vector<SurfaceCall> CallsNamed(const std::string& name) const;
 
   std::vector<SurfaceCall> Calls;
+  // Calls past this many are counted, not kept.
+  size_t KeepAtMost = SIZE_MAX;
+  size_t CallCount = 0;
+
+ private:
+  void Record(SurfaceCall call);
 };
 
 }  // namespace DXF

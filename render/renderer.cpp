@@ -22,10 +22,6 @@ Kind KindOf(std::string_view kind) {
   }
 }
 
-std::string_view TextAt(const DxfEntity& entity, size_t k) {
-  return k < entity.Values.size() ? entity.Values[k].Value.TextView() : std::string_view();
-}
-
 // An arc's or circle's radius under a mapping: by the x scale unless it is 1, else by the y scale.
 double MappedRadius(double radius, const Mapping& mapping) {
   if (mapping.ScaleX != 1) return radius * mapping.ScaleX;
@@ -104,8 +100,9 @@ void DrawTextEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& 
   ReadNumber(e, 2, height);
   ReadNumber(e, 3, rotation);
   const Point at = m.Apply(x, y);
+  std::string spelled;
   DrawText(surface, at.X, at.Y, rotation + RadiansToDegrees(m.Rotation), height * std::fabs(m.ScaleY),
-           TextAt(e, 4), color);
+           ReadText(e, 4, spelled), color);
 }
 
 // Drawing units one pixel spans; 0 when the scale gives none.
@@ -131,10 +128,19 @@ void DrawSpeck(DrawingSurface& surface, const DxfEntity& entity, const Box& box,
   surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), color);
 }
 
-void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth);
+// How many entities of blocks one redraw may still draw. Blocks that insert
+// one another several times over can ask for more copies than any screen
+// shows (ten insertions of itself, sixteen deep, are 10^16); the redraw
+// stops there rather than hang.
+struct DrawBudget {
+  int64_t Left = 4'000'000;
+};
+
+void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,
+                 DrawBudget& budget);
 
 void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, int block,
-                      const Mapping& m, int depth) {
+                      const Mapping& m, int depth, DrawBudget& budget) {
   double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
   ReadNumber(e, 1, x);
   ReadNumber(e, 2, y);
@@ -143,12 +149,13 @@ void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, c
   ReadNumber(e, 5, rotation);
   if (sx == 0) sx = 1;
   if (sy == 0) sy = 1;
-  DrawBlockAt(surface, drawing, block, m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1);
+  DrawBlockAt(surface, drawing, block, m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1, budget);
 }
 
 // DrawEntity with the entity's colour and block already known.
 void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
-                     size_t index, const Mapping& mapping, std::string_view layer, int depth, Rgb color, int block) {
+                     size_t index, const Mapping& mapping, std::string_view layer, int depth, Rgb color, int block,
+                     DrawBudget& budget) {
   const DxfEntity& e = entities[index];
   if (!layer.empty() && layer != e.Layer) return;
   const Kind kind = KindOf(e.Kind);
@@ -178,25 +185,26 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
     case Kind::Ellipse: DrawEllipseEntity(surface, e, mapping, color); break;
     case Kind::Polyline: DrawPolylineEntity(surface, entities, index, mapping, color); break;
     case Kind::Text: DrawTextEntity(surface, e, mapping, color); break;
-    case Kind::Insert: DrawInsertEntity(surface, drawing, e, block, mapping, depth); break;
-    case Kind::Dimension: DrawBlockAt(surface, drawing, block, mapping, depth + 1); break;
+    case Kind::Insert: DrawInsertEntity(surface, drawing, e, block, mapping, depth, budget); break;
+    case Kind::Dimension: DrawBlockAt(surface, drawing, block, mapping, depth + 1, budget); break;
     case Kind::Other: break;
   }
 }
 
-void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth) {
+void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,
+                 DrawBudget& budget) {
   if (k < 0 || depth > kDeepestNesting) return;
   const Box visible = VisibleBox(surface);
   const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
-  for (size_t j = 0; j < entities.size(); ++j) {
+  for (size_t j = 0; j < entities.size() && budget.Left > 0; ++j, --budget.Left) {
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const Box box = mapping.Apply(facts.Bounds);
     switch (VisibilityOf(box, visible, pixel)) {
       case Visibility::Hidden: break;
       case Visibility::Speck: DrawSpeck(surface, entities[j], box, facts.Color, ""); break;
       case Visibility::Whole:
-        DrawKnownEntity(surface, drawing, entities, j, mapping, "", depth, facts.Color, facts.Block);
+        DrawKnownEntity(surface, drawing, entities, j, mapping, "", depth, facts.Color, facts.Block, budget);
         break;
     }
   }
@@ -219,15 +227,18 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
                 size_t index, const Mapping& mapping, std::string_view layer, int depth) {
   if (index >= entities.size()) return;
   const DxfEntity& e = entities[index];
+  std::string spelled;
   const int block = KindOf(e.Kind) == Kind::Insert || KindOf(e.Kind) == Kind::Dimension
-                        ? drawing.FindBlock(TextAt(e, 0))
+                        ? drawing.FindBlock(ReadText(e, 0, spelled))
                         : -1;
-  DrawKnownEntity(surface, drawing, entities, index, mapping, layer, depth, drawing.ColorOf(e), block);
+  DrawBudget budget;
+  DrawKnownEntity(surface, drawing, entities, index, mapping, layer, depth, drawing.ColorOf(e), block, budget);
 }
 
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
                int depth) {
-  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth);
+  DrawBudget budget;
+  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, budget);
 }
 
 void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
@@ -263,13 +274,14 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::s
   const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
+  DrawBudget budget;
   for (size_t i = 0; i < entities.size(); ++i) {
     const EntityFacts& facts = drawing.Facts(i);
     switch (VisibilityOf(facts.Bounds, visible, pixel)) {
       case Visibility::Hidden: break;
       case Visibility::Speck: DrawSpeck(surface, entities[i], facts.Bounds, facts.Color, layer); break;
       case Visibility::Whole:
-        DrawKnownEntity(surface, drawing, entities, i, identity, layer, 0, facts.Color, facts.Block);
+        DrawKnownEntity(surface, drawing, entities, i, identity, layer, 0, facts.Color, facts.Block, budget);
         break;
     }
   }
@@ -278,8 +290,8 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::s
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {
   Redraw redraw(surface);
   if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
-  const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
-  for (size_t j = 0; j < entities.size(); ++j) DrawEntity(surface, drawing, entities, j, Mapping(), "", 1);
+  DrawBudget budget;
+  DrawBlockAt(surface, drawing, k, Mapping(), 1, budget);
 }
 
 }  // namespace DXF

@@ -57,7 +57,11 @@ TEST(ParseEntities, EveryKindGetsItsLayoutWithDefaults) {
       if (e.Kind == "POLYLINE" && p == 1) EXPECT_TRUE(e.Values[p].Value.IsEmpty());
       else EXPECT_EQ(e.Values[p].Value, Value::Number(0)) << c.kind << " " << p;
     }
-    EXPECT_TRUE(loaded.Drawing.Problems.empty());
+    const bool drawsABlock = e.Kind == "INSERT" || e.Kind == "DIMENSION";
+    ASSERT_EQ(loaded.Drawing.Problems.size(), drawsABlock ? 1u : 0u) << c.kind;
+    if (drawsABlock) {
+      EXPECT_NE(loaded.Drawing.Problems[0].Message.find("\"0\" is not defined"), std::string::npos);
+    }
   }
 }
 

@@ -114,7 +114,9 @@ TEST(Blocks, EveryDefinitionIsKeptAndItsEntitiesReadInFull) {
   EXPECT_EQ(Text(door.Entities[2], 0), "KNOB");
   EXPECT_EQ(loaded.Drawing.Blocks[1].Name, "LINE");
   EXPECT_TRUE(loaded.Drawing.Blocks[1].Entities.empty());
-  EXPECT_TRUE(loaded.Drawing.Problems.empty());
+  ASSERT_EQ(loaded.Drawing.Problems.size(), 1u);
+  EXPECT_EQ(loaded.Drawing.Problems[0].Message, "the block \"KNOB\" is not defined; its insertion is not drawn");
+  EXPECT_EQ(loaded.Drawing.Problems[0].Line, 47);
   EXPECT_TRUE(loaded.BlockErrors.empty());
 }
 

@@ -47,12 +47,12 @@ TEST(LoadDrawing, MissingSectionsLeavePlaceholders) {
   struct Case {
     const char* name;
     Pairs pairs;
-    size_t layers, entities;
+    size_t layers, entities, problems;
   } cases[] = {
-      {"no tables", Concat({kHeader, kBlocks, kEntities}), 0, 3},
-      {"no blocks", Concat({kHeader, kTables, kEntities}), 2, 3},
-      {"no entities", Concat({kHeader, kTables, kBlocks}), 2, 0},
-      {"header only", kHeader, 0, 0},
+      {"no tables", Concat({kHeader, kBlocks, kEntities}), 0, 3, 0},
+      {"no blocks", Concat({kHeader, kTables, kEntities}), 2, 3, 1},  // the INSERT's block is not defined
+      {"no entities", Concat({kHeader, kTables, kBlocks}), 2, 0, 0},
+      {"header only", kHeader, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const auto loaded = LoadText(Dxf(Concat({c.pairs, {{0, "EOF"}}})));
@@ -61,7 +61,7 @@ TEST(LoadDrawing, MissingSectionsLeavePlaceholders) {
     EXPECT_EQ(loaded.Entities().size(), c.entities) << c.name;
     EXPECT_GE(loaded.Drawing.Blocks.size(), 1u) << c.name;
     EXPECT_GE(loaded.Drawing.Entities.size(), 1u) << c.name << ": an empty entity stands in";
-    EXPECT_TRUE(loaded.Drawing.Problems.empty()) << c.name;
+    EXPECT_EQ(loaded.Drawing.Problems.size(), c.problems) << c.name;
   }
 }
 
@@ -191,8 +191,15 @@ TEST(FieldFiles, EveryOneLoadsCleanlyOrIsRefusedWithAReason) {
       continue;
     }
     ASSERT_TRUE(result.Loaded()) << result.Message;
-    EXPECT_TRUE(drawing.Problems.empty()) << name << ": line " << drawing.Problems[0].Line << ": "
-                                          << drawing.Problems[0].Message;
+    if (name == "recover01.dxf") {
+      // Damaged on purpose: a header section that ends twice.
+      ASSERT_EQ(drawing.Problems.size(), 1u);
+      EXPECT_NE(drawing.Problems[0].Message.find("stray ENDSEC"), std::string::npos);
+      EXPECT_GT(drawing.Entities.size(), 1000u);
+    } else {
+      EXPECT_TRUE(drawing.Problems.empty()) << name << ": line " << drawing.Problems[0].Line << ": "
+                                            << drawing.Problems[0].Message;
+    }
     for (const auto& layer : reader.LayerTable) EXPECT_NE(layer.Name, "100") << name;
     drawn += drawing.Entities.size() > 1 || !drawing.Entities[0].Kind.empty();
   }
