@@ -15,10 +15,23 @@ namespace {
 // the painter's own curves would be flattened into far too many points.
 constexpr double kLargestCurve = 20000;
 constexpr double kFineArc = 1000;
-// Text taller than this is not drawn (no glyph of it could be read); text
-// shorter than the smallest readable size is shown as a line where it stands.
+// Text taller than this many canvases is not drawn: no glyph of it could be
+// read, and painting glyphs that large costs seconds. Text shorter than the
+// smallest readable size is shown as a line where it stands.
+constexpr double kTallestTextInCanvases = 2;
 constexpr double kTallestText = 20000;
 constexpr double kSmallestText = 3;
+
+// No canvas shows more characters of one line than this.
+constexpr size_t kLongestPrintedText = 4096;
+
+// The first `count` characters of UTF-8 text.
+std::string_view FirstCharacters(std::string_view text, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) return text.substr(0, i);
+  return text;
+}
 
 QColor ToQColor(Rgb color) { return QColor(color.R, color.G, color.B); }
 
@@ -239,11 +252,13 @@ const QFont& RasterSurface::RealisedFont(const LogFont& font) {
 }
 
 void RasterSurface::Print(std::string_view text) {
+  text = FirstCharacters(text, kLongestPrintedText);
   const LogFont* selected = SelectedFont();
   const LogFont font = selected ? *selected : LogFont{-12, -9};
   const double height = std::fabs(double(font.lfHeight));
   const double x = PixelX(CurrentX()), y = PixelY(CurrentY());
-  if (text.empty() || height > kTallestText || !Finite(x, y)) return;
+  const double tallest = std::min(kTallestText, kTallestTextInCanvases * std::max(WidthPixels(), HeightPixels()));
+  if (text.empty() || height > tallest || !Finite(x, y)) return;
   if (x < -kTallestText * 4 || y < -kTallestText * 4 || x > WidthPixels() + kTallestText * 4 ||
       y > HeightPixels() + kTallestText * 4)
     return;

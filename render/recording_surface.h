@@ -50,7 +50,8 @@ class RecordingSurface : public SurfaceBase {
   size_t CallCount = 0;
 
  private:
-  void Record(SurfaceCall call);
+  // Counts a call; true while calls are still kept.
+  bool Keeping();
 };
 
 }  // namespace DXF

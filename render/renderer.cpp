@@ -133,7 +133,7 @@ void DrawSpeck(DrawingSurface& surface, const DxfEntity& entity, const Box& box,
 // shows (ten insertions of itself, sixteen deep, are 10^16); the redraw
 // stops there rather than hang.
 struct DrawBudget {
-  int64_t Left = 4'000'000;
+  int64_t Left = 2'000'000;
 };
 
 void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,

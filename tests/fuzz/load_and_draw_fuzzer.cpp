@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the whole reading path and draws what was read,
+// fitted as the window fits it, on a recording surface.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dxf/loader.h"
+#include "render/prepared_drawing.h"
+#include "render/recording_surface.h"
+#include "render/renderer.h"
+#include "viewer/fit_view.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  DXF::DxfReader reader;
+  DXF::DxfDrawing drawing;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  (void)DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
+  const DXF::PreparedDrawing prepared(drawing, reader.LayerTable);
+  DXF::RecordingSurface surface(400, 300);
+  surface.KeepAtMost = 10000;
+  DXF::FitToExtents(surface, prepared);
+  DXF::DrawDrawing(surface, prepared, "");
+  return 0;
+}

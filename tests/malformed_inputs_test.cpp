@@ -1,0 +1,171 @@
+// Broken inputs of every sort load without a crash, report what was wrong
+// with the right line, and draw to the end.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dxf_fixture.h"
+#include "render/recording_surface.h"
+#include "render/renderer.h"
+#include "viewer/fit_view.h"
+
+using namespace DXF;
+using fixture::Dxf;
+using fixture::Pairs;
+
+namespace {
+
+// Loads the bytes and draws what was read, fitted; true when the redraw ran to its end.
+bool LoadsAndDraws(const std::string& bytes, fixture::Loaded& loaded) {
+  loaded = fixture::LoadText(bytes);
+  const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
+  RecordingSurface surface;
+  surface.KeepAtMost = 1000;
+  FitToExtents(surface, prepared);
+  DrawDrawing(surface, prepared, "");
+  return !surface.Calls.empty() && surface.CallCount > 0 &&
+         (surface.Calls.size() < surface.KeepAtMost ? surface.Calls.back().Name == "SetPictureToImage" : true);
+}
+
+std::string Entities(const Pairs& pairs) { return fixture::EntitiesFile(pairs); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+TEST(MalformedInputs, EachIsReportedWithItsLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* problem;  // part of the first problem's message
+    int64_t line;         // its line
+  } cases[] = {
+      {"missing value line at the end", Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}}) + "10\n",
+       "without its value line", 7},
+      {"code line not a number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n1O\n5\n0\nENDSEC\n", "\"1O\" is not a number", 7},
+      {"NUL as a code line", std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n\0\n5\n0\nENDSEC\n", 37), "is not a number", 7},
+      {"colour not a number", Entities({{0, "LINE"}, {62, "red"}}), "colour (62)", 7},
+      {"width not a number", Entities({{0, "CIRCLE"}, {39, "wide"}}), "width (39)", 7},
+      {"layer entry without a name",
+       Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {62, "1"}, {0, "ENDTAB"},
+            {0, "ENDSEC"}}),
+       "has no name", 9},
+      {"block without a name",
+       Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {70, "0"}, {0, "ENDBLK"}, {0, "ENDSEC"}}), "has no name", 5},
+      {"insert of a missing block", Entities({{0, "INSERT"}, {2, "GONE"}}), "\"GONE\" is not defined", 5},
+      {"section without ENDSEC",
+       Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "ENDSEC"}}),
+       "has no ENDSEC", 7},
+      {"stray ENDSEC", Dxf({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {0, "ENDSEC"}}), "stray ENDSEC", 7},
+      {"block without ENDBLK", Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "ENDSEC"}}),
+       "has no ENDBLK", 9},  // where the next section starts
+      {"stray ENDBLK", Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "ENDBLK"}, {0, "ENDSEC"}}), "stray ENDBLK", 5},
+      {"table without ENDTAB",
+       Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {0, "ENDSEC"}}),
+       "has no ENDTAB", 13},
+      {"stray ENDTAB", Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "ENDTAB"}, {0, "ENDSEC"}}), "stray ENDTAB", 5},
+      {"ends inside the blocks", Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "LINE"}}),
+       "dropped: the file ends inside it", 10},  // the last line
+  };
+  for (const auto& c : cases) {
+    fixture::Loaded loaded;
+    EXPECT_TRUE(LoadsAndDraws(c.bytes, loaded)) << c.name;
+    ASSERT_TRUE(loaded.Result.Loaded()) << c.name;
+    ASSERT_FALSE(loaded.Drawing.Problems.empty()) << c.name;
+    const LoadProblem& first = loaded.Drawing.Problems.front();
+    EXPECT_NE(first.Message.find(c.problem), std::string::npos) << c.name << ": " << first.Message;
+    EXPECT_EQ(first.Line, c.line) << c.name << ": " << first.Message;
+  }
+}
+
+TEST(MalformedInputs, WhatIsNotTextDxfIsRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LoadStatus status;
+  } cases[] = {
+      {"binary DXF", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24), LoadStatus::BinaryDxf},
+      {"PNG renamed", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10", 20), LoadStatus::NotDxf},
+      {"empty file", "", LoadStatus::Empty},
+      {"blank lines", "\n\n\r\n\n", LoadStatus::NotDxf},
+  };
+  for (const auto& c : cases) {
+    fixture::Loaded loaded;
+    EXPECT_TRUE(LoadsAndDraws(c.bytes, loaded)) << c.name;
+    EXPECT_EQ(loaded.Result.Status, c.status) << c.name;
+    EXPECT_NE(loaded.Result.Message.find("test.dxf"), std::string::npos) << c.name;
+  }
+}
+
+TEST(MalformedInputs, OddBytesThatAreStillADrawing) {
+  fixture::Loaded loaded;
+  // Invalid UTF-8 is read as Windows-1252; a NUL inside a text is kept.
+  ASSERT_TRUE(LoadsAndDraws(Entities({{0, "TEXT"}, {1, std::string("a\xff\0b", 4)}, {11, "1"}}), loaded));
+  ASSERT_EQ(loaded.Entities().size(), 1u);
+  EXPECT_EQ(fixture::Text(loaded.Entities()[0], 4), std::string("a\xc3\xbf\0b", 5));
+  EXPECT_TRUE(loaded.Drawing.Problems.empty());
+  // A keyword followed directly by a 0 group: every position at its default, no problem.
+  ASSERT_TRUE(LoadsAndDraws(Entities({{0, "ARC"}, {0, "TEXT"}}), loaded));
+  EXPECT_EQ(loaded.Entities().size(), 2u);
+  EXPECT_TRUE(loaded.Drawing.Problems.empty());
+}
+
+TEST(MalformedInputs, ASampleCutAtEverySectionBoundary) {
+  const std::string whole = ReadFile(fixture::SamplesFolder() / "floor_plan_r2000.dxf");
+  ASSERT_FALSE(whole.empty());
+  int cuts = 0;
+  for (size_t at = whole.find("SECTION\r\n"); at != std::string::npos; at = whole.find("SECTION\r\n", at + 1)) {
+    // Just before the section's name, and just after its ENDSEC.
+    for (const size_t cut : {at + 9, whole.find("ENDSEC\r\n", at) + 8}) {
+      fixture::Loaded loaded;
+      EXPECT_TRUE(LoadsAndDraws(whole.substr(0, cut), loaded)) << cut;
+      ASSERT_TRUE(loaded.Result.Loaded()) << cut;
+      const bool insideSection = whole.compare(cut - 8, 6, "ENDSEC") != 0;
+      if (insideSection) {
+        ASSERT_FALSE(loaded.Drawing.Problems.empty()) << cut;
+        EXPECT_NE(loaded.Drawing.Problems.back().Message.find("file ends"), std::string::npos) << cut;
+      }
+      ++cuts;
+    }
+  }
+  EXPECT_EQ(cuts, 8);  // HEADER, TABLES, BLOCKS, ENTITIES
+}
+
+TEST(MalformedInputs, ExplosiveValuesEndQuickly) {
+  Pairs blocks = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {11, "1"}};
+  for (int i = 0; i < 10; ++i) blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "A"}, {10, "0.001"}});
+  blocks.insert(blocks.end(), {{0, "ENDBLK"}, {0, "ENDSEC"}});
+  const std::string text = Dxf(fixture::Concat({blocks, {{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "A"},
+      {0, "ELLIPSE"}, {11, "1e308"}, {40, "1e9"}, {41, "-1e9"}, {42, "1e9"},
+      {0, "ARC"}, {40, "1e308"}, {50, "1e9"}, {51, "-1e-308"}, {0, "CIRCLE"}, {10, "1e308"}, {40, "1e308"},
+      {0, "TEXT"}, {40, "1e308"}, {1, "x"}, {0, "INSERT"}, {2, "A"}, {41, "1e308"}, {42, "-1e308"},
+      {0, "ENDSEC"}, {0, "EOF"}}}));
+  fixture::Loaded loaded;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(LoadsAndDraws(text, loaded));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+      << "ten insertions of itself, sixteen deep, stop at the draw budget";
+}
+
+TEST(FuzzRegressions, EveryInputLoadsAndDrawsToTheEnd) {
+  const auto folder = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
+  int replayed = 0;
+  for (const char* sub : {"regressions", "seeds"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder / sub)) {
+      fixture::Loaded loaded;
+      EXPECT_TRUE(LoadsAndDraws(ReadFile(entry.path()), loaded)) << entry.path();
+      if (!loaded.Result.Loaded()) {
+        EXPECT_FALSE(loaded.Result.Message.empty()) << entry.path();
+      }
+      ++replayed;
+    }
+  }
+  EXPECT_GE(replayed, 6);
+}
