@@ -135,6 +135,7 @@ class SectionWalker {
   // Once per name: an INSERT or DIMENSION whose block the file does not define.
   void ReportMissingBlocks() {
     std::unordered_set<std::string_view> defined, reported;
+    defined.reserve(drawing_.Blocks.size());
     for (const DxfBlock& block : drawing_.Blocks) defined.insert(block.Name);
     for (const auto& reference : references_)
       if (!defined.contains(reference.Name) && reported.insert(reference.Name).second)

@@ -50,7 +50,9 @@ Box TextBox(const DxfEntity& text) {
 
 PreparedDrawing::PreparedDrawing(const DxfDrawing& drawing, const std::vector<DxfLayer>& layers)
     : drawing_(&drawing), layers_(&layers) {
+  blockByName_.reserve(drawing.Blocks.size());
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) blockByName_.emplace(drawing.Blocks[k].Name, int(k));
+  layerColors_.reserve(layers.size());
   // Of layers with one name the last counts, as LayerColor reads them.
   for (const DxfLayer& layer : layers) layerColors_[layer.Name] = LayerColorOf(layer);
   blockBoxes_.resize(drawing.Blocks.size());

@@ -29,6 +29,8 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr double kZoomIn = 0.75, kZoomOut = 1.25;
 // How many problems of a load the message lists.
 constexpr size_t kProblemsShown = 5;
+// A tree of more layers than this could not be used, and would take long to fill.
+constexpr size_t kLayersListed = 20000;
 
 QString FormatCoordinate(double value) {
   QLocale locale;
@@ -232,15 +234,20 @@ void frmDrennic::RebuildLayerTree() {
   TreeViewLayer->clear();
   auto* root = new QTreeWidgetItem(TreeViewLayer, {"Affichage des Layers "});
   root->setData(0, kKeyRole, "LAYER");
-  for (size_t i = 0; i < Reader.LayerTable.size(); ++i) {
+  const size_t listed = std::min(Reader.LayerTable.size(), kLayersListed);
+  for (size_t i = 0; i < listed; ++i) {
     auto* node = new QTreeWidgetItem(root, {QString::fromStdString(Reader.LayerTable[i].Name)});
     node->setData(0, kKeyRole, QString("Layer%1").arg(i));
+  }
+  if (listed < Reader.LayerTable.size()) {
+    auto* more = new QTreeWidgetItem(root, {QString("(%1 more layers)").arg(Reader.LayerTable.size() - listed)});
+    more->setFlags(Qt::NoItemFlags);
   }
   root->setExpanded(true);
 }
 
 void frmDrennic::NodeClicked(QTreeWidgetItem* item) {
-  if (!item) return;
+  if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
   if (item->data(0, kKeyRole).toString() == "LAYER") ReAfficheDXF("");
   else ReAfficheDXF(item->text(0));
 }
