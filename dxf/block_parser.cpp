@@ -10,25 +10,17 @@ namespace {
 // The block's own groups, up to its first 0 group; false when the text ends.
 bool ReadBlockHeader(PairReader& pairs, DxfBlock& block, bool& named, ProblemLog& log) {
   DxfPair pair;
-  for (;;) {
-    const PairStatus status = pairs.Next(pair);
-    if (status == PairStatus::End) return false;
-    if (status != PairStatus::Ok) {
-      log.Add(pair.Line, DescribeBadPair(status, pair));
-      if (status == PairStatus::MissingValue) return false;
-      pairs.SkipToNextCodeZero();
-      continue;
-    }
+  while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code == 0) {
       pairs.PutBack(pair);
       return true;
     }
     if (pair.Code == 2) {
-      block.Name = UpperAscii(pair.Value.find('\\') == std::string_view::npos ? std::string(pair.Value)
-                                                                               : DecodeUnicodeEscapes(pair.Value));
+      block.Name = NameFromValue(pair.Value);
       named = true;
     }
   }
+  return false;
 }
 
 }  // namespace
@@ -53,12 +45,8 @@ bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t bloc
 }
 
 bool ParseBlock(const std::vector<std::string>& lines, DxfBlock& block, std::vector<LoadProblem>* problems) {
-  std::vector<LoadProblem> ignored;
-  int64_t unlisted = 0;
-  ProblemLog log(problems ? *problems : ignored, unlisted);
-  const std::string text = JoinLines(lines, "ENDBLK");
-  PairReader pairs(text);
-  ReadBlock(pairs, block, log, 0);
+  CollectedPairs collected(lines, "ENDBLK", problems);
+  ReadBlock(collected.Pairs(), block, collected.Log(), 0);
   return true;
 }
 

@@ -58,15 +58,9 @@ std::optional<int32_t> RoundedInt32(std::string_view text) {
   return static_cast<int32_t>(rounded);
 }
 
-std::string NameValue(std::string_view value) {
-  std::string name = value.find('\\') == std::string_view::npos ? std::string(value) : DecodeUnicodeEscapes(value);
-  UpperAsciiInPlace(name);
-  return name;
-}
-
 Value PositionValue(int code, std::string_view value) {
   if (code == 1) return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
-  if (code == 2) return Value::Text(NameValue(value));
+  if (code == 2) return Value::Text(NameFromValue(value));
   if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
   return Value::Text(UpperAscii(value));
 }
@@ -150,7 +144,7 @@ DxfEntity NewEntity(const KindLayout& layout) {
 std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value) {
   switch (code) {
     case 8:
-      entity.Layer = NameValue(value);
+      entity.Layer = NameFromValue(value);
       return std::nullopt;
     case 6:
       entity.LineStyle = LineStyleOf(value);
@@ -194,15 +188,7 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
   DxfPair pair;
   DxfEntity entity;
   const size_t bytesBefore = pairs.BytesRead();
-  for (;;) {
-    const PairStatus status = pairs.Next(pair);
-    if (status == PairStatus::End) return false;
-    if (status != PairStatus::Ok) {
-      log.Add(pair.Line, DescribeBadPair(status, pair));
-      if (status == PairStatus::MissingValue) return false;
-      pairs.SkipToNextCodeZero();
-      continue;
-    }
+  while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;  // groups of an entity kind that is not read
     if (EndsEntityList(pair.Value)) {
       pairs.PutBack(pair);
@@ -219,7 +205,10 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
     }
     if (textEnded) return false;
   }
+  return false;
 }
+
+namespace {
 
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view endKeyword) {
   std::string text;
@@ -228,15 +217,17 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view en
   return text;
 }
 
+}  // namespace
+
+CollectedPairs::CollectedPairs(const std::vector<std::string>& lines, std::string_view endKeyword,
+                               std::vector<LoadProblem>* problems)
+    : text_(JoinLines(lines, endKeyword)), pairs_(text_), log_(problems ? *problems : ignored_, unlisted_) {}
+
 bool ParseEntities(const std::vector<std::string>& lines, std::vector<DxfEntity>& entities,
                    std::vector<LoadProblem>* problems) {
-  std::vector<LoadProblem> ignored;
-  int64_t unlisted = 0;
-  ProblemLog log(problems ? *problems : ignored, unlisted);
-  const std::string text = JoinLines(lines, "ENDSEC");
-  PairReader pairs(text);
+  CollectedPairs collected(lines, "ENDSEC", problems);
   std::vector<DxfEntity> read;
-  ReadEntityList(pairs, read, log);
+  ReadEntityList(collected.Pairs(), read, collected.Log());
   if (!read.empty()) entities = std::move(read);
   return true;
 }

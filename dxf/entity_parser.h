@@ -63,9 +63,22 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
 bool ParseEntities(const std::vector<std::string>& lines, std::vector<DxfEntity>& entities,
                    std::vector<LoadProblem>* problems = nullptr);
 
-// Lines as one text, for the routines that read collected lines as pairs. A
-// last lone "0" line, which ReadSection leaves before the end keyword, gets
-// `endKeyword` as its value.
-std::string JoinLines(const std::vector<std::string>& lines, std::string_view endKeyword);
+// Collected lines read as pairs, for the routines that take lines rather than
+// a file. A last lone "0" line, which ReadSection leaves before the end
+// keyword, gets `endKeyword` as its value. Problems go to `problems` when given.
+class CollectedPairs {
+ public:
+  CollectedPairs(const std::vector<std::string>& lines, std::string_view endKeyword,
+                 std::vector<LoadProblem>* problems);
+  PairReader& Pairs() { return pairs_; }
+  ProblemLog& Log() { return log_; }
+
+ private:
+  std::string text_;
+  std::vector<LoadProblem> ignored_;
+  int64_t unlisted_ = 0;
+  PairReader pairs_;
+  ProblemLog log_;
+};
 
 }  // namespace DXF

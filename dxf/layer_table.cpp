@@ -43,8 +43,7 @@ EntryEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, i
     }
     if (!usable) continue;
     if (pair.Code == 2) {
-      entry.Name = UpperAscii(pair.Value.find('\\') == std::string_view::npos ? std::string(pair.Value)
-                                                                                : DecodeUnicodeEscapes(pair.Value));
+      entry.Name = NameFromValue(pair.Value);
     } else if (pair.Code == 6) {
       entry.Linetype = Value::Text(UpperAscii(pair.Value));
     } else if (pair.Code == 62) {
@@ -93,15 +92,7 @@ bool ReadLayerTable(PairReader& pairs, std::vector<DxfLayer>& layers, ProblemLog
     if (end == EntryEnd::Closed && header.Name) collector.Keep(std::move(header));
   }
   DxfPair pair;
-  for (;;) {
-    const PairStatus status = pairs.Next(pair);
-    if (status == PairStatus::End) return false;
-    if (status != PairStatus::Ok) {
-      log.Add(pair.Line, DescribeBadPair(status, pair));
-      if (status == PairStatus::MissingValue) return false;
-      pairs.SkipToNextCodeZero();
-      continue;
-    }
+  while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;
     if (!EqualsIgnoringAsciiCase(pair.Value, "LAYER")) {
       pairs.PutBack(pair);
@@ -117,16 +108,13 @@ bool ReadLayerTable(PairReader& pairs, std::vector<DxfLayer>& layers, ProblemLog
     }
     collector.Keep(std::move(entry));
   }
+  return false;
 }
 
 bool ParseLayers(const std::vector<std::string>& lines, std::vector<DxfLayer>& layers,
                  std::vector<LoadProblem>* problems) {
-  std::vector<LoadProblem> ignored;
-  int64_t unlisted = 0;
-  ProblemLog log(problems ? *problems : ignored, unlisted);
-  const std::string text = JoinLines(lines, "ENDTAB");
-  PairReader pairs(text);
-  ReadLayerTable(pairs, layers, log);
+  CollectedPairs collected(lines, "ENDTAB", problems);
+  ReadLayerTable(collected.Pairs(), layers, collected.Log());
   return true;
 }
 

@@ -109,15 +109,7 @@ class SectionWalker {
  private:
   void ReadSections() {
     DxfPair pair;
-    for (;;) {
-      const PairStatus status = pairs_.Next(pair);
-      if (status == PairStatus::End) return;
-      if (status != PairStatus::Ok) {
-        log_.Add(pair.Line, DescribeBadPair(status, pair));
-        if (status == PairStatus::MissingValue) return;
-        pairs_.SkipToNextCodeZero();
-        continue;
-      }
+    while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code != 0) continue;
       if (EqualsIgnoringAsciiCase(pair.Value, "EOF")) return;
       if (EqualsIgnoringAsciiCase(pair.Value, "SECTION")) {
@@ -201,15 +193,7 @@ class SectionWalker {
   bool ReadHeader() {
     DxfPair pair;
     bool versionFollows = false;
-    for (;;) {
-      const PairStatus status = pairs_.Next(pair);
-      if (status == PairStatus::End) return false;
-      if (status != PairStatus::Ok) {
-        log_.Add(pair.Line, DescribeBadPair(status, pair));
-        if (status == PairStatus::MissingValue) return false;
-        pairs_.SkipToNextCodeZero();
-        continue;
-      }
+    while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
         pairs_.PutBack(pair);
         return true;
@@ -217,6 +201,7 @@ class SectionWalker {
       if (versionFollows && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
       versionFollows = pair.Code == 9 && EqualsIgnoringAsciiCase(pair.Value, "$ACADVER");
     }
+    return false;
   }
 
   bool ReadTables() {

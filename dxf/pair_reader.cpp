@@ -42,28 +42,26 @@ std::string DescribeBadPair(PairStatus status, const DxfPair& pair) {
   return {};
 }
 
-bool SkipToCodeZero(PairReader& pairs, ProblemLog& log) {
-  DxfPair pair;
+bool NextGoodPair(PairReader& pairs, ProblemLog& log, DxfPair& pair) {
   for (;;) {
     const PairStatus status = pairs.Next(pair);
-    switch (status) {
-      case PairStatus::Ok:
-        if (pair.Code == 0) {
-          pairs.PutBack(pair);
-          return true;
-        }
-        break;
-      case PairStatus::BadCode:
-        log.Add(pair.Line, DescribeBadPair(status, pair));
-        pairs.SkipToNextCodeZero();
-        break;
-      case PairStatus::MissingValue:
-        log.Add(pair.Line, DescribeBadPair(status, pair));
-        return false;
-      case PairStatus::End:
-        return false;
+    if (status == PairStatus::Ok) return true;
+    if (status == PairStatus::End) return false;
+    log.Add(pair.Line, DescribeBadPair(status, pair));
+    if (status == PairStatus::MissingValue) return false;
+    pairs.SkipToNextCodeZero();
+  }
+}
+
+bool SkipToCodeZero(PairReader& pairs, ProblemLog& log) {
+  DxfPair pair;
+  while (NextGoodPair(pairs, log, pair)) {
+    if (pair.Code == 0) {
+      pairs.PutBack(pair);
+      return true;
     }
   }
+  return false;
 }
 
 }  // namespace DXF

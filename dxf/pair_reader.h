@@ -99,6 +99,11 @@ class ProblemLog {
   int64_t& unlisted_;
 };
 
+// The next pair that can be read. A code line that is not a number is
+// reported and reading goes on at the next group with code 0; false when the
+// text ends (a last code line without its value is reported).
+bool NextGoodPair(PairReader& pairs, ProblemLog& log, DxfPair& pair);
+
 // Keeps reading the groups of a record that is being dropped, up to the next
 // group with code 0, which is put back. False when the text ends first.
 bool SkipToCodeZero(PairReader& pairs, ProblemLog& log);

@@ -191,6 +191,12 @@ std::string DecodeUnicodeEscapes(std::string_view text) {
   return out;
 }
 
+std::string NameFromValue(std::string_view value) {
+  std::string name = value.find('\\') == std::string_view::npos ? std::string(value) : DecodeUnicodeEscapes(value);
+  UpperAsciiInPlace(name);
+  return name;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();

@@ -51,6 +51,9 @@ std::string ExpandTextCodes(std::string text);
 // \U+XXXX escapes become their character (UTF-8); malformed ones stay as written.
 std::string DecodeUnicodeEscapes(std::string_view text);
 
+// A layer or block name as the model keeps it: \U+XXXX escapes decoded, ASCII upper-cased.
+std::string NameFromValue(std::string_view value);
+
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 
