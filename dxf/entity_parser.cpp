@@ -76,7 +76,7 @@ bool EndsEntityList(std::string_view keyword) {
 // the entity is dropped; `textEnded` tells whether the text ended inside it.
 bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine, DxfEntity& entity,
                 ProblemLog& log, bool& textEnded) {
-  entity = NewEntity(layout);
+  StartEntity(entity, layout);
   const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
   bool usable = true;
   DxfPair pair;
@@ -130,14 +130,18 @@ const KindLayout* FindKindLayout(std::string_view keyword) {
 
 bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
 
-DxfEntity NewEntity(const KindLayout& layout) {
-  DxfEntity entity;
+void StartEntity(DxfEntity& entity, const KindLayout& layout) {
   entity.Kind = layout.Kind;
   entity.Values.resize(layout.Codes.size());
   for (size_t p = 0; p < layout.Codes.size(); ++p) {
     entity.Values[p].Code = static_cast<int16_t>(p);
     if (layout.Codes[p] >= 0) entity.Values[p].Value = Value::Number(0);
   }
+}
+
+DxfEntity NewEntity(const KindLayout& layout) {
+  DxfEntity entity;
+  StartEntity(entity, layout);
   return entity;
 }
 
@@ -186,7 +190,6 @@ void RenumberValues(DxfEntity& entity) {
 
 bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log) {
   DxfPair pair;
-  DxfEntity entity;
   const size_t bytesBefore = pairs.BytesRead();
   while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;  // groups of an entity kind that is not read
@@ -196,12 +199,14 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
     }
     const KindLayout* layout = FindKindLayout(pair.Value);
     if (!layout) continue;
+    // Read in its place at the end of the list, taken off again when it is dropped.
+    if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
+    DxfEntity& entity = entities.emplace_back();
     bool textEnded = false;
-    if (ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {
-      if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
-      if (log.References && (entity.Kind == "INSERT" || entity.Kind == "DIMENSION"))
-        log.References->push_back({entity.Values[0].Value.AsText(), pair.Line});
-      entities.push_back(std::move(entity));
+    if (!ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {
+      entities.pop_back();
+    } else if (log.References && (entity.Kind == "INSERT" || entity.Kind == "DIMENSION")) {
+      log.References->push_back({entity.Values[0].Value.AsText(), pair.Line});
     }
     if (textEnded) return false;
   }

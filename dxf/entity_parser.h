@@ -42,6 +42,8 @@ bool IsEntityKind(std::string_view text);
 
 // An entity of the layout's kind with every position at its default.
 DxfEntity NewEntity(const KindLayout& layout);
+// The same, made of a fresh entity in its place.
+void StartEntity(DxfEntity& entity, const KindLayout& layout);
 // Applies one raw group to an entity being built. Gives a description of the
 // problem when the group makes the entity unusable (62 or 39 not a number).
 std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value);

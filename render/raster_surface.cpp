@@ -227,8 +227,16 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
   if (!Finite(px, py) || px < -DrawWidth() || py < -DrawWidth() || px > WidthPixels() + DrawWidth() ||
       py > HeightPixels() + DrawWidth())
     return;
+  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) {
+    // A pixel, the way most of a zoomed-out drawing is shown.
+    const long column = std::lround(px), row = std::lround(py);
+    if (column < 0 || row < 0 || column >= WidthPixels() || row >= HeightPixels()) return;
+    Painter();
+    pixels_[row * (image_.bytesPerLine() / 4) + column] =
+        0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+    return;
+  }
   ApplyPen(color, true);
-  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) return PlotThinLine(px, py, px, py);
   Painter().drawPoint(QPointF(px, py));
 }
 
