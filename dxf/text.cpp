@@ -11,7 +11,6 @@ namespace DXF {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Length of the plain decimal number at the start of `text`, 0 when none.
 size_t NumberPrefixLength(std::string_view text) {
@@ -81,13 +80,6 @@ void UpperAsciiInPlace(std::string& text) {
   for (char& c : text) c = UpperAsciiChar(c);
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
-  return true;
-}
-
 namespace {
 
 // Clinger's fast path for the common "123.456": up to 15 digits make an exact
@@ -96,25 +88,23 @@ namespace {
 std::optional<double> ParseSimpleDecimal(std::string_view text) {
   static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative || (!text.empty() && text[0] == '+')) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative || (p < end && *p == '+')) ++p;
+  // Digits beyond 19 would wrap the mantissa around, but more than 15 are refused anyway.
   uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-      if (++digits > 15) return std::nullopt;
-      fractionDigits += point;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
+  unsigned digit;
+  const char* const integerStart = p;
+  while (p < end && (digit = unsigned(*p) - '0') < 10) mantissa = mantissa * 10 + digit, ++p;
+  long digits = p - integerStart, fractionDigits = 0;
+  if (p < end && *p == '.') {
+    const char* const fractionStart = ++p;
+    while (p < end && (digit = unsigned(*p) - '0') < 10) mantissa = mantissa * 10 + digit, ++p;
+    fractionDigits = p - fractionStart;
+    digits += fractionDigits;
   }
-  if (digits == 0) return std::nullopt;
+  if (p != end || digits == 0 || digits > 15) return std::nullopt;
   const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   return negative ? -value : value;
 }

@@ -15,9 +15,16 @@ inline std::string_view TrimSpaces(std::string_view text) {
   while (end > begin && text[end - 1] == ' ') --end;
   return text.substr(begin, end - begin);
 }
+inline char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperAscii(std::string_view text);
 void UpperAsciiInPlace(std::string& text);
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Inline: keywords are compared at every group with code 0.
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
+  return true;
+}
 
 // A plain decimal number: optional sign, digits with an optional "." and an
 // optional exponent. The whole text must be the number, and it must be finite.
