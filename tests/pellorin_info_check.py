@@ -1,0 +1,32 @@
+"""Checks what pellorin-info prints for the samples, as a script would read it."""
+import json
+import subprocess
+import sys
+
+info, samples = sys.argv[1], sys.argv[2]
+plan = f"{samples}/floor_plan_r2000.dxf"
+
+lines = subprocess.run([info, "--json", plan, f"{samples}/mechanical_part_r12.dxf"], check=True,
+                       capture_output=True, text=True).stdout.splitlines()
+assert len(lines) == 2, lines
+drawing = json.loads(lines[0])
+assert drawing["file"] == plan
+assert drawing["version"] == "AC1015"
+assert [layer["name"] for layer in drawing["layers"]] == ["0", "WALLS", "DOORS", "TEXT", "DIMENSIONS"]
+assert drawing["layers"][2]["values"] == ["CONTINUOUS", 1]
+assert {block["name"] for block in drawing["blocks"]} == {"DOOR", "WINDOW", "*D1", "*D2"}
+kinds = [entity["kind"] for entity in drawing["entities"]]
+assert kinds.count("INSERT") == 7 and kinds.count("TEXT") == 5, kinds
+text = next(e for e in drawing["entities"] if e["kind"] == "TEXT" and "Ground" in e["values"][4])
+assert text["values"][4] == "Ground floor \u00d8 1:50" and text["color"] == 1, text
+assert set(drawing["entities"][0]) == {"kind", "color", "layer", "width", "style", "values"}
+assert drawing["problems"] == []
+assert json.loads(lines[1])["version"] == "AC1009"
+
+summary = subprocess.run([info, plan], check=True, capture_output=True, text=True).stdout
+assert "layers:   5 (0, WALLS, DOORS, TEXT, DIMENSIONS)" in summary, summary
+assert "INSERT     7" in summary and "problems: 0" in summary, summary
+
+missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
+assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
+print("pellorin-info: 1 passed, 0 failed")
