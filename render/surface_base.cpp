@@ -34,27 +34,34 @@ float SurfaceBase::ScaleY(float userUnits) const {
 }
 
 FontHandle SurfaceBase::CreateFontIndirect(const LogFont& font) {
-  if (nextFont_ == 0) ++nextFont_;  // after the counter wrapped, 0 stays "no font"
-  const FontHandle handle = nextFont_++;
-  fonts_[handle] = font;
+  FontHandle handle;
+  if (!freeFonts_.empty()) {
+    handle = freeFonts_.back();
+    freeFonts_.pop_back();
+  } else {
+    fonts_.emplace_back();
+    handle = FontHandle(fonts_.size());
+  }
+  fonts_[handle - 1] = {font, true};
   return handle;
 }
 
 FontHandle SurfaceBase::SelectObject(FontHandle font) {
-  if (font != 0 && !fonts_.contains(font)) return 0;
+  if (font != 0 && !IsFont(font)) return 0;
   const FontHandle previous = selectedFont_;
   selectedFont_ = font;
   return previous;
 }
 
 bool SurfaceBase::DeleteObject(FontHandle font) {
-  if (font == selectedFont_) return false;
-  return fonts_.erase(font) == 1;
+  if (font == selectedFont_ || !IsFont(font)) return false;
+  fonts_[font - 1].Used = false;
+  freeFonts_.push_back(font);
+  return true;
 }
 
 const LogFont* SurfaceBase::SelectedFont() const {
-  const auto found = fonts_.find(selectedFont_);
-  return found == fonts_.end() ? nullptr : &found->second;
+  return IsFont(selectedFont_) ? &fonts_[selectedFont_ - 1].Font : nullptr;
 }
 
 }  // namespace DXF

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unordered_map>
+#include <vector>
 
 #include "render/drawing_surface.h"
 
@@ -79,9 +79,16 @@ class SurfaceBase : public DrawingSurface {
   DrawMode drawMode_ = DrawMode::CopyPen;
   float currentX_ = 0, currentY_ = 0;
   bool autoRedraw_ = true;
-  std::unordered_map<FontHandle, LogFont> fonts_;
+  // Handle h is slot h - 1; deleted slots are used again, so that a text
+  // drawn on every redraw allocates nothing for its font.
+  struct FontSlot {
+    LogFont Font;
+    bool Used = false;
+  };
+  bool IsFont(FontHandle font) const { return font >= 1 && font <= fonts_.size() && fonts_[font - 1].Used; }
+  std::vector<FontSlot> fonts_;
+  std::vector<FontHandle> freeFonts_;
   FontHandle selectedFont_ = 0;
-  FontHandle nextFont_ = 1;
   SurfaceEvents* events_ = nullptr;
 };
 
