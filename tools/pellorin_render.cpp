@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dxf/loader.h"
+#include "dxf/text.h"
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   const DXF::PreparedDrawing prepared(drawing, reader.LayerTable);
   DXF::RasterSurface surface(options.Width, options.Height);
   DXF::FitToExtents(surface, prepared);
-  DXF::DrawDrawing(surface, prepared, options.Layer);
+  // Layer names are kept upper-cased, as every name of the model.
+  DXF::DrawDrawing(surface, prepared, DXF::UpperAscii(options.Layer));
   const double drawMs = MillisecondsSince(drawStart);
   std::fprintf(stderr, "loaded in %.0f ms, drawn in %.0f ms\n", loadMs, drawMs);
 
