@@ -12,10 +12,13 @@ namespace DXF {
 namespace {
 
 KindLayout MakeLayout(std::string_view kind, std::vector<int> codes) {
-  KindLayout layout{kind, std::move(codes), {}};
+  KindLayout layout{kind, std::move(codes), {}, {}};
   layout.PositionOfCode.fill(-1);
-  for (size_t p = 0; p < layout.Codes.size(); ++p)
-    if (layout.Codes[p] >= 0) layout.PositionOfCode[static_cast<size_t>(layout.Codes[p])] = static_cast<int8_t>(p);
+  for (size_t p = 0; p < layout.Codes.size(); ++p) {
+    const int code = layout.Codes[p];
+    if (code >= 0) layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
+    layout.Defaults.push_back({static_cast<int16_t>(p), code >= 0 ? Value::Number(0) : Value()});
+  }
   return layout;
 }
 
@@ -132,11 +135,7 @@ bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullpt
 
 void StartEntity(DxfEntity& entity, const KindLayout& layout) {
   entity.Kind = layout.Kind;
-  entity.Values.resize(layout.Codes.size());
-  for (size_t p = 0; p < layout.Codes.size(); ++p) {
-    entity.Values[p].Code = static_cast<int16_t>(p);
-    if (layout.Codes[p] >= 0) entity.Values[p].Value = Value::Number(0);
-  }
+  entity.Values = layout.Defaults;
 }
 
 DxfEntity NewEntity(const KindLayout& layout) {
@@ -148,7 +147,13 @@ DxfEntity NewEntity(const KindLayout& layout) {
 std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value) {
   switch (code) {
     case 8:
-      entity.Layer = NameFromValue(value);
+      // In place: most entities name a short layer, kept without allocating.
+      if (value.find('\\') != std::string_view::npos) {
+        entity.Layer = NameFromValue(value);
+      } else {
+        entity.Layer.assign(value);
+        UpperAsciiInPlace(entity.Layer);
+      }
       return std::nullopt;
     case 6:
       entity.LineStyle = LineStyleOf(value);

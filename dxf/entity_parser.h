@@ -34,6 +34,8 @@ struct KindLayout {
   std::vector<int> Codes;  // group code per position; -1 for a position left empty
   // The position of each group code below 100, -1 where the kind keeps none.
   std::array<int8_t, 100> PositionOfCode;
+  // The values of an entity of this kind before any group is read.
+  std::vector<DxfGroup> Defaults;
 };
 
 // The layout of an entity keyword (in any case), or nullptr for every other kind.

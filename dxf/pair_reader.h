@@ -59,11 +59,10 @@ inline PairStatus PairReader::Next(DxfPair& pair) {
   std::string_view codeLine;
   if (!lines_.ReadLine(codeLine)) return PairStatus::End;
   pair.Line = lines_.LineNumber();
-  codeLine = TrimSpaces(codeLine);
-  const auto code = ParseGroupCode(codeLine);
+  const auto code = ParseCodeLine(codeLine);
   if (!code) {
     pair.Code = 0;
-    pair.Value = codeLine;
+    pair.Value = TrimSpaces(codeLine);
     return PairStatus::BadCode;
   }
   pair.Code = *code;

@@ -29,6 +29,29 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // A plain decimal number: optional sign, digits with an optional "." and an
 // optional exponent. The whole text must be the number, and it must be finite.
 std::optional<double> ParsePlainNumber(std::string_view text);
+// A code line as it stands in a file: the group code between any spaces, or
+// nothing when the line is no such number. One pass, for every group of a file.
+inline std::optional<int> ParseCodeLine(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative || (p < end && *p == '+')) ++p;
+  const char* const digits = p;
+  int code = 0;
+  unsigned digit;
+  while (p < end && (digit = unsigned(*p) - '0') < 10) {
+    code = code * 10 + int(digit);
+    if (++p - digits > 5) return std::nullopt;
+  }
+  if (p == digits) return std::nullopt;
+  while (p < end && *p == ' ') ++p;
+  if (p != end) return std::nullopt;
+  if (negative) code = -code;
+  if (code < -32768 || code > 32767) return std::nullopt;
+  return code;
+}
+
 // The longest prefix of `text` that is a plain decimal number; 0 when none.
 double ParseLeadingNumber(std::string_view text);
 // A group code: an optional sign and decimal digits that fit 16 bits. Inline:
