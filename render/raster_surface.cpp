@@ -18,7 +18,10 @@ constexpr double kFineArc = 1000;
 // Text taller than this many canvases is not drawn: no glyph of it could be
 // read, and painting glyphs that large costs seconds. Text shorter than the
 // smallest readable size is shown as a line where it stands.
-constexpr double kTallestTextInCanvases = 2;
+constexpr double kTallestTextInCanvases = 4;
+// The narrowest character is about this share of its height: no more
+// characters of a text can reach the canvas than fit in that width.
+constexpr double kNarrowestCharacter = 0.25;
 constexpr double kTallestText = 20000;
 constexpr double kSmallestText = 3;
 
@@ -267,6 +270,11 @@ void RasterSurface::Print(std::string_view text) {
   const double x = PixelX(CurrentX()), y = PixelY(CurrentY());
   const double tallest = std::min(kTallestText, kTallestTextInCanvases * std::max(WidthPixels(), HeightPixels()));
   if (text.empty() || height > tallest || !Finite(x, y)) return;
+  // Of a text of large letters only the first few can reach the canvas.
+  const double reach = std::hypot(std::max(std::fabs(x), std::fabs(WidthPixels() - x)),
+                                  std::max(std::fabs(y), std::fabs(HeightPixels() - y)));
+  const double reachable = reach / std::max(1.0, kNarrowestCharacter * height) + 1;
+  if (reachable < double(kLongestPrintedText)) text = FirstCharacters(text, size_t(reachable));
   if (x < -kTallestText * 4 || y < -kTallestText * 4 || x > WidthPixels() + kTallestText * 4 ||
       y > HeightPixels() + kTallestText * 4)
     return;
