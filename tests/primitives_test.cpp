@@ -96,6 +96,17 @@ TEST(DrawArc, PlotsAtNegatedYInRadians) {
   EXPECT_NEAR(arcs[3].Args[4], kPi / 2, 1e-6);
 }
 
+TEST(DrawPoint, ThreePixelsWideThenBackToOne) {
+  RecordingSurface surface;
+  DrawPoint(surface, 2, 3, {0, 128, 0});
+  ASSERT_EQ(surface.Calls.size(), 3u);
+  EXPECT_EQ(surface.Calls[0].Args, std::vector<double>{3});
+  EXPECT_EQ(surface.Calls[1].Name, "PSet");
+  EXPECT_EQ(surface.Calls[1].Args, (std::vector<double>{2, -3}));
+  EXPECT_EQ(surface.Calls[2].Args, std::vector<double>{1});
+  EXPECT_EQ(surface.DrawWidth(), 1);
+}
+
 TEST(DrawEllipse, SegmentCountsAndEndPoints) {
   std::vector<std::pair<Point, Point>> segments;
   const auto collect = [&](Point a, Point b) { segments.emplace_back(a, b); };

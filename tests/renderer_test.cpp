@@ -77,6 +77,24 @@ TEST(Renderer, NestedInsertsFollowTheEnclosingInsertion) {
   ExpectLine(lines[16], 15, -500, 25, -500);
 }
 
+TEST(Renderer, ABlockAloneUnderTheIdentity) {
+  const auto loaded = fixture::LoadText(File(Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), Block("B", kBlockLine)}),
+                                             {{0, "INSERT"}, {2, "A"}, {10, "500"}}));
+  const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
+  RecordingSurface surface;
+  surface.SetScaleLeft(-5);
+  surface.SetScaleTop(-5);
+  surface.SetScaleWidth(20);
+  surface.SetScaleHeight(15);
+  DrawBlockAlone(surface, prepared, FindBlock(prepared, "B"));
+  const auto lines = surface.CallsNamed("Line");
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectLine(lines[0], 0, 0, 10, 0);
+  EXPECT_TRUE(surface.CallsNamed("Circle").empty());
+  EXPECT_EQ(surface.Calls.back().Name, "SetPictureToImage");
+  EXPECT_EQ(FindBlock(prepared, "NONE"), -1);
+}
+
 TEST(Renderer, MissingBlocksDrawNothing) {
   const Drawn drawn(File(Block("B", kBlockLine), {{0, "INSERT"}, {2, "NOPE"}, {0, "DIMENSION"}, {2, "B"}}));
   ASSERT_EQ(drawn.Calls("Line").size(), 1u) << "only the DIMENSION's block";

@@ -148,8 +148,6 @@ void frmDrennic::CanvasResized(int oldWidth, int oldHeight) {
   ReAfficheDXF("");
 }
 
-QString frmDrennic::CurrentFolder() const { return folder_; }
-
 void frmDrennic::SetFolder(const QString& folder) {
   folder_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   bool readable = false;

@@ -73,7 +73,6 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void RebuildLayerTree();
   void ReportLoad(const QString& path, const std::vector<std::string>& blockErrors);
   void DrawBand(double x, double y);
-  QString CurrentFolder() const;
 
   void MouseDown(int button, int shift, float x, float y) override;
   void MouseMove(int button, int shift, float x, float y) override;
