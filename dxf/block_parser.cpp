@@ -32,14 +32,19 @@ bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t bloc
   bool complete = ReadBlockHeader(pairs, block, named, log);
   if (!named) log.Add(blockLine, "the block at line " + std::to_string(blockLine) + " has no name (group 2)");
   if (complete) complete = ReadEntityList(pairs, block.Entities, log);
+  // The list ended at a group with code 0, given back: ENDBLK, or what came instead.
   DxfPair pair;
-  if (complete && pairs.Next(pair) == PairStatus::Ok && EqualsIgnoringAsciiCase(pair.Value, "ENDBLK")) {
-    complete = SkipToCodeZero(pairs, log);
-  } else {
-    if (complete) pairs.PutBack(pair);
+  bool ended = false;
+  if (complete) {
+    const Expected end = ReadIfCode(pairs, log, 0, pair);
+    ended = end == Expected::Found && EqualsIgnoringAsciiCase(pair.Value, "ENDBLK");
+    if (ended) complete = SkipToCodeZero(pairs, log);
+    else if (end == Expected::Found) pairs.PutBack(pair);
+    else complete = end != Expected::TextEnded;
+  }
+  if (!ended)
     log.Add(complete ? pair.Line : pairs.LineNumber(),
             "the block \"" + block.Name + "\" at line " + std::to_string(blockLine) + " has no ENDBLK");
-  }
   log.InBlock = wasInBlock;
   return complete;
 }

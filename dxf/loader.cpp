@@ -138,22 +138,22 @@ class SectionWalker {
   bool ReadSectionBody(int64_t sectionLine) {
     DxfPair pair;
     std::string name;
-    if (pairs_.Next(pair) == PairStatus::Ok && pair.Code == 2) {
-      name = UpperAscii(pair.Value);
-    } else {
-      pairs_.PutBack(pair);
-      log_.Add(sectionLine, "the section at line " + std::to_string(sectionLine) + " has no name (group 2)");
-    }
-    bool complete;
-    if (name == "HEADER") complete = ReadHeader();
-    else if (name == "TABLES") complete = ReadTables();
-    else if (name == "BLOCKS") complete = ReadBlocks();
-    else if (name == "ENTITIES") complete = ReadEntities();
-    else complete = true;
-    if (complete) complete = CloseSection(name, sectionLine);
+    const Expected named = ReadIfCode(pairs_, log_, 2, pair);
+    if (named == Expected::Found) name = UpperAscii(pair.Value);
+    else log_.Add(sectionLine, "the section at line " + std::to_string(sectionLine) + " has no name (group 2)");
+    bool complete = named != Expected::TextEnded && ReadKnownSection(name) && CloseSection(name, sectionLine);
     if (!complete)
       log_.Add(pairs_.LineNumber(), "the file ends inside the " + SectionLabel(name, sectionLine));
     return complete;
+  }
+
+  // The sections that are read; any other is passed over. False when the text ends inside.
+  bool ReadKnownSection(const std::string& name) {
+    if (name == "HEADER") return ReadHeader();
+    if (name == "TABLES") return ReadTables();
+    if (name == "BLOCKS") return ReadBlocks();
+    if (name == "ENTITIES") return ReadEntities();
+    return true;
   }
 
   static std::string SectionLabel(const std::string& name, int64_t line) {
@@ -223,11 +223,9 @@ class SectionWalker {
       }
       const int64_t tableLine = pair.Line;
       inOtherTable = true;
-      if (pairs_.Next(pair) != PairStatus::Ok || pair.Code != 2) {
-        pairs_.PutBack(pair);
-        continue;
-      }
-      if (!EqualsIgnoringAsciiCase(pair.Value, "LAYER")) continue;
+      const Expected named = ReadIfCode(pairs_, log_, 2, pair);
+      if (named == Expected::TextEnded) return false;
+      if (named == Expected::Other || !EqualsIgnoringAsciiCase(pair.Value, "LAYER")) continue;
       inOtherTable = false;
       if (!ReadLayerTable(pairs_, reader_.LayerTable, log_)) return false;
       pairs_.Next(pair);

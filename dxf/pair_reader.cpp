@@ -53,6 +53,13 @@ bool NextGoodPair(PairReader& pairs, ProblemLog& log, DxfPair& pair) {
   }
 }
 
+Expected ReadIfCode(PairReader& pairs, ProblemLog& log, int code, DxfPair& pair) {
+  if (!NextGoodPair(pairs, log, pair)) return Expected::TextEnded;
+  if (pair.Code == code) return Expected::Found;
+  pairs.PutBack(pair);
+  return Expected::Other;
+}
+
 bool SkipToCodeZero(PairReader& pairs, ProblemLog& log) {
   DxfPair pair;
   while (NextGoodPair(pairs, log, pair)) {

@@ -34,7 +34,7 @@ class PairReader {
   explicit PairReader(std::string_view text) : lines_(text) {}
 
   PairStatus Next(DxfPair& pair);
-  // Gives the pair back, so that the next call of Next returns it again.
+  // Gives back a pair that Next read well, so that the next call returns it again.
   void PutBack(const DxfPair& pair) { putBack_ = pair, hasPutBack_ = true; }
   // After a bad code line: moves on to the next group with code 0, recognised
   // as a line "0" followed by a line that is not a group code.
@@ -102,6 +102,11 @@ class ProblemLog {
 // reported and reading goes on at the next group with code 0; false when the
 // text ends (a last code line without its value is reported).
 bool NextGoodPair(PairReader& pairs, ProblemLog& log, DxfPair& pair);
+
+// Reads the next good pair (as NextGoodPair) when its code is `code`; any
+// other pair is left to be read again.
+enum class Expected { Found, Other, TextEnded };
+Expected ReadIfCode(PairReader& pairs, ProblemLog& log, int code, DxfPair& pair);
 
 // Keeps reading the groups of a record that is being dropped, up to the next
 // group with code 0, which is put back. False when the text ends first.

@@ -71,6 +71,9 @@ TEST(MalformedInputs, EachIsReportedWithItsLine) {
        Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {0, "ENDSEC"}}),
        "has no ENDTAB", 13},
       {"stray ENDTAB", Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "ENDTAB"}, {0, "ENDSEC"}}), "stray ENDTAB", 5},
+      // Both once read the file's last pair again and again.
+      {"SECTION at the very end", Dxf({{0, "SECTION"}}), "has no name", 1},
+      {"TABLE at the very end", Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}}), "file ends inside the TABLES", 6},
       {"ends inside the blocks", Dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "LINE"}}),
        "dropped: the file ends inside it", 10},  // the last line
   };
