@@ -9,6 +9,7 @@ SurfaceBase::SurfaceBase(int widthPixels, int heightPixels) { SetPixelSize(width
 void SurfaceBase::SetPixelSize(int widthPixels, int heightPixels) {
   widthPixels_ = std::max(widthPixels, 1);
   heightPixels_ = std::max(heightPixels, 1);
+  UpdatePixelScale();
 }
 
 void SurfaceBase::SetDrawWidth(int pixels) {

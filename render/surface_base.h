@@ -19,8 +19,14 @@ class SurfaceBase : public DrawingSurface {
   float ScaleHeight() const override { return scaleHeight_; }
   void SetScaleLeft(float value) override { scaleLeft_ = value; }
   void SetScaleTop(float value) override { scaleTop_ = value; }
-  void SetScaleWidth(float value) override { scaleWidth_ = value; }
-  void SetScaleHeight(float value) override { scaleHeight_ = value; }
+  void SetScaleWidth(float value) override {
+    scaleWidth_ = value;
+    UpdatePixelScale();
+  }
+  void SetScaleHeight(float value) override {
+    scaleHeight_ = value;
+    UpdatePixelScale();
+  }
 
   double Width() const override { return widthPixels_ * double(kTwipsPerPixel); }
   double Height() const override { return heightPixels_ * double(kTwipsPerPixel); }
@@ -65,14 +71,21 @@ class SurfaceBase : public DrawingSurface {
   const LogFont* SelectedFont() const;
   SurfaceEvents* Events() const { return events_; }
   // A user point in pixels of the inner area (not rounded).
-  double PixelX(double x) const { return (x - scaleLeft_) * widthPixels_ / scaleWidth_; }
-  double PixelY(double y) const { return (y - scaleTop_) * heightPixels_ / scaleHeight_; }
+  double PixelX(double x) const { return (x - scaleLeft_) * pixelsPerUnitX_; }
+  double PixelY(double y) const { return (y - scaleTop_) * pixelsPerUnitY_; }
   // A length along x in user units, in pixels.
-  double PixelLength(double userUnits) const { return userUnits * widthPixels_ / scaleWidth_; }
+  double PixelLength(double userUnits) const { return userUnits * pixelsPerUnitX_; }
 
  private:
+  // Worked out when the scale or the size changes: every point drawn needs them.
+  void UpdatePixelScale() {
+    pixelsPerUnitX_ = widthPixels_ / double(scaleWidth_);
+    pixelsPerUnitY_ = heightPixels_ / double(scaleHeight_);
+  }
+
   int widthPixels_, heightPixels_;
   float scaleLeft_ = -5, scaleTop_ = -95, scaleWidth_ = 73.20029f, scaleHeight_ = 73.20009f;
+  double pixelsPerUnitX_ = 0, pixelsPerUnitY_ = 0;
   Rgb foreColor_;
   int drawWidth_ = 1;
   DrawStyle drawStyle_ = DrawStyle::Solid;
