@@ -1,5 +1,7 @@
 #include "dxf/entity_parser.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -109,6 +111,16 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
   }
 }
 
+// Asks for the untouched memory of a large list to be backed by huge pages
+// where the system offers them: faulting in tens of megabytes page by page
+// costs a good part of a load. Only a hint; nothing changes without it.
+void AdviseHugePages(void* start, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const auto first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+  const auto last = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+  if (last > first + (2u << 20)) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Grows a full entity list to the size that the rest of the text will likely
 // need, judged by how many bytes each entity took so far, so that a large
 // drawing is not copied through a series of doublings (each of which holds
@@ -120,6 +132,7 @@ void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, s
   const double expected = static_cast<double>(count) + static_cast<double>(pairs.BytesLeft()) / perEntity;
   const auto wanted = static_cast<size_t>(expected * 1.05) + 64;
   entities.reserve(std::max(wanted, count + count / 2));
+  AdviseHugePages(entities.data() + count, (entities.capacity() - count) * sizeof(DxfEntity));
 }
 
 }  // namespace
