@@ -186,7 +186,7 @@ class SectionWalker {
         pairs_.PutBack(pair);
         return true;
       }
-      log_.Add(pair.Line, "a stray " + UpperAscii(pair.Value) + " inside the ENTITIES section is skipped");
+      ReportStray(pair, "inside the ENTITIES section");
     }
   }
 
