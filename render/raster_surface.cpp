@@ -15,16 +15,16 @@ namespace {
 // the painter's own curves would be flattened into far too many points.
 constexpr double kLargestCurve = 20000;
 constexpr double kFineArc = 1000;
-// Text taller than this many canvases is not drawn: no glyph of it could be
-// read, and painting glyphs that large costs seconds. Text shorter than the
-// smallest readable size is shown as a line where it stands.
+// Text taller than this many canvases (and never taller than kTallestText
+// pixels) is not drawn: no glyph of it could be read, and painting glyphs
+// that large costs seconds. Text shorter than the smallest readable size is
+// shown as a line where it stands.
 constexpr double kTallestTextInCanvases = 4;
+constexpr double kTallestText = 20000;
+constexpr double kSmallestText = 3;
 // The narrowest character is about this share of its height: no more
 // characters of a text can reach the canvas than fit in that width.
 constexpr double kNarrowestCharacter = 0.25;
-constexpr double kTallestText = 20000;
-constexpr double kSmallestText = 3;
-
 // No canvas shows more characters of one line than this.
 constexpr size_t kLongestPrintedText = 4096;
 
@@ -262,22 +262,28 @@ const QFont& RasterSurface::RealisedFont(const LogFont& font) {
   return fonts_.emplace(key, realised).first->second;
 }
 
+// How many of a text's first characters, `height` pixels high and starting at
+// (x, y), can reach the canvas at all; 0 when the text is not drawn.
+size_t RasterSurface::ReachableCharacters(double x, double y, double height) const {
+  const double tallest = std::min(kTallestText, kTallestTextInCanvases * std::max(WidthPixels(), HeightPixels()));
+  if (height > tallest || !Finite(x, y)) return 0;
+  // A text that starts farther off than its longest possible run (characters
+  // at most two heights wide) cannot reach the canvas.
+  const double outsideX = std::max({0.0, -x, x - WidthPixels()}), outsideY = std::max({0.0, -y, y - HeightPixels()});
+  if (std::hypot(outsideX, outsideY) > double(kLongestPrintedText) * 2 * std::max(height, 1.0)) return 0;
+  const double reach = std::hypot(std::max(std::fabs(x), std::fabs(WidthPixels() - x)),
+                                  std::max(std::fabs(y), std::fabs(HeightPixels() - y)));
+  const double reachable = reach / std::max(1.0, kNarrowestCharacter * height) + 1;
+  return reachable < double(kLongestPrintedText) ? size_t(reachable) : kLongestPrintedText;
+}
+
 void RasterSurface::Print(std::string_view text) {
-  text = FirstCharacters(text, kLongestPrintedText);
   const LogFont* selected = SelectedFont();
   const LogFont font = selected ? *selected : LogFont{-12, -9};
   const double height = std::fabs(double(font.lfHeight));
   const double x = PixelX(CurrentX()), y = PixelY(CurrentY());
-  const double tallest = std::min(kTallestText, kTallestTextInCanvases * std::max(WidthPixels(), HeightPixels()));
-  if (text.empty() || height > tallest || !Finite(x, y)) return;
-  // Of a text of large letters only the first few can reach the canvas.
-  const double reach = std::hypot(std::max(std::fabs(x), std::fabs(WidthPixels() - x)),
-                                  std::max(std::fabs(y), std::fabs(HeightPixels() - y)));
-  const double reachable = reach / std::max(1.0, kNarrowestCharacter * height) + 1;
-  if (reachable < double(kLongestPrintedText)) text = FirstCharacters(text, size_t(reachable));
-  if (x < -kTallestText * 4 || y < -kTallestText * 4 || x > WidthPixels() + kTallestText * 4 ||
-      y > HeightPixels() + kTallestText * 4)
-    return;
+  text = FirstCharacters(text, ReachableCharacters(x, y, height));
+  if (text.empty()) return;
   ApplyPen(ForeColor(), true);
   const double turn = DegreesToRadians(double(font.lfEscapement) / 10);
   if (height < kSmallestText) {

@@ -44,6 +44,7 @@ class RasterSurface : public SurfaceBase {
   bool ThinSolidPen() const;
   void PlotThinLine(double x1, double y1, double x2, double y2);
   const QFont& RealisedFont(const LogFont& font);
+  size_t ReachableCharacters(double x, double y, double height) const;
 
   QImage image_;
   QImage picture_;
