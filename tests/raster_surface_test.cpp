@@ -114,6 +114,13 @@ TEST(RasterSurface, HugeAndNonFiniteGeometryEndsQuickly) {
   big.lfHeight = -2000000000;
   surface.SelectObject(surface.CreateFontIndirect(big));
   surface.Print("huge");
+  LogFont large;
+  large.lfHeight = -200;
+  surface.SelectObject(surface.CreateFontIndirect(large));
+  surface.SetCurrentX(-1e9f);
+  surface.Print("far away");
+  surface.SetCurrentX(0);
+  surface.Print(std::string(1'000'000, 'W'));  // only the first few letters can reach the canvas
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_GE(surface.DarkPixels(0, 32, 63, 32), 63) << "the long line is clipped and drawn";
   EXPECT_LT(surface.DarkPixels(0, 0, 63, 63), 64 * 64) << "a wide pen does not paint the canvas solid";
