@@ -99,6 +99,7 @@ QPainter& RasterSurface::Painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
+    stride_ = image_.bytesPerLine() / 4;
   }
   return *painter_;
 }
@@ -110,6 +111,7 @@ void RasterSurface::FinishPainting() {
 }
 
 void RasterSurface::ApplyPen(Rgb color, bool solid) {
+  thinSolid_ = false;
   QPainter& painter = Painter();
   const PenKey key{color, DrawWidth(), solid ? DrawStyle::Solid : Style(), Mode()};
   if (key == pen_) return;
@@ -124,8 +126,14 @@ void RasterSurface::ApplyPen(Rgb color, bool solid) {
                                                         : QPainter::CompositionMode_SourceOver);
 }
 
-bool RasterSurface::ThinSolidPen() const {
-  return DrawWidth() == 1 && Style() == DrawStyle::Solid && Mode() == DrawMode::CopyPen;
+void RasterSurface::UsePen(Rgb color, bool solid) {
+  if (ThinSolidPen() || (solid && DrawWidth() == 1 && Mode() == DrawMode::CopyPen)) {
+    // Set pixel by pixel: the painter's pen is not needed.
+    thinColor_ = 0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+    thinSolid_ = true;
+  } else {
+    ApplyPen(color, solid);
+  }
 }
 
 // A one-pixel solid line, set pixel by pixel (Bresenham). A drawing is mostly
@@ -133,11 +141,14 @@ bool RasterSurface::ThinSolidPen() const {
 // painter would cost many times more. The painter writes to the same pixels
 // synchronously, so the two can be mixed.
 void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
-  if (!ClipSegment(x1, y1, x2, y2, 0, 0, WidthPixels() - 1, HeightPixels() - 1)) return;
+  const double right = WidthPixels() - 1, bottom = HeightPixels() - 1;
+  const bool inside = x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 <= right && x2 <= right && y1 <= bottom &&
+                      y2 <= bottom;
+  if (!inside && !ClipSegment(x1, y1, x2, y2, 0, 0, right, bottom)) return;
   Painter();  // a painting session owns the pixels, unshared
   uint32_t* pixels = pixels_;
-  const qsizetype stride = image_.bytesPerLine() / 4;
-  const uint32_t color = 0xFF000000u | (uint32_t(pen_.Color.R) << 16) | (uint32_t(pen_.Color.G) << 8) | pen_.Color.B;
+  const qsizetype stride = stride_;
+  const uint32_t color = thinColor_;
   // Clipped coordinates are not negative: adding a half and truncating rounds them.
   long x = long(x1 + 0.5), y = long(y1 + 0.5);
   const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
@@ -155,14 +166,14 @@ void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
 
 void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!Finite(x1, y1, x2, y2)) return;
-  if (ThinSolidPen()) return PlotThinLine(x1, y1, x2, y2);
+  if (thinSolid_) return PlotThinLine(x1, y1, x2, y2);
   const double margin = DrawWidth() + 2;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
   Painter().drawLine(QLineF(x1, y1, x2, y2));
 }
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
-  ApplyPen(color);
+  UsePen(color);
   StrokeLine(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
 }
 
@@ -181,7 +192,7 @@ void RasterSurface::Box(float x1, float y1, float x2, float y2, Rgb color) {
 void RasterSurface::Circle(float cx, float cy, float radius, Rgb color) { Arc(cx, cy, radius, color, 0, float(2 * kPi)); }
 
 void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start, float end) {
-  ApplyPen(color);
+  UsePen(color);
   const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
   if (!Finite(x, y, r, double(start) + double(end))) return;
   // Nothing of a circle that lies wholly off the image is drawn.
@@ -191,7 +202,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
   span = std::min(span, 2 * kPi);
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
-  if (ThinSolidPen()) {
+  if (thinSolid_) {
     // Chords that stray less than half a pixel from the curve.
     const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
     const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);
@@ -232,11 +243,11 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
     return;
   if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) {
     // A pixel, the way most of a zoomed-out drawing is shown.
-    const long column = std::lround(px), row = std::lround(py);
-    if (column < 0 || row < 0 || column >= WidthPixels() || row >= HeightPixels()) return;
+    if (px < -0.5 || py < -0.5) return;
+    const long column = long(px + 0.5), row = long(py + 0.5);
+    if (column >= WidthPixels() || row >= HeightPixels()) return;
     Painter();
-    pixels_[row * (image_.bytesPerLine() / 4) + column] =
-        0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+    pixels_[row * stride_ + column] = 0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
     return;
   }
   ApplyPen(color, true);
@@ -284,9 +295,9 @@ void RasterSurface::Print(std::string_view text) {
   const double x = PixelX(CurrentX()), y = PixelY(CurrentY());
   text = FirstCharacters(text, ReachableCharacters(x, y, height));
   if (text.empty()) return;
-  ApplyPen(ForeColor(), true);
   const double turn = DegreesToRadians(double(font.lfEscapement) / 10);
   if (height < kSmallestText) {
+    UsePen(ForeColor(), true);
     // Too small to read: a line along the text's foot, as long as the text.
     size_t characters = 0;
     for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -294,6 +305,7 @@ void RasterSurface::Print(std::string_view text) {
     const double footX = x + height * std::sin(turn), footY = y + height * std::cos(turn);
     return StrokeLine(footX, footY, footX + length * std::cos(turn), footY - length * std::sin(turn));
   }
+  ApplyPen(ForeColor(), true);
   QPainter& painter = Painter();
   painter.save();
   painter.translate(x, y);

@@ -41,7 +41,9 @@ class RasterSurface : public SurfaceBase {
   // A line in pixels, clipped to the image first so that coordinates of any size are safe.
   void StrokeLine(double x1, double y1, double x2, double y2);
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
-  bool ThinSolidPen() const;
+  bool ThinSolidPen() const { return DrawWidth() == 1 && Style() == DrawStyle::Solid && Mode() == DrawMode::CopyPen; }
+  // The pen for what comes next: pixel by pixel for thin solid lines, the painter's otherwise.
+  void UsePen(Rgb color, bool solid = false);
   void PlotThinLine(double x1, double y1, double x2, double y2);
   const QFont& RealisedFont(const LogFont& font);
   size_t ReachableCharacters(double x, double y, double height) const;
@@ -50,6 +52,9 @@ class RasterSurface : public SurfaceBase {
   QImage picture_;
   std::unique_ptr<QPainter> painter_;
   uint32_t* pixels_ = nullptr;  // the image's pixels while the painter is active
+  qsizetype stride_ = 0;        // pixels from one row to the next
+  bool thinSolid_ = false;      // UsePen chose to set pixels itself
+  uint32_t thinColor_ = 0;      // and in this colour
   std::unordered_map<uint64_t, QFont> fonts_;
   // The pen last given to the painter, so that it is set again only when it changes.
   struct PenKey {
