@@ -83,32 +83,11 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
                 ProblemLog& log, bool& textEnded) {
   StartEntity(entity, layout);
   const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
-  bool usable = true;
-  DxfPair pair;
-  for (;;) {
-    const PairStatus status = pairs.Next(pair);
-    if (status == PairStatus::End || status == PairStatus::MissingValue) {
-      log.Add(status == PairStatus::End ? pairs.LineNumber() : pair.Line,
-              dropped() + (status == PairStatus::End ? "the file ends inside it" : DescribeBadPair(status, pair)));
-      textEnded = true;
-      return false;
-    }
-    if (status == PairStatus::BadCode) {
-      log.Add(pair.Line, dropped() + DescribeBadPair(status, pair));
-      pairs.SkipToNextCodeZero();
-      return false;
-    }
-    if (pair.Code == 0) {
-      pairs.PutBack(pair);
-      return usable;
-    }
-    if (usable) {
-      if (auto problem = ApplyGroup(entity, layout, pair.Code, pair.Value)) {
-        log.Add(pair.Line, dropped() + *problem);
-        usable = false;
-      }
-    }
-  }
+  const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) {
+    return ApplyGroup(entity, layout, pair.Code, pair.Value);
+  });
+  textEnded = end == RecordEnd::TextEnded;
+  return end == RecordEnd::Closed;
 }
 
 // Asks for the untouched memory of a large list to be backed by huge pages

@@ -18,44 +18,21 @@ struct LayerEntry {
   Value Color = Value::Number(0);
 };
 
-enum class EntryEnd { Closed, Dropped, TextEnded };
-
 // Reads the groups of one entry up to the next 0 group, which is put back.
-EntryEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, int64_t startLine) {
+RecordEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, int64_t startLine) {
   const auto dropped = [&] { return "layer entry at line " + std::to_string(startLine) + " dropped: "; };
-  bool usable = true;
-  DxfPair pair;
-  for (;;) {
-    const PairStatus status = pairs.Next(pair);
-    if (status == PairStatus::End || status == PairStatus::MissingValue) {
-      log.Add(status == PairStatus::End ? pairs.LineNumber() : pair.Line,
-              dropped() + (status == PairStatus::End ? "the file ends inside it" : DescribeBadPair(status, pair)));
-      return EntryEnd::TextEnded;
-    }
-    if (status == PairStatus::BadCode) {
-      log.Add(pair.Line, dropped() + DescribeBadPair(status, pair));
-      pairs.SkipToNextCodeZero();
-      return EntryEnd::Dropped;
-    }
-    if (pair.Code == 0) {
-      pairs.PutBack(pair);
-      return usable ? EntryEnd::Closed : EntryEnd::Dropped;
-    }
-    if (!usable) continue;
+  return ReadRecordGroups(pairs, log, dropped, [&entry](const DxfPair& pair) -> std::optional<std::string> {
     if (pair.Code == 2) {
       entry.Name = NameFromValue(pair.Value);
     } else if (pair.Code == 6) {
       entry.Linetype = Value::Text(UpperAscii(pair.Value));
     } else if (pair.Code == 62) {
       const auto color = ParsePlainNumber(pair.Value);
-      if (!color) {
-        log.Add(pair.Line, dropped() + "the colour (62) \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a number");
-        usable = false;
-      } else {
-        entry.Color = Value::Number(*color);
-      }
+      if (!color) return "the colour (62) \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a number";
+      entry.Color = Value::Number(*color);
     }
-  }
+    return std::nullopt;
+  });
 }
 
 DxfLayer MakeLayer(LayerEntry&& entry) {
@@ -87,9 +64,9 @@ bool ReadLayerTable(PairReader& pairs, std::vector<DxfLayer>& layers, ProblemLog
   LayerCollector collector(layers);
   {
     LayerEntry header;
-    const EntryEnd end = ReadLayerEntry(pairs, header, log, pairs.LineNumber() + 1);
-    if (end == EntryEnd::TextEnded) return false;
-    if (end == EntryEnd::Closed && header.Name) collector.Keep(std::move(header));
+    const RecordEnd end = ReadLayerEntry(pairs, header, log, pairs.LineNumber() + 1);
+    if (end == RecordEnd::TextEnded) return false;
+    if (end == RecordEnd::Closed && header.Name) collector.Keep(std::move(header));
   }
   DxfPair pair;
   while (NextGoodPair(pairs, log, pair)) {
@@ -99,9 +76,9 @@ bool ReadLayerTable(PairReader& pairs, std::vector<DxfLayer>& layers, ProblemLog
       return true;
     }
     LayerEntry entry;
-    const EntryEnd end = ReadLayerEntry(pairs, entry, log, pair.Line);
-    if (end == EntryEnd::TextEnded) return false;
-    if (end != EntryEnd::Closed) continue;
+    const RecordEnd end = ReadLayerEntry(pairs, entry, log, pair.Line);
+    if (end == RecordEnd::TextEnded) return false;
+    if (end != RecordEnd::Closed) continue;
     if (!entry.Name) {
       log.Add(pair.Line, "layer entry at line " + std::to_string(pair.Line) + " dropped: it has no name (group 2)");
       continue;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,5 +115,45 @@ bool SkipToCodeZero(PairReader& pairs, ProblemLog& log);
 
 // The words a message uses for a pair that could not be read.
 std::string DescribeBadPair(PairStatus status, const DxfPair& pair);
+
+// How reading the groups of one record (an entity, a table entry) ended.
+enum class RecordEnd {
+  Closed,     // at the next group with code 0, which is given back
+  Dropped,    // the record was malformed and is reported
+  TextEnded,  // the text ended inside the record, reported
+};
+
+// Reads the groups of a record whose keyword was just read, up to the next
+// group with code 0, handing each to `apply`. `apply` gives a description of
+// the problem when a group makes the record unusable; the groups that follow
+// are then passed over. Problems are reported as `dropped()` followed by
+// their description. A template, so that the entity loop stays inline.
+template <typename Apply, typename Dropped>
+RecordEnd ReadRecordGroups(PairReader& pairs, ProblemLog& log, Dropped&& dropped, Apply&& apply) {
+  bool usable = true;
+  DxfPair pair;
+  for (;;) {
+    const PairStatus status = pairs.Next(pair);
+    if (status == PairStatus::End) {
+      log.Add(pairs.LineNumber(), dropped() + "the file ends inside it");
+      return RecordEnd::TextEnded;
+    }
+    if (status != PairStatus::Ok) {
+      log.Add(pair.Line, dropped() + DescribeBadPair(status, pair));
+      if (status == PairStatus::MissingValue) return RecordEnd::TextEnded;
+      pairs.SkipToNextCodeZero();
+      return RecordEnd::Dropped;
+    }
+    if (pair.Code == 0) {
+      pairs.PutBack(pair);
+      return usable ? RecordEnd::Closed : RecordEnd::Dropped;
+    }
+    if (!usable) continue;
+    if (auto problem = apply(pair)) {
+      log.Add(pair.Line, dropped() + *problem);
+      usable = false;
+    }
+  }
+}
 
 }  // namespace DXF
