@@ -112,6 +112,20 @@ TEST_F(Window, ClickingAFileFillsTheTreeAndFitsTheView) {
   EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(Window, ABundledSampleOpensFitted) {
+  window->SetFolder(QString::fromStdString(fixture::SamplesFolder().string()));
+  ClickFile("floor_plan_r2000.dxf");
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 5);
+  EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), "WALLS");
+  // The whole plan is in view: its outer wall runs from (0, 0) to (12000, 8000).
+  EXPECT_LE(Scale().Left, 0);
+  EXPECT_GE(Scale().Left + Scale().Width, 12000);
+  EXPECT_LE(Scale().Top, -8000);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(Window, ALayerNodeShowsThatLayerAloneAndTheRootShowsAll) {
   ClickFile("two_layers.dxf");
   auto* tree = Find<QTreeWidget>("TreeViewLayer");
