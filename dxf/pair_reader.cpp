@@ -14,7 +14,7 @@ void PairReader::SkipToNextCodeZero() {
     const LineReader::Mark beforeValue = lines_.Save();
     if (!lines_.ReadLine(line)) return;
     const std::string_view value = TrimSpaces(line);
-    if (!value.empty() && !ParseGroupCode(value)) {
+    if (!value.empty() && !ParseCodeLine(value)) {
       lines_.Restore(beforeCode);
       return;
     }

@@ -54,25 +54,6 @@ inline std::optional<int> ParseCodeLine(std::string_view line) {
 
 // The longest prefix of `text` that is a plain decimal number; 0 when none.
 double ParseLeadingNumber(std::string_view text);
-// A group code: an optional sign and decimal digits that fit 16 bits. Inline:
-// it runs for every group of a file.
-inline std::optional<int> ParseGroupCode(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int code = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    code = code * 10 + (c - '0');
-  }
-  if (negative) code = -code;
-  if (code < -32768 || code > 32767) return std::nullopt;
-  return code;
-}
-
 // Replaces every occurrence of `find`, left to right; a replacement is not
 // searched again, so the call always ends.
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement);

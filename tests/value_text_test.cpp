@@ -69,13 +69,14 @@ TEST(NumberSyntax, PlainDecimalOnly) {
 }
 
 TEST(GroupCodes, WholeSixteenBitNumbers) {
-  EXPECT_EQ(DXF::ParseGroupCode("0"), 0);
-  EXPECT_EQ(DXF::ParseGroupCode("1071"), 1071);
-  EXPECT_EQ(DXF::ParseGroupCode("-5"), -5);
-  EXPECT_EQ(DXF::ParseGroupCode("32768"), std::nullopt);
-  EXPECT_EQ(DXF::ParseGroupCode("1.0"), std::nullopt);
-  EXPECT_EQ(DXF::ParseGroupCode("LINE"), std::nullopt);
-  EXPECT_EQ(DXF::ParseGroupCode(""), std::nullopt);
+  EXPECT_EQ(DXF::ParseCodeLine("  0"), 0);
+  EXPECT_EQ(DXF::ParseCodeLine("1071 "), 1071);
+  EXPECT_EQ(DXF::ParseCodeLine("-5"), -5);
+  EXPECT_EQ(DXF::ParseCodeLine("32768"), std::nullopt);
+  EXPECT_EQ(DXF::ParseCodeLine("1.0"), std::nullopt);
+  EXPECT_EQ(DXF::ParseCodeLine("1 0"), std::nullopt);
+  EXPECT_EQ(DXF::ParseCodeLine("LINE"), std::nullopt);
+  EXPECT_EQ(DXF::ParseCodeLine("   "), std::nullopt);
 }
 
 TEST(TextCodes, ExpandInEitherCase) {
