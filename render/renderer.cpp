@@ -106,7 +106,7 @@ void DrawTextEntity(DrawingSurface& surface, const DxfEntity& e, const Mapping& 
 }
 
 // Drawing units one pixel spans; 0 when the scale gives none.
-double UnitsPerPixel(const DrawingSurface& surface) {
+double UnitsPerPixelOf(const DrawingSurface& surface) {
   const double pointsPerUnit = std::fabs(double(surface.ScaleX(1)));
   return pointsPerUnit > 0 ? surface.TwipsPerPixelY() / (20 * pointsPerUnit) : 0;
 }
@@ -128,19 +128,23 @@ void DrawSpeck(DrawingSurface& surface, const DxfEntity& entity, const Box& box,
   surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), color);
 }
 
-// How many entities of blocks one redraw may still draw. Blocks that insert
-// one another several times over can ask for more copies than any screen
-// shows (ten insertions of itself, sixteen deep, are 10^16); the redraw
-// stops there rather than hang.
-struct DrawBudget {
-  int64_t Left = 2'000'000;
+// What one redraw works out once: the view, and how many entities of blocks
+// it may still draw. Blocks that insert one another several times over can
+// ask for more copies than any screen shows (ten insertions of itself,
+// sixteen deep, are 10^16); the redraw stops there rather than hang.
+struct DrawPass {
+  explicit DrawPass(const DrawingSurface& surface)
+      : Visible(VisibleBox(surface)), UnitsPerPixel(UnitsPerPixelOf(surface)) {}
+  Box Visible;
+  double UnitsPerPixel;
+  int64_t BlockEntitiesLeft = 2'000'000;
 };
 
 void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,
-                 DrawBudget& budget);
+                 DrawPass& pass);
 
 void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const DxfEntity& e, int block,
-                      const Mapping& m, int depth, DrawBudget& budget) {
+                      const Mapping& m, int depth, DrawPass& pass) {
   double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
   ReadNumber(e, 1, x);
   ReadNumber(e, 2, y);
@@ -149,13 +153,13 @@ void DrawInsertEntity(DrawingSurface& surface, const PreparedDrawing& drawing, c
   ReadNumber(e, 5, rotation);
   if (sx == 0) sx = 1;
   if (sy == 0) sy = 1;
-  DrawBlockAt(surface, drawing, block, m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1, budget);
+  DrawBlockAt(surface, drawing, block, m.Nested(x, y, sx, sy, kPi * rotation / 180), depth + 1, pass);
 }
 
 // DrawEntity with the entity's colour and block already known.
 void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
                      size_t index, const Mapping& mapping, std::string_view layer, int depth, Rgb color, int block,
-                     DrawBudget& budget) {
+                     DrawPass& pass) {
   const DxfEntity& e = entities[index];
   if (!layer.empty() && layer != e.Layer) return;
   const Kind kind = KindOf(e.Kind);
@@ -185,26 +189,24 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
     case Kind::Ellipse: DrawEllipseEntity(surface, e, mapping, color); break;
     case Kind::Polyline: DrawPolylineEntity(surface, entities, index, mapping, color); break;
     case Kind::Text: DrawTextEntity(surface, e, mapping, color); break;
-    case Kind::Insert: DrawInsertEntity(surface, drawing, e, block, mapping, depth, budget); break;
-    case Kind::Dimension: DrawBlockAt(surface, drawing, block, mapping, depth + 1, budget); break;
+    case Kind::Insert: DrawInsertEntity(surface, drawing, e, block, mapping, depth, pass); break;
+    case Kind::Dimension: DrawBlockAt(surface, drawing, block, mapping, depth + 1, pass); break;
     case Kind::Other: break;
   }
 }
 
 void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,
-                 DrawBudget& budget) {
+                 DrawPass& pass) {
   if (k < 0 || depth > kDeepestNesting) return;
-  const Box visible = VisibleBox(surface);
-  const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
-  for (size_t j = 0; j < entities.size() && budget.Left > 0; ++j, --budget.Left) {
+  for (size_t j = 0; j < entities.size() && pass.BlockEntitiesLeft > 0; ++j, --pass.BlockEntitiesLeft) {
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const Box box = mapping.Apply(facts.Bounds);
-    switch (VisibilityOf(box, visible, pixel)) {
+    switch (VisibilityOf(box, pass.Visible, pass.UnitsPerPixel)) {
       case Visibility::Hidden: break;
       case Visibility::Speck: DrawSpeck(surface, entities[j], box, facts.Color, ""); break;
       case Visibility::Whole:
-        DrawKnownEntity(surface, drawing, entities, j, mapping, "", depth, facts.Color, facts.Block, budget);
+        DrawKnownEntity(surface, drawing, entities, j, mapping, "", depth, facts.Color, facts.Block, pass);
         break;
     }
   }
@@ -231,14 +233,14 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   const int block = KindOf(e.Kind) == Kind::Insert || KindOf(e.Kind) == Kind::Dimension
                         ? drawing.FindBlock(ReadText(e, 0, spelled))
                         : -1;
-  DrawBudget budget;
-  DrawKnownEntity(surface, drawing, entities, index, mapping, layer, depth, drawing.ColorOf(e), block, budget);
+  DrawPass pass(surface);
+  DrawKnownEntity(surface, drawing, entities, index, mapping, layer, depth, drawing.ColorOf(e), block, pass);
 }
 
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
                int depth) {
-  DrawBudget budget;
-  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, budget);
+  DrawPass pass(surface);
+  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, pass);
 }
 
 void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
@@ -270,18 +272,16 @@ class Redraw {
 
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer) {
   Redraw redraw(surface);
-  const Box visible = VisibleBox(surface);
-  const double pixel = UnitsPerPixel(surface);
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
-  DrawBudget budget;
+  DrawPass pass(surface);
   for (size_t i = 0; i < entities.size(); ++i) {
     const EntityFacts& facts = drawing.Facts(i);
-    switch (VisibilityOf(facts.Bounds, visible, pixel)) {
+    switch (VisibilityOf(facts.Bounds, pass.Visible, pass.UnitsPerPixel)) {
       case Visibility::Hidden: break;
       case Visibility::Speck: DrawSpeck(surface, entities[i], facts.Bounds, facts.Color, layer); break;
       case Visibility::Whole:
-        DrawKnownEntity(surface, drawing, entities, i, identity, layer, 0, facts.Color, facts.Block, budget);
+        DrawKnownEntity(surface, drawing, entities, i, identity, layer, 0, facts.Color, facts.Block, pass);
         break;
     }
   }
@@ -290,8 +290,8 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::s
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {
   Redraw redraw(surface);
   if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
-  DrawBudget budget;
-  DrawBlockAt(surface, drawing, k, Mapping(), 1, budget);
+  DrawPass pass(surface);
+  DrawBlockAt(surface, drawing, k, Mapping(), 1, pass);
 }
 
 }  // namespace DXF
