@@ -9,16 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/group_list.h"
 #include "dxf/value.h"
 
 namespace DXF {
-
-// One group-code/value pair. In a normalised entity `Code` is the value's own
-// position in its list.
-struct DxfGroup {
-  int16_t Code = 0;
-  ::DXF::Value Value;
-};
 
 // Dash styles, numbered as the drawing surface numbers them.
 enum LineStyleCode : int16_t { kSolid = 0, kDashed = 1, kDotted = 2, kDashDot = 3, kDashDotDot = 4 };
@@ -33,7 +27,7 @@ struct DxfEntity {
   int32_t LineWidth = 0;  // group 39, pen width in pixels; 0 is a one-pixel pen
   std::string Layer = "0";
   int16_t LineStyle = kSolid;
-  std::vector<DxfGroup> Values;
+  GroupList Values;
 };
 
 struct DxfBlock {
@@ -67,10 +61,5 @@ struct DxfDrawing {
   int64_t UnlistedProblems = 0;
   static constexpr size_t kMaxProblems = 1000;
 };
-
-// Value at position `k` of an entity or layer, or nullptr when it has no such position.
-inline const Value* ValueAt(const std::vector<DxfGroup>& values, size_t k) {
-  return k < values.size() ? &values[k].Value : nullptr;
-}
 
 }  // namespace DXF

@@ -63,10 +63,10 @@ std::optional<int32_t> RoundedInt32(std::string_view text) {
   return static_cast<int32_t>(rounded);
 }
 
-Value PositionValue(int code, std::string_view value) {
+Value PositionValue(int code, std::string_view value, const char* readableEnd) {
   if (code == 1) return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
   if (code == 2) return Value::Text(NameFromValue(value));
-  if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
+  if (double number; ReadPlainNumber(value, readableEnd, number)) return Value::Number(number);
   return Value::Text(UpperAscii(value));
 }
 
@@ -84,7 +84,7 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
   StartEntity(entity, layout);
   const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
   const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) {
-    return ApplyGroup(entity, layout, pair.Code, pair.Value);
+    return ApplyGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd());
   });
   textEnded = end == RecordEnd::TextEnded;
   return end == RecordEnd::Closed;
@@ -136,7 +136,8 @@ DxfEntity NewEntity(const KindLayout& layout) {
   return entity;
 }
 
-std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value) {
+std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
+                                      const char* readableEnd) {
   switch (code) {
     case 8:
       // In place: most entities name a short layer, kept without allocating.
@@ -166,7 +167,9 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
       break;
   }
   const int position = PositionOf(layout, code);
-  if (position >= 0) entity.Values[static_cast<size_t>(position)].Value = PositionValue(code, value);
+  if (position < 0) return std::nullopt;
+  if (!readableEnd) readableEnd = value.data() + value.size();
+  entity.Values[static_cast<size_t>(position)].Value = PositionValue(code, value, readableEnd);
   return std::nullopt;
 }
 

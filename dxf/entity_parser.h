@@ -35,7 +35,7 @@ struct KindLayout {
   // The position of each group code below 100, -1 where the kind keeps none.
   std::array<int8_t, 100> PositionOfCode;
   // The values of an entity of this kind before any group is read.
-  std::vector<DxfGroup> Defaults;
+  GroupList Defaults;
 };
 
 // The layout of an entity keyword (in any case), or nullptr for every other kind.
@@ -48,7 +48,10 @@ DxfEntity NewEntity(const KindLayout& layout);
 void StartEntity(DxfEntity& entity, const KindLayout& layout);
 // Applies one raw group to an entity being built. Gives a description of the
 // problem when the group makes the entity unusable (62 or 39 not a number).
-std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value);
+// When the value lies in a larger text, `readableEnd` may give that text's
+// end, which lets its number be read faster.
+std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
+                                      const char* readableEnd = nullptr);
 
 // Rebuilds an entity whose `Values` hold its raw groups (group codes and the
 // value lines as text) into the layout of its kind. Gives the problem, if any,

@@ -8,13 +8,13 @@ int32_t FindLineFrom(const std::vector<std::string>& lines, int32_t from, std::s
   return -1;
 }
 
-Value GroupValue(const std::vector<DxfGroup>& groups, int code) {
+Value GroupValue(std::span<const DxfGroup> groups, int code) {
   for (auto it = groups.rbegin(); it != groups.rend(); ++it)
     if (it->Code == code) return it->Value;
   return Value::Number(0);
 }
 
-Value FirstGroupValue(const std::vector<DxfGroup>& groups, int code) {
+Value FirstGroupValue(std::span<const DxfGroup> groups, int code) {
   for (const DxfGroup& group : groups)
     if (group.Code == code) return group.Value;
   return Value::Number(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ int32_t FindLineFrom(const std::vector<std::string>& lines, int32_t from, std::s
 
 // The value of the last (GroupValue) or first (FirstGroupValue) group with
 // `code`; the number 0 when there is none.
-Value GroupValue(const std::vector<DxfGroup>& groups, int code);
-Value FirstGroupValue(const std::vector<DxfGroup>& groups, int code);
+Value GroupValue(std::span<const DxfGroup> groups, int code);
+Value FirstGroupValue(std::span<const DxfGroup> groups, int code);
 
 // Index of the next code line "10" whose code line two places on is "20",
 // looking at code positions after `from`; -1 when no such pair follows.

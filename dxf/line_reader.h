@@ -32,6 +32,7 @@ class LineReader {
   bool AtEnd() const { return position_ >= text_.size(); }
   size_t BytesRead() const { return position_; }
   size_t BytesLeft() const { return text_.size() - position_; }
+  const char* TextEnd() const { return text_.data() + text_.size(); }
   // The number (from 1) of the line read last; 0 before the first read.
   int64_t LineNumber() const { return lineNumber_; }
 

@@ -43,6 +43,8 @@ class PairReader {
   int64_t LineNumber() const { return lines_.LineNumber(); }
   size_t BytesRead() const { return lines_.BytesRead(); }
   size_t BytesLeft() const { return lines_.BytesLeft(); }
+  // The end of the text: every pair's value lies before it.
+  const char* TextEnd() const { return lines_.TextEnd(); }
 
  private:
   LineReader lines_;

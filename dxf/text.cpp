@@ -1,5 +1,6 @@
 #include "dxf/text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -84,8 +85,10 @@ namespace {
 
 // Clinger's fast path for the common "123.456": up to 15 digits make an exact
 // integer and 10^k up to 10^22 is exact, so one division rounds correctly.
-// Gives nothing where the text is not of that simple form.
-std::optional<double> ParseSimpleDecimal(std::string_view text) {
+// False where the text is not of that simple form. (These helpers give
+// their number through a reference: an optional result would make the
+// compiler pass it through memory in the hottest loop of a load.)
+bool ReadSimpleDecimal(std::string_view text, double& number) {
   static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = text.data();
@@ -104,18 +107,83 @@ std::optional<double> ParseSimpleDecimal(std::string_view text) {
     fractionDigits = p - fractionStart;
     digits += fractionDigits;
   }
-  if (p != end || digits == 0 || digits > 15) return std::nullopt;
+  if (p != end || digits == 0 || digits > 15) return false;
   const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  return negative ? -value : value;
+  number = negative ? -value : value;
+  return true;
+}
+
+// Reading eight characters as one word puts the first in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+
+// How many of the eight characters of a word are digits before the first
+// that is not one, given the word less '0' in every byte. Subtracting lets
+// borrows run into the bytes after the first non-digit, never before it.
+unsigned LeadingDigitCount(uint64_t lessZeros) {
+  const uint64_t notDigit = (lessZeros | (lessZeros + kEachByte * 0x76)) & (kEachByte * 0x80);
+  return notDigit ? static_cast<unsigned>(__builtin_ctzll(notDigit)) >> 3 : 8;
+}
+
+// The number written by the first `count` digits (0 to 8) of a word less '0'.
+// They are moved to the top, so that the bytes below them read as leading
+// zeros, then combined in pairs, fours and eights.
+uint64_t DigitsValue(uint64_t lessZeros, unsigned count) {
+  if (count == 0) return 0;
+  const uint64_t digits = lessZeros << (8 * (8 - count));
+  const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+  const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFULL;
+  return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
+}
+
+// The common "-123.456" with at most seven digits before and after the point,
+// eight characters at a time; false for anything else. Sixteen bytes from
+// `p` (past any sign) must be readable.
+bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  word -= kEachByte * '0';
+  const unsigned integerDigits = LeadingDigitCount(word);
+  if (integerDigits == 8) return false;
+  uint64_t mantissa = DigitsValue(word, integerDigits);
+  p += integerDigits;
+  unsigned fractionDigits = 0;
+  if (p < end && *p == '.') {
+    std::memcpy(&word, ++p, 8);
+    word -= kEachByte * '0';
+    fractionDigits = LeadingDigitCount(word);
+    if (fractionDigits == 8) return false;
+    mantissa = mantissa * static_cast<uint64_t>(kPowersOfTen[fractionDigits]) + DigitsValue(word, fractionDigits);
+    p += fractionDigits;
+  }
+  if (p != end || integerDigits + fractionDigits == 0) return false;
+  // At most 14 digits: exact as a double, so one division rounds correctly.
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  number = negative ? -value : value;
+  return true;
 }
 
 }  // namespace
 
-std::optional<double> ParsePlainNumber(std::string_view text) {
-  if (const auto simple = ParseSimpleDecimal(text)) return simple;
+bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& number) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative || (p < end && *p == '+')) ++p;
+  if (readableEnd - p >= 16 && ReadShortDecimal(p, end, negative, number)) return true;
+  if (ReadSimpleDecimal(text, number)) return true;
   const size_t length = NumberPrefixLength(text);
-  if (length == 0 || length != text.size()) return std::nullopt;
-  return ConvertNumber(text);
+  if (length == 0 || length != text.size()) return false;
+  const auto converted = ConvertNumber(text);
+  if (converted) number = *converted;
+  return converted.has_value();
+}
+
+std::optional<double> ParsePlainNumber(std::string_view text) {
+  double number;
+  if (ReadPlainNumber(text, text.data() + text.size(), number)) return number;
+  return std::nullopt;
 }
 
 double ParseLeadingNumber(std::string_view text) {

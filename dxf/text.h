@@ -29,6 +29,10 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // A plain decimal number: optional sign, digits with an optional "." and an
 // optional exponent. The whole text must be the number, and it must be finite.
 std::optional<double> ParsePlainNumber(std::string_view text);
+// The same, writing the number to `number` (false when there is none), for a
+// text inside a larger buffer of which every byte up to `readableEnd` may be
+// read: most numbers are then read eight characters at a time.
+bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& number);
 // A code line as it stands in a file: the group code between any spaces, or
 // nothing when the line is no such number. One pass, for every group of a file.
 inline std::optional<int> ParseCodeLine(std::string_view line) {

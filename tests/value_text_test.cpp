@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
+#include "dxf/group_list.h"
 #include "dxf/text.h"
 #include "dxf/value.h"
 
@@ -50,6 +56,30 @@ TEST(Value, NanIsKeptAsANumber) {
   EXPECT_TRUE(std::isnan(*nan.AsNumber()));
 }
 
+// Entity values live inside the entity up to five groups and on the heap
+// beyond; copies and moves must keep every group and its text either way.
+TEST(GroupList, KeepsItsGroupsInsideAndOnTheHeap) {
+  const auto textOf = [](size_t k) { return k % 2 ? std::to_string(k) + "T" : std::to_string(k); };
+  for (const size_t count : {size_t{0}, size_t{3}, size_t{DXF::GroupList::kInline}, size_t{6}, size_t{40}}) {
+    DXF::GroupList list;
+    for (size_t k = 0; k < count; ++k)
+      list.push_back({static_cast<int16_t>(k), k % 2 ? Value::Text(textOf(k)) : Value::Number(static_cast<double>(k))});
+    ASSERT_EQ(list.size(), count);
+    const DXF::GroupList copy = list;
+    DXF::GroupList moved = std::move(list);
+    EXPECT_TRUE(list.empty());  // NOLINT: a moved-from list is empty
+    EXPECT_EQ(copy, moved);
+    list = copy;  // a moved-from list can be used again
+    list = list;
+    EXPECT_EQ(list, copy);
+    for (size_t k = 0; k < count; ++k) {
+      EXPECT_EQ(moved[k].Code, static_cast<int16_t>(k));
+      EXPECT_EQ(moved[k].Value.AsText(), textOf(k));
+    }
+    EXPECT_THROW(copy.at(count), std::out_of_range);
+  }
+}
+
 TEST(NumberSyntax, PlainDecimalOnly) {
   struct Case {
     const char* text;
@@ -66,6 +96,42 @@ TEST(NumberSyntax, PlainDecimalOnly) {
   EXPECT_EQ(DXF::ParseLeadingNumber("-5.5e1x"), -55.0);
   EXPECT_EQ(DXF::ParseLeadingNumber("1e"), 1.0);
   EXPECT_EQ(DXF::ParseLeadingNumber("abc"), 0.0);
+}
+
+// Inside a file, numbers are read eight characters at a time; whatever
+// follows them in the buffer, the result must be the correctly rounded one.
+TEST(NumberSyntax, ReadingInsideABufferAgreesWithTheExactConversion) {
+  const auto exact = [](const std::string& text) -> std::optional<double> {
+    double number = 0;
+    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+  };
+  std::vector<std::string> texts = {"0", "7", "-0.5", "+12.25", "1234567.1234567", "12345678.5", "0.12345678",
+                                    "21658.703583", ".5", "5.", "-.", ".", "", "-", "1e3", "12a", "1 2", "99999999",
+                                    "0.000000", "-7654321.7654321"};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    for (unsigned k = random() % 9; k > 0; --k) text += static_cast<char>('0' + random() % 10);
+    if (random() % 4) text += '.';
+    for (unsigned k = random() % 9; k > 0; --k) text += static_cast<char>('0' + random() % 10);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    for (const std::string_view after : {"\n 20\n", "7\n", ".5\n", "  \n", "e5\n", ""}) {
+      std::string buffer = text + std::string(after) + std::string(16, '\0');
+      double number = -1;
+      const bool read = DXF::ReadPlainNumber(std::string_view(buffer).substr(0, text.size()),
+                                             buffer.data() + buffer.size(), number);
+      const auto expected = exact(text);
+      ASSERT_EQ(read, expected.has_value()) << text << " followed by " << after;
+      if (read) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(number), std::bit_cast<uint64_t>(*expected)) << text;
+      }
+    }
+  }
 }
 
 TEST(GroupCodes, WholeSixteenBitNumbers) {

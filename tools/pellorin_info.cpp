@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::string JsonValue(const DXF::Value& value) {
   return value.AsText();
 }
 
-std::string JsonValues(const std::vector<DXF::DxfGroup>& values) {
+std::string JsonValues(std::span<const DXF::DxfGroup> values) {
   std::string out = "[";
   for (size_t i = 0; i < values.size(); ++i) {
     if (i) out += ",";
