@@ -33,6 +33,10 @@ class LineReader {
   size_t BytesRead() const { return position_; }
   size_t BytesLeft() const { return text_.size() - position_; }
   const char* TextEnd() const { return text_.data() + text_.size(); }
+  // The unread text, for a reader that takes several lines at once, and the
+  // step past `bytes` characters that hold `lines` lines with their endings.
+  const char* Cursor() const { return text_.data() + position_; }
+  void Advance(size_t bytes, int64_t lines) { position_ += bytes, lineNumber_ += lines; }
   // The number (from 1) of the line read last; 0 before the first read.
   int64_t LineNumber() const { return lineNumber_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/byte_words.h"
 #include "dxf/drawing_model.h"
 #include "dxf/line_reader.h"
 #include "dxf/text.h"
@@ -47,10 +49,56 @@ class PairReader {
   const char* TextEnd() const { return lines_.TextEnd(); }
 
  private:
+  bool ReadShortPair(DxfPair& pair);
+
   LineReader lines_;
   DxfPair putBack_;
   bool hasPutBack_ = false;
 };
+
+namespace pairs_detail {
+
+// A code line of 1 to 7 characters in the low bytes of `word`, written as
+// nearly every file writes it: spaces, then digits. False for anything else
+// (a sign, trailing spaces, a number too large), which the general reading handles.
+inline bool ShortGroupCode(uint64_t word, unsigned length, int& code) {
+  using namespace words;
+  const unsigned spaces = FirstFlagged(~BytesEqual(word, ' ') & kHighBits);
+  if (spaces >= length || length - spaces > 5) return false;
+  const uint64_t digitBytes = LowBytes(~uint64_t{0}, length) & ~LowBytes(~uint64_t{0}, spaces);
+  if (NonDigitBytes(word) & digitBytes) return false;
+  code = static_cast<int>(DigitsValue((word ^ (kEachByte * '0')) & digitBytes, length));
+  return code <= 32767;
+}
+
+// 2 for a CRLF at `end`, 1 for any other line end.
+inline unsigned LineEndLength(const char* end) { return end[0] == '\r' && end[1] == '\n' ? 2 : 1; }
+
+}  // namespace pairs_detail
+
+// The common pair, read from one or two sixteen-byte looks at the text: a
+// short plain code line and a value line that ends within sixteen bytes of
+// its start, well inside the text. False, with nothing read, for any other.
+inline bool PairReader::ReadShortPair(DxfPair& pair) {
+  using namespace pairs_detail;
+  if (lines_.BytesLeft() < 48) return false;
+  const char* const p = lines_.Cursor();
+  const uint32_t ends = words::LineEndsInSixteen(p);
+  const unsigned codeLength = ends ? static_cast<unsigned>(std::countr_zero(ends)) : 16;
+  int code;
+  if (codeLength > 7 || !ShortGroupCode(words::LoadEight(p), codeLength, code)) return false;
+  const unsigned valueStart = codeLength + LineEndLength(p + codeLength);
+  uint32_t valueEnds = ends >> valueStart;
+  if (valueEnds == 0) valueEnds = words::LineEndsInSixteen(p + valueStart);
+  if (valueEnds == 0) return false;
+  const char* const value = p + valueStart;
+  const auto valueLength = static_cast<unsigned>(std::countr_zero(valueEnds));
+  pair.Line = lines_.LineNumber() + 1;
+  pair.Code = code;
+  pair.Value = TrimSpaces(std::string_view(value, valueLength));
+  lines_.Advance(valueStart + valueLength + LineEndLength(value + valueLength), 2);
+  return true;
+}
 
 // Inline: the reading loops call it for every group of a file.
 inline PairStatus PairReader::Next(DxfPair& pair) {
@@ -59,6 +107,7 @@ inline PairStatus PairReader::Next(DxfPair& pair) {
     pair = putBack_;
     return PairStatus::Ok;
   }
+  if (ReadShortPair(pair)) return PairStatus::Ok;
   std::string_view codeLine;
   if (!lines_.ReadLine(codeLine)) return PairStatus::End;
   pair.Line = lines_.LineNumber();

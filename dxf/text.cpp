@@ -1,11 +1,12 @@
 #include "dxf/text.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#include "dxf/byte_words.h"
 
 namespace DXF {
 
@@ -113,48 +114,23 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
   return true;
 }
 
-// Reading eight characters as one word puts the first in the lowest byte.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kEachByte = 0x0101010101010101ULL;
-
-// How many of the eight characters of a word are digits before the first
-// that is not one, given the word less '0' in every byte. Subtracting lets
-// borrows run into the bytes after the first non-digit, never before it.
-unsigned LeadingDigitCount(uint64_t lessZeros) {
-  const uint64_t notDigit = (lessZeros | (lessZeros + kEachByte * 0x76)) & (kEachByte * 0x80);
-  return notDigit ? static_cast<unsigned>(__builtin_ctzll(notDigit)) >> 3 : 8;
-}
-
-// The number written by the first `count` digits (0 to 8) of a word less '0'.
-// They are moved to the top, so that the bytes below them read as leading
-// zeros, then combined in pairs, fours and eights.
-uint64_t DigitsValue(uint64_t lessZeros, unsigned count) {
-  if (count == 0) return 0;
-  const uint64_t digits = lessZeros << (8 * (8 - count));
-  const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
-  const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFULL;
-  return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
-}
-
 // The common "-123.456" with at most seven digits before and after the point,
 // eight characters at a time; false for anything else. Sixteen bytes from
 // `p` (past any sign) must be readable.
 bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  word -= kEachByte * '0';
-  const unsigned integerDigits = LeadingDigitCount(word);
+  uint64_t word = words::LoadEight(p);
+  const unsigned integerDigits = words::FirstFlagged(words::NonDigitBytes(word));
   if (integerDigits == 8) return false;
-  uint64_t mantissa = DigitsValue(word, integerDigits);
+  uint64_t mantissa = words::DigitsValue(word ^ (words::kEachByte * '0'), integerDigits);
   p += integerDigits;
   unsigned fractionDigits = 0;
   if (p < end && *p == '.') {
-    std::memcpy(&word, ++p, 8);
-    word -= kEachByte * '0';
-    fractionDigits = LeadingDigitCount(word);
+    word = words::LoadEight(++p);
+    fractionDigits = words::FirstFlagged(words::NonDigitBytes(word));
     if (fractionDigits == 8) return false;
-    mantissa = mantissa * static_cast<uint64_t>(kPowersOfTen[fractionDigits]) + DigitsValue(word, fractionDigits);
+    mantissa = mantissa * static_cast<uint64_t>(kPowersOfTen[fractionDigits]) +
+               words::DigitsValue(word ^ (words::kEachByte * '0'), fractionDigits);
     p += fractionDigits;
   }
   if (p != end || integerDigits + fractionDigits == 0) return false;
