@@ -77,13 +77,29 @@ bool EndsEntityList(std::string_view keyword) {
   return false;
 }
 
+// A group at or above 10 other than 39 and 62: a number at its position, or
+// a group the kind does not keep. Most groups of a file are such, so they are
+// taken here, inline; false for a value that is not a number, and for every
+// other group, which ApplyGroup takes.
+bool ApplyNumberGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
+                      const char* readableEnd) {
+  if (code < 10 || code >= 100 || code == 39 || code == 62) return false;
+  const int position = layout.PositionOfCode[static_cast<size_t>(code)];
+  if (position < 0) return true;
+  double number;
+  if (!ReadPlainNumber(value, readableEnd, number)) return false;
+  entity.Values[static_cast<size_t>(position)].Value = Value::Number(number);
+  return true;
+}
+
 // Reads the groups of one entity whose keyword pair was just read. False when
 // the entity is dropped; `textEnded` tells whether the text ended inside it.
 bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine, DxfEntity& entity,
                 ProblemLog& log, bool& textEnded) {
   StartEntity(entity, layout);
   const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
-  const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) {
+  const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) -> std::optional<std::string> {
+    if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd())) return std::nullopt;
     return ApplyGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd());
   });
   textEnded = end == RecordEnd::TextEnded;

@@ -119,6 +119,7 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
 // `p` (past any sign) must be readable.
 bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   uint64_t word = words::LoadEight(p);
   const unsigned integerDigits = words::FirstFlagged(words::NonDigitBytes(word));
   if (integerDigits == 8) return false;
@@ -129,7 +130,7 @@ bool ReadShortDecimal(const char* p, const char* end, bool negative, double& num
     word = words::LoadEight(++p);
     fractionDigits = words::FirstFlagged(words::NonDigitBytes(word));
     if (fractionDigits == 8) return false;
-    mantissa = mantissa * static_cast<uint64_t>(kPowersOfTen[fractionDigits]) +
+    mantissa = mantissa * kScales[fractionDigits] +
                words::DigitsValue(word ^ (words::kEachByte * '0'), fractionDigits);
     p += fractionDigits;
   }
@@ -235,14 +236,16 @@ bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    // Runs of ASCII are the common case: test eight bytes at a time.
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
+    // Runs of ASCII are the common case: test 32 bytes at a time, then eight.
+    const auto* chars = reinterpret_cast<const char*>(p);
+    if (end - p >= 32 && ((words::LoadEight(chars) | words::LoadEight(chars + 8) | words::LoadEight(chars + 16) |
+                           words::LoadEight(chars + 24)) & words::kHighBits) == 0) {
+      p += 32;
+      continue;
+    }
+    if (end - p >= 8 && (words::LoadEight(chars) & words::kHighBits) == 0) {
+      p += 8;
+      continue;
     }
     const unsigned char lead = *p;
     if (lead < 0x80) {

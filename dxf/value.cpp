@@ -39,8 +39,7 @@ Value Value::Text(std::string_view text) {
   return value;
 }
 
-Value::Value(const Value& other)
-    : bits_(other.IsText() ? kTextTag | reinterpret_cast<uintptr_t>(NewTextBlock(other.TextView())) : other.bits_) {}
+void Value::CopyText() { bits_ = kTextTag | reinterpret_cast<uintptr_t>(NewTextBlock(TextView())); }
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) {

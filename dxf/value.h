@@ -24,7 +24,9 @@ class Value {
   }
   static Value Text(std::string_view text);
 
-  Value(const Value& other);
+  Value(const Value& other) : bits_(other.bits_) {
+    if (IsText()) CopyText();
+  }
   Value(Value&& other) noexcept : bits_(other.bits_) { other.bits_ = kEmptyBits; }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept {
@@ -68,6 +70,7 @@ class Value {
     if (IsText()) ReleaseText();
   }
   void ReleaseText();
+  void CopyText();  // makes this value's text block its own copy
   std::optional<double> TextOrEmptyAsNumber() const;
 
   uint64_t bits_ = kEmptyBits;
