@@ -70,6 +70,20 @@ Value PositionValue(int code, std::string_view value, const char* readableEnd) {
   return Value::Text(UpperAscii(value));
 }
 
+// A layer name into the entity's own string, in one pass: most entities name
+// a short layer, which is then kept without allocating.
+void SetLayerName(std::string& layer, std::string_view value) {
+  layer.resize(value.size());
+  char* out = layer.data();
+  for (const char c : value) {
+    if (c == '\\') {
+      layer = NameFromValue(value);
+      return;
+    }
+    *out++ = UpperAsciiChar(c);
+  }
+}
+
 bool EndsEntityList(std::string_view keyword) {
   static constexpr std::string_view kEnds[] = {"ENDSEC", "ENDBLK", "BLOCK", "SECTION", "ENDTAB", "TABLE", "EOF"};
   for (std::string_view end : kEnds)
@@ -133,9 +147,22 @@ void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, s
 }  // namespace
 
 const KindLayout* FindKindLayout(std::string_view keyword) {
+  // The kinds by the length of their keyword (3 to 9; at most three share one):
+  // every 0 group of a file asks, so it compares with one to three keywords.
+  using SameLength = std::array<const KindLayout*, 3>;
+  static const std::array<SameLength, 10> byLength = [] {
+    std::array<SameLength, 10> table{};
+    for (const KindLayout& layout : Layouts())
+      for (const KindLayout*& slot : table[layout.Kind.size()])
+        if (!slot) {
+          slot = &layout;
+          break;
+        }
+    return table;
+  }();
   if (keyword.size() < 3 || keyword.size() > 9) return nullptr;
-  for (const KindLayout& layout : Layouts())
-    if (EqualsIgnoringAsciiCase(keyword, layout.Kind)) return &layout;
+  for (const KindLayout* layout : byLength[keyword.size()])
+    if (layout && EqualsIgnoringAsciiCase(keyword, layout->Kind)) return layout;
   return nullptr;
 }
 
@@ -156,13 +183,7 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
                                       const char* readableEnd) {
   switch (code) {
     case 8:
-      // In place: most entities name a short layer, kept without allocating.
-      if (value.find('\\') != std::string_view::npos) {
-        entity.Layer = NameFromValue(value);
-      } else {
-        entity.Layer.assign(value);
-        UpperAsciiInPlace(entity.Layer);
-      }
+      SetLayerName(entity.Layer, value);
       return std::nullopt;
     case 6:
       entity.LineStyle = LineStyleOf(value);
@@ -209,12 +230,14 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
   const size_t bytesBefore = pairs.BytesRead();
   while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;  // groups of an entity kind that is not read
-    if (EndsEntityList(pair.Value)) {
-      pairs.PutBack(pair);
-      return true;
-    }
     const KindLayout* layout = FindKindLayout(pair.Value);
-    if (!layout) continue;
+    if (!layout) {
+      if (EndsEntityList(pair.Value)) {
+        pairs.PutBack(pair);
+        return true;
+      }
+      continue;
+    }
     // Read in its place at the end of the list, taken off again when it is dropped.
     if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
     DxfEntity& entity = entities.emplace_back();

@@ -8,6 +8,7 @@
 
 #include "dxf/byte_words.h"
 
+
 namespace DXF {
 
 namespace {
@@ -114,41 +115,9 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
   return true;
 }
 
-// The common "-123.456" with at most seven digits before and after the point,
-// eight characters at a time; false for anything else. Sixteen bytes from
-// `p` (past any sign) must be readable.
-bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-  static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  uint64_t word = words::LoadEight(p);
-  const unsigned integerDigits = words::FirstFlagged(words::NonDigitBytes(word));
-  if (integerDigits == 8) return false;
-  uint64_t mantissa = words::DigitsValue(word ^ (words::kEachByte * '0'), integerDigits);
-  p += integerDigits;
-  unsigned fractionDigits = 0;
-  if (p < end && *p == '.') {
-    word = words::LoadEight(++p);
-    fractionDigits = words::FirstFlagged(words::NonDigitBytes(word));
-    if (fractionDigits == 8) return false;
-    mantissa = mantissa * kScales[fractionDigits] +
-               words::DigitsValue(word ^ (words::kEachByte * '0'), fractionDigits);
-    p += fractionDigits;
-  }
-  if (p != end || integerDigits + fractionDigits == 0) return false;
-  // At most 14 digits: exact as a double, so one division rounds correctly.
-  const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-  number = negative ? -value : value;
-  return true;
-}
-
 }  // namespace
 
-bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& number) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const bool negative = p < end && *p == '-';
-  if (negative || (p < end && *p == '+')) ++p;
-  if (readableEnd - p >= 16 && ReadShortDecimal(p, end, negative, number)) return true;
+bool ReadPlainNumberInGeneral(std::string_view text, double& number) {
   if (ReadSimpleDecimal(text, number)) return true;
   const size_t length = NumberPrefixLength(text);
   if (length == 0 || length != text.size()) return false;
@@ -159,7 +128,7 @@ bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& num
 
 std::optional<double> ParsePlainNumber(std::string_view text) {
   double number;
-  if (ReadPlainNumber(text, text.data() + text.size(), number)) return number;
+  if (ReadPlainNumberInGeneral(text, number)) return number;
   return std::nullopt;
 }
 

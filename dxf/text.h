@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "dxf/byte_words.h"
 
 // Text helpers of the reader. DXF text is handled as UTF-8 throughout; only
 // ASCII letters change case.
@@ -29,10 +32,48 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // A plain decimal number: optional sign, digits with an optional "." and an
 // optional exponent. The whole text must be the number, and it must be finite.
 std::optional<double> ParsePlainNumber(std::string_view text);
-// The same, writing the number to `number` (false when there is none), for a
-// text inside a larger buffer of which every byte up to `readableEnd` may be
-// read: most numbers are then read eight characters at a time.
-bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& number);
+// The same, writing the number to `number` (false when there is none).
+bool ReadPlainNumberInGeneral(std::string_view text, double& number);
+
+// The common "-123.456" with at most seven digits before and after the point,
+// eight characters at a time; false for anything else. Sixteen bytes from
+// `p` (past any sign) must be readable. Inline, with the number given through
+// a reference: it runs for most groups of a file, and an optional result
+// would be passed through memory.
+inline bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  uint64_t word = words::LoadEight(p);
+  const unsigned integerDigits = words::FirstFlagged(words::NonDigitBytes(word));
+  if (integerDigits == 8) return false;
+  uint64_t mantissa = words::DigitsValue(word ^ (words::kEachByte * '0'), integerDigits);
+  p += integerDigits;
+  unsigned fractionDigits = 0;
+  if (p < end && *p == '.') {
+    word = words::LoadEight(++p);
+    fractionDigits = words::FirstFlagged(words::NonDigitBytes(word));
+    if (fractionDigits == 8) return false;
+    mantissa = mantissa * kScales[fractionDigits] + words::DigitsValue(word ^ (words::kEachByte * '0'), fractionDigits);
+    p += fractionDigits;
+  }
+  if (p != end || integerDigits + fractionDigits == 0) return false;
+  // At most 14 digits: exact as a double, so one division rounds correctly.
+  const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  number = negative ? -value : value;
+  return true;
+}
+
+// ParsePlainNumber for a text inside a larger buffer of which every byte up
+// to `readableEnd` may be read, so that most numbers are read eight
+// characters at a time.
+inline bool ReadPlainNumber(std::string_view text, const char* readableEnd, double& number) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative || (p < end && *p == '+')) ++p;
+  if (readableEnd - p >= 16 && ReadShortDecimal(p, end, negative, number)) return true;
+  return ReadPlainNumberInGeneral(text, number);
+}
 // A code line as it stands in a file: the group code between any spaces, or
 // nothing when the line is no such number. One pass, for every group of a file.
 inline std::optional<int> ParseCodeLine(std::string_view line) {
