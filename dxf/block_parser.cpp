@@ -1,5 +1,7 @@
 #include "dxf/block_parser.h"
 
+#include <iterator>
+
 #include "dxf/entity_parser.h"
 #include "dxf/text.h"
 
@@ -25,13 +27,16 @@ bool ReadBlockHeader(PairReader& pairs, DxfBlock& block, bool& named, ProblemLog
 
 }  // namespace
 
-bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t blockLine) {
+bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t blockLine,
+               std::vector<DxfEntity>& scratch) {
   const bool wasInBlock = log.InBlock;
   log.InBlock = true;
   bool named = false;
   bool complete = ReadBlockHeader(pairs, block, named, log);
   if (!named) log.Add(blockLine, "the block at line " + std::to_string(blockLine) + " has no name (group 2)");
-  if (complete) complete = ReadEntityList(pairs, block.Entities, log);
+  scratch.clear();
+  if (complete) complete = ReadEntityList(pairs, scratch, log);
+  block.Entities.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
   // The list ended at a group with code 0, given back: ENDBLK, or what came instead.
   DxfPair pair;
   bool ended = false;
@@ -51,7 +56,8 @@ bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t bloc
 
 bool ParseBlock(const std::vector<std::string>& lines, DxfBlock& block, std::vector<LoadProblem>* problems) {
   CollectedPairs collected(lines, "ENDBLK", problems);
-  ReadBlock(collected.Pairs(), block, collected.Log(), 0);
+  std::vector<DxfEntity> scratch;
+  ReadBlock(collected.Pairs(), block, collected.Log(), 0, scratch);
   return true;
 }
 

@@ -243,7 +243,7 @@ class SectionWalker {
       pairs_.Next(pair);
       if (EqualsIgnoringAsciiCase(pair.Value, "BLOCK")) {
         DxfBlock& block = drawing_.Blocks.emplace_back();
-        if (!ReadBlock(pairs_, block, log_, pair.Line)) return false;
+        if (!ReadBlock(pairs_, block, log_, pair.Line, blockEntities_)) return false;
       } else if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
         return true;
@@ -258,6 +258,7 @@ class SectionWalker {
   DxfDrawing& drawing_;
   ProblemLog log_;
   std::vector<ProblemLog::BlockReference> references_;
+  std::vector<DxfEntity> blockEntities_;  // room reused by every block
 };
 
 // The first group that is not a comment (999) must open a section.
