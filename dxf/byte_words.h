@@ -45,7 +45,16 @@ inline unsigned FirstFlagged(uint64_t highBits) {
 
 // The low `count` bytes (0 to 8) of a word, the others cleared.
 inline uint64_t LowBytes(uint64_t word, unsigned count) {
-  return count >= 8 ? word : word & ((uint64_t{1} << (8 * count)) - 1);
+  static constexpr uint64_t kMasks[] = {0,
+                                        0xFFULL,
+                                        0xFFFFULL,
+                                        0xFFFFFFULL,
+                                        0xFFFFFFFFULL,
+                                        0xFFFFFFFFFFULL,
+                                        0xFFFFFFFFFFFFULL,
+                                        0xFFFFFFFFFFFFFFULL,
+                                        ~uint64_t{0}};
+  return word & kMasks[count < 8 ? count : 8];
 }
 
 // The number written by the first `count` digits (0 to 8) of a word, given

@@ -64,7 +64,11 @@ std::optional<int32_t> RoundedInt32(std::string_view text) {
 }
 
 Value PositionValue(int code, std::string_view value, const char* readableEnd) {
-  if (code == 1) return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
+  if (code == 1) {
+    // Most texts have neither escapes nor %% codes: kept as they stand, without a working copy.
+    if (value.find_first_of("\\%") == std::string_view::npos) return Value::Text(value);
+    return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
+  }
   if (code == 2) return Value::Text(NameFromValue(value));
   if (double number; ReadPlainNumber(value, readableEnd, number)) return Value::Number(number);
   return Value::Text(UpperAscii(value));
@@ -162,7 +166,7 @@ const KindLayout* FindKindLayout(std::string_view keyword) {
   }();
   if (keyword.size() < 3 || keyword.size() > 9) return nullptr;
   for (const KindLayout* layout : byLength[keyword.size()])
-    if (layout && EqualsIgnoringAsciiCase(keyword, layout->Kind)) return layout;
+    if (layout && EqualsUpperKeyword(keyword, layout->Kind)) return layout;
   return nullptr;
 }
 
