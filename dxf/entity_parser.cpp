@@ -151,23 +151,18 @@ void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, s
 }  // namespace
 
 const KindLayout* FindKindLayout(std::string_view keyword) {
-  // The kinds by the length of their keyword (3 to 9; at most three share one):
-  // every 0 group of a file asks, so it compares with one to three keywords.
-  using SameLength = std::array<const KindLayout*, 3>;
-  static const std::array<SameLength, 10> byLength = [] {
-    std::array<SameLength, 10> table{};
-    for (const KindLayout& layout : Layouts())
-      for (const KindLayout*& slot : table[layout.Kind.size()])
-        if (!slot) {
-          slot = &layout;
-          break;
-        }
+  // The nine keywords begin with nine different letters: every 0 group of a
+  // file asks, and is compared with at most one keyword.
+  static const std::array<const KindLayout*, 26> byFirstLetter = [] {
+    std::array<const KindLayout*, 26> table{};
+    for (const KindLayout& layout : Layouts()) table[static_cast<size_t>(layout.Kind[0] - 'A')] = &layout;
     return table;
   }();
   if (keyword.size() < 3 || keyword.size() > 9) return nullptr;
-  for (const KindLayout* layout : byLength[keyword.size()])
-    if (layout && EqualsUpperKeyword(keyword, layout->Kind)) return layout;
-  return nullptr;
+  const char first = UpperAsciiChar(keyword[0]);
+  if (first < 'A' || first > 'Z') return nullptr;
+  const KindLayout* layout = byFirstLetter[static_cast<size_t>(first - 'A')];
+  return layout && EqualsUpperKeyword(keyword, layout->Kind) ? layout : nullptr;
 }
 
 bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
