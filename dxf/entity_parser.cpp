@@ -14,13 +14,16 @@ namespace DXF {
 namespace {
 
 KindLayout MakeLayout(std::string_view kind, std::vector<int> codes) {
-  KindLayout layout{kind, std::move(codes), {}, {}};
+  KindLayout layout{kind, std::move(codes), {}, {}, {}};
   layout.PositionOfCode.fill(-1);
+  layout.NumberPositionOfCode.fill(KindLayout::kNotKept);
   for (size_t p = 0; p < layout.Codes.size(); ++p) {
     const int code = layout.Codes[p];
     if (code >= 0) layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
+    if (code >= 0) layout.NumberPositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
     layout.Defaults.push_back({static_cast<int16_t>(p), code >= 0 ? Value::Number(0) : Value()});
   }
+  for (const int code : {1, 2, 6, 8, 39, 62}) layout.NumberPositionOfCode[static_cast<size_t>(code)] = KindLayout::kReadInGeneral;
   return layout;
 }
 
@@ -95,15 +98,15 @@ bool EndsEntityList(std::string_view keyword) {
   return false;
 }
 
-// A group at or above 10 other than 39 and 62: a number at its position, or
-// a group the kind does not keep. Most groups of a file are such, so they are
-// taken here, inline; false for a value that is not a number, and for every
-// other group, which ApplyGroup takes.
+// A group that is a number at its position, or one the kind does not keep.
+// Most groups of a file are such, so they are taken here, inline; false for
+// a value that is not a number, and for every other group, which ApplyGroup takes.
 bool ApplyNumberGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
                       const char* readableEnd) {
-  if (code < 10 || code >= 100 || code == 39 || code == 62) return false;
-  const int position = layout.PositionOfCode[static_cast<size_t>(code)];
-  if (position < 0) return true;
+  if (code < 0 || code >= 100) return true;  // no kind keeps these
+  const int position = layout.NumberPositionOfCode[static_cast<size_t>(code)];
+  if (position == KindLayout::kNotKept) return true;
+  if (position == KindLayout::kReadInGeneral) return false;
   double number;
   if (!ReadPlainNumber(value, readableEnd, number)) return false;
   entity.Values[static_cast<size_t>(position)].Value = Value::Number(number);

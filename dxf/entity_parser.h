@@ -34,6 +34,11 @@ struct KindLayout {
   std::vector<int> Codes;  // group code per position; -1 for a position left empty
   // The position of each group code below 100, -1 where the kind keeps none.
   std::array<int8_t, 100> PositionOfCode;
+  // The same for the groups read straight as numbers; kNotKept where the
+  // kind keeps nothing, kReadInGeneral for the groups of text positions and
+  // the entity's own groups (8, 6, 62, 39).
+  std::array<int8_t, 100> NumberPositionOfCode;
+  static constexpr int8_t kNotKept = -1, kReadInGeneral = -2;
   // The values of an entity of this kind before any group is read.
   GroupList Defaults;
 };
