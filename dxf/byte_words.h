@@ -84,4 +84,16 @@ inline uint32_t LineEndsInSixteen(const char* p) {
 #endif
 }
 
+// True when none of the 64 characters at `p` is outside ASCII.
+inline bool SixtyFourAscii(const char* p) {
+#if defined(__SSE2__)
+  const auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)))) == 0;
+#else
+  uint64_t any = 0;
+  for (int k = 0; k < 8; ++k) any |= LoadEight(p + 8 * k);
+  return (any & kHighBits) == 0;
+#endif
+}
+
 }  // namespace DXF::words

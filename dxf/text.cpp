@@ -205,11 +205,10 @@ bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    // Runs of ASCII are the common case: test 32 bytes at a time, then eight.
+    // Runs of ASCII are the common case: test 64 bytes at a time, then eight.
     const auto* chars = reinterpret_cast<const char*>(p);
-    if (end - p >= 32 && ((words::LoadEight(chars) | words::LoadEight(chars + 8) | words::LoadEight(chars + 16) |
-                           words::LoadEight(chars + 24)) & words::kHighBits) == 0) {
-      p += 32;
+    if (end - p >= 64 && words::SixtyFourAscii(chars)) {
+      p += 64;
       continue;
     }
     if (end - p >= 8 && (words::LoadEight(chars) & words::kHighBits) == 0) {
