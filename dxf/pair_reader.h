@@ -67,7 +67,13 @@ inline bool ShortGroupCode(uint64_t word, unsigned length, int& code) {
   if (spaces >= length || length - spaces > 5) return false;
   const uint64_t digitBytes = LowBytes(~uint64_t{0}, length) & ~LowBytes(~uint64_t{0}, spaces);
   if (NonDigitBytes(word) & digitBytes) return false;
-  code = static_cast<int>(DigitsValue((word ^ (kEachByte * '0')) & digitBytes, length));
+  const uint64_t digits = (word ^ (kEachByte * '0')) & digitBytes;
+  if (length <= 3) {  // most files write codes in three columns
+    const uint64_t columns = digits << (8 * (3 - length));
+    code = static_cast<int>((columns & 0xFF) * 100 + ((columns >> 8) & 0xFF) * 10 + ((columns >> 16) & 0xFF));
+    return true;
+  }
+  code = static_cast<int>(DigitsValue(digits, length));
   return code <= 32767;
 }
 
