@@ -38,7 +38,12 @@ class PairReader {
 
   PairStatus Next(DxfPair& pair);
   // Gives back a pair that Next read well, so that the next call returns it again.
-  void PutBack(const DxfPair& pair) { putBack_ = pair, hasPutBack_ = true; }
+  // Field by field, here and in Next: a whole copy would read back in wide
+  // loads what was just written in narrow stores, which stalls the processor.
+  void PutBack(const DxfPair& pair) {
+    putBack_.Code = pair.Code, putBack_.Value = pair.Value, putBack_.Line = pair.Line;
+    hasPutBack_ = true;
+  }
   // After a bad code line: moves on to the next group with code 0, recognised
   // as a line "0" followed by a line that is not a group code.
   void SkipToNextCodeZero();
@@ -110,7 +115,7 @@ inline bool PairReader::ReadShortPair(DxfPair& pair) {
 inline PairStatus PairReader::Next(DxfPair& pair) {
   if (hasPutBack_) {
     hasPutBack_ = false;
-    pair = putBack_;
+    pair.Code = putBack_.Code, pair.Value = putBack_.Value, pair.Line = putBack_.Line;
     return PairStatus::Ok;
   }
   if (ReadShortPair(pair)) return PairStatus::Ok;
