@@ -45,7 +45,10 @@ void LoadGeneratedDrawing(benchmark::State& state, dxfwriter::Dialect dialect) {
     drawing = {};
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());  // printed in MiB/s
+  // The speed in MB/s (10^6 bytes a second), the unit the targets are given in.
+  state.counters["MB_per_second"] =
+      benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   state.counters["peak_memory_x_file"] = peakRatio;
   state.counters["entities"] = static_cast<double>(entities);
 }
