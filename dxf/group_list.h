@@ -30,8 +30,9 @@ class GroupList {
   static constexpr uint32_t kInline = 5;
 
   GroupList() noexcept = default;
-  GroupList(std::initializer_list<DxfGroup> groups) { Append(groups.begin(), groups.size()); }
-  GroupList(const GroupList& other) { Append(other.data(), other.size()); }
+  // Delegating, so that a copy that fails halfway is destroyed like any list.
+  GroupList(std::initializer_list<DxfGroup> groups) : GroupList() { Append(groups.begin(), groups.size()); }
+  GroupList(const GroupList& other) : GroupList() { Append(other.data(), other.size()); }
   GroupList(GroupList&& other) noexcept { TakeFrom(other); }
   GroupList& operator=(const GroupList& other) {
     if (this != &other) {
