@@ -19,8 +19,10 @@ KindLayout MakeLayout(std::string_view kind, std::vector<int> codes) {
   layout.NumberPositionOfCode.fill(KindLayout::kNotKept);
   for (size_t p = 0; p < layout.Codes.size(); ++p) {
     const int code = layout.Codes[p];
-    if (code >= 0) layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
-    if (code >= 0) layout.NumberPositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
+    if (code >= 0) {
+      layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
+      layout.NumberPositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
+    }
     layout.Defaults.push_back({static_cast<int16_t>(p), code >= 0 ? Value::Number(0) : Value()});
   }
   for (const int code : {1, 2, 6, 8, 39, 62}) layout.NumberPositionOfCode[static_cast<size_t>(code)] = KindLayout::kReadInGeneral;

@@ -115,6 +115,15 @@ TEST(ParseEntities, LineStylesFromLinetypeNames) {
   }
 }
 
+TEST(IsEntityKind, TheNineKeywordsInAnyCaseAndNothingElse) {
+  for (const char* kind : {"LINE", "line", "Vertex", "polyline", "CIRCLE", "arc", "eLLipse", "Text", "INSERT",
+                           "dimension"})
+    EXPECT_TRUE(IsEntityKind(kind)) << kind;
+  for (const char* other : {"", "LIN", "LINES", "LWPOLYLINE", "SEQEND", "ENDSEC", "ATTRIB", "3DFACE", "TEXTS",
+                            "DIMENSIONS", "Ärc"})
+    EXPECT_FALSE(IsEntityKind(other)) << other;
+}
+
 TEST(ParseEntities, KeywordsCountOnlyAsTheValueOfCodeZero) {
   // A layer named TEXT, a text "LINE", a SEQEND whose handle reads like a kind.
   const auto loaded = LoadText(EntitiesFile({
