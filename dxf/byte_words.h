@@ -43,8 +43,8 @@ inline unsigned FirstFlagged(uint64_t highBits) {
   return highBits ? static_cast<unsigned>(std::countr_zero(highBits)) >> 3 : 8;
 }
 
-// The low `count` bytes (0 to 8) of a word, the others cleared.
-inline uint64_t LowBytes(uint64_t word, unsigned count) {
+// A word whose low `count` bytes (0 to 8) are all ones, the others zero.
+inline uint64_t LowBytesMask(unsigned count) {
   static constexpr uint64_t kMasks[] = {0,
                                         0xFFULL,
                                         0xFFFFULL,
@@ -54,7 +54,7 @@ inline uint64_t LowBytes(uint64_t word, unsigned count) {
                                         0xFFFFFFFFFFFFULL,
                                         0xFFFFFFFFFFFFFFULL,
                                         ~uint64_t{0}};
-  return word & kMasks[count < 8 ? count : 8];
+  return kMasks[count < 8 ? count : 8];
 }
 
 // The number written by the first `count` digits (0 to 8) of a word, given

@@ -14,18 +14,13 @@ namespace DXF {
 namespace {
 
 KindLayout MakeLayout(std::string_view kind, std::vector<int> codes) {
-  KindLayout layout{kind, std::move(codes), {}, {}, {}};
+  KindLayout layout{kind, std::move(codes), {}, {}};
   layout.PositionOfCode.fill(-1);
-  layout.NumberPositionOfCode.fill(KindLayout::kNotKept);
   for (size_t p = 0; p < layout.Codes.size(); ++p) {
     const int code = layout.Codes[p];
-    if (code >= 0) {
-      layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
-      layout.NumberPositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
-    }
+    if (code >= 0) layout.PositionOfCode[static_cast<size_t>(code)] = static_cast<int8_t>(p);
     layout.Defaults.push_back({static_cast<int16_t>(p), code >= 0 ? Value::Number(0) : Value()});
   }
-  for (const int code : {1, 2, 6, 8, 39, 62}) layout.NumberPositionOfCode[static_cast<size_t>(code)] = KindLayout::kReadInGeneral;
   return layout;
 }
 
@@ -68,14 +63,14 @@ std::optional<int32_t> RoundedInt32(std::string_view text) {
   return static_cast<int32_t>(rounded);
 }
 
-Value PositionValue(int code, std::string_view value, const char* readableEnd) {
+Value PositionValue(int code, std::string_view value) {
   if (code == 1) {
     // Most texts have neither escapes nor %% codes: kept as they stand, without a working copy.
     if (value.find_first_of("\\%") == std::string_view::npos) return Value::Text(value);
     return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
   }
   if (code == 2) return Value::Text(NameFromValue(value));
-  if (double number; ReadPlainNumber(value, readableEnd, number)) return Value::Number(number);
+  if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
   return Value::Text(UpperAscii(value));
 }
 
@@ -100,15 +95,17 @@ bool EndsEntityList(std::string_view keyword) {
   return false;
 }
 
-// A group that is a number at its position, or one the kind does not keep.
-// Most groups of a file are such, so they are taken here, inline; false for
-// a value that is not a number, and for every other group, which ApplyGroup takes.
+// A group from 10 to 99 other than 39 and 62, which is a number at its
+// position or a group the kind does not keep; codes from 100 on, which no
+// kind keeps. Most groups of a file are such, so they are taken here, inline;
+// false for a value that is not a number, and for every other group, which
+// ApplyGroup takes (text positions and the entity's own groups are below 10).
 bool ApplyNumberGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
                       const char* readableEnd) {
-  if (code < 0 || code >= 100) return true;  // no kind keeps these
-  const int position = layout.NumberPositionOfCode[static_cast<size_t>(code)];
-  if (position == KindLayout::kNotKept) return true;
-  if (position == KindLayout::kReadInGeneral) return false;
+  if (code < 0 || code >= 100) return true;
+  if (code < 10 || code == 39 || code == 62) return false;
+  const int position = layout.PositionOfCode[static_cast<size_t>(code)];
+  if (position < 0) return true;
   double number;
   if (!ReadPlainNumber(value, readableEnd, number)) return false;
   entity.Values[static_cast<size_t>(position)].Value = Value::Number(number);
@@ -123,7 +120,7 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
   const auto dropped = [&] { return std::string(layout.Kind) + " at line " + std::to_string(keywordLine) + " dropped: "; };
   const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) -> std::optional<std::string> {
     if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd())) return std::nullopt;
-    return ApplyGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd());
+    return ApplyGroup(entity, layout, pair.Code, pair.Value);
   });
   textEnded = end == RecordEnd::TextEnded;
   return end == RecordEnd::Closed;
@@ -167,7 +164,7 @@ const KindLayout* FindKindLayout(std::string_view keyword) {
   const char first = UpperAsciiChar(keyword[0]);
   if (first < 'A' || first > 'Z') return nullptr;
   const KindLayout* layout = byFirstLetter[static_cast<size_t>(first - 'A')];
-  return layout && EqualsUpperKeyword(keyword, layout->Kind) ? layout : nullptr;
+  return layout && EqualsIgnoringAsciiCase(keyword, layout->Kind) ? layout : nullptr;
 }
 
 bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
@@ -183,8 +180,7 @@ DxfEntity NewEntity(const KindLayout& layout) {
   return entity;
 }
 
-std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
-                                      const char* readableEnd) {
+std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value) {
   switch (code) {
     case 8:
       SetLayerName(entity.Layer, value);
@@ -208,9 +204,7 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
       break;
   }
   const int position = PositionOf(layout, code);
-  if (position < 0) return std::nullopt;
-  if (!readableEnd) readableEnd = value.data() + value.size();
-  entity.Values[static_cast<size_t>(position)].Value = PositionValue(code, value, readableEnd);
+  if (position >= 0) entity.Values[static_cast<size_t>(position)].Value = PositionValue(code, value);
   return std::nullopt;
 }
 

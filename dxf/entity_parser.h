@@ -34,11 +34,6 @@ struct KindLayout {
   std::vector<int> Codes;  // group code per position; -1 for a position left empty
   // The position of each group code below 100, -1 where the kind keeps none.
   std::array<int8_t, 100> PositionOfCode;
-  // The same for the groups read straight as numbers; kNotKept where the
-  // kind keeps nothing, kReadInGeneral for the groups of text positions and
-  // the entity's own groups (8, 6, 62, 39).
-  std::array<int8_t, 100> NumberPositionOfCode;
-  static constexpr int8_t kNotKept = -1, kReadInGeneral = -2;
   // The values of an entity of this kind before any group is read.
   GroupList Defaults;
 };
@@ -53,10 +48,7 @@ DxfEntity NewEntity(const KindLayout& layout);
 void StartEntity(DxfEntity& entity, const KindLayout& layout);
 // Applies one raw group to an entity being built. Gives a description of the
 // problem when the group makes the entity unusable (62 or 39 not a number).
-// When the value lies in a larger text, `readableEnd` may give that text's
-// end, which lets its number be read faster.
-std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value,
-                                      const char* readableEnd = nullptr);
+std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value);
 
 // Rebuilds an entity whose `Values` hold its raw groups (group codes and the
 // value lines as text) into the layout of its kind. Gives the problem, if any,

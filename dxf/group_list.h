@@ -69,7 +69,6 @@ class GroupList {
     if (k >= size_) throw std::out_of_range("GroupList::at");
     return data()[k];
   }
-  DxfGroup& back() { return data()[size_ - 1]; }
 
   void push_back(DxfGroup group) {
     if (size_ == capacity_) Grow(size_t{capacity_} * 2);

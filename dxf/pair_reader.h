@@ -70,7 +70,7 @@ inline bool ShortGroupCode(uint64_t word, unsigned length, int& code) {
   using namespace words;
   const unsigned spaces = FirstFlagged(~BytesEqual(word, ' ') & kHighBits);
   if (spaces >= length || length - spaces > 5) return false;
-  const uint64_t digitBytes = LowBytes(~uint64_t{0}, length) & ~LowBytes(~uint64_t{0}, spaces);
+  const uint64_t digitBytes = LowBytesMask(length) & ~LowBytesMask(spaces);
   if (NonDigitBytes(word) & digitBytes) return false;
   const uint64_t digits = (word ^ (kEachByte * '0')) & digitBytes;
   if (length <= 3) {  // most files write codes in three columns

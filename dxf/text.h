@@ -29,14 +29,6 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// `text` in any case against a keyword written in capitals.
-inline bool EqualsUpperKeyword(std::string_view text, std::string_view upperKeyword) {
-  if (text.size() != upperKeyword.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (UpperAsciiChar(text[i]) != upperKeyword[i]) return false;
-  return true;
-}
-
 // A plain decimal number: optional sign, digits with an optional "." and an
 // optional exponent. The whole text must be the number, and it must be finite.
 std::optional<double> ParsePlainNumber(std::string_view text);
