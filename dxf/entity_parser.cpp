@@ -164,7 +164,8 @@ const KindLayout* FindKindLayout(std::string_view keyword) {
   const char first = UpperAsciiChar(keyword[0]);
   if (first < 'A' || first > 'Z') return nullptr;
   const KindLayout* layout = byFirstLetter[static_cast<size_t>(first - 'A')];
-  return layout && EqualsIgnoringAsciiCase(keyword, layout->Kind) ? layout : nullptr;
+  // Files nearly always write keywords in capitals, as the kinds are spelt.
+  return layout && (keyword == layout->Kind || EqualsIgnoringAsciiCase(keyword, layout->Kind)) ? layout : nullptr;
 }
 
 bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
