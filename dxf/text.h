@@ -111,6 +111,12 @@ std::string DecodeUnicodeEscapes(std::string_view text);
 std::string NameFromValue(std::string_view value);
 
 bool IsValidUtf8(std::string_view bytes);
+// The characters of UTF-8 text: its bytes but for continuation bytes.
+inline size_t CountUtf8Characters(std::string_view utf8) {
+  size_t count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
 std::string Windows1252ToUtf8(std::string_view bytes);
 
 }  // namespace DXF

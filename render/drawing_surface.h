@@ -49,6 +49,26 @@ struct LogFont {
   friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 
+// How a run of laid-out text looks: the family it is drawn in (empty: the
+// surface's own text face, the one Print uses) and its manner.
+struct TextFace {
+  std::string Family;
+  bool Bold = false, Italic = false;
+  bool Underline = false, Overline = false, StrikeOut = false;
+  friend bool operator==(const TextFace&, const TextFace&) = default;
+};
+
+// Where a run of text goes, in surface coordinates: the left end of its
+// baseline at (X, Y); (AlongX, AlongY) is one text unit along the baseline
+// and (UpX, UpY) one text unit up the characters, a text unit being the
+// height of a capital letter. A width factor, an oblique angle and mirroring
+// are all in the two axes.
+struct TextFrame {
+  float X = 0, Y = 0;
+  float AlongX = 1, AlongY = 0;
+  float UpX = 0, UpY = -1;
+};
+
 // A font created on a surface; 0 is no font.
 using FontHandle = uint32_t;
 
@@ -113,6 +133,12 @@ class DrawingSurface {
   // Text (UTF-8) in ForeColor and the selected font, the top-left of its cell at
   // the current position, turned by the font's escapement about that point.
   virtual void Print(std::string_view text) = 0;
+  // The advance of `text` (UTF-8) in `face`, in text units (see TextFrame),
+  // as DrawTextRun draws it; 0 for an empty text.
+  virtual double TextAdvance(std::string_view text, const TextFace& face) = 0;
+  // Draws `text` (UTF-8) in `face` and `color`, placed by `frame`; nothing
+  // for a frame whose axes are not finite or have no area.
+  virtual void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) = 0;
 
   // A length in user units as points along x or y; the screen's twips per pixel along y.
   virtual float ScaleX(float userUnits) const = 0;

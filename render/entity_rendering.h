@@ -4,7 +4,7 @@
 // box function and a draw function per kind (entity_boxes.cpp and
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
-// curves, solid_drawing.cpp those of solids, faces, points, infinite lines
+// curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
 // and leaders). A kind that is drawn is one entry of the table and its two
 // functions.
 

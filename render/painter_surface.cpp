@@ -143,6 +143,16 @@ void PainterSurface::Print(std::string_view text) {
   PaintText(*painter_, placement, fonts_.Of(font), TextEdges::Smooth);
 }
 
+double PainterSurface::TextAdvance(std::string_view text, const TextFace& face) {
+  return TextRunAdvance(runFonts_, text, face);
+}
+
+void PainterSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
+  PaintTextRun(*painter_, runFonts_, text, face, PixelFrame(frame), WidthPixels(), HeightPixels(), ToQColor(color),
+               TextEdges::Smooth);
+  pen_ = PenKey();
+}
+
 void PainterSurface::Clear() {
   if (blank_) return;
   painter_->fillRect(QRectF(0, 0, WidthPixels(), HeightPixels()), BackColor());

@@ -28,6 +28,8 @@ class PainterSurface : public SurfaceBase {
   void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override;
   void PSet(float x, float y, Rgb color) override;
   void Print(std::string_view text) override;
+  double TextAdvance(std::string_view text, const TextFace& face) override;
+  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override;
   void Polygon(std::span<const SurfacePoint> points, Rgb color) override;
   void Cls() override;
   void ClearPicture() override;
@@ -35,7 +37,10 @@ class PainterSurface : public SurfaceBase {
 
   QColor BackColor() const { return Qt::white; }
   // As RasterSurface::SetFontFamily.
-  void SetFontFamily(const QString& family) { fonts_.SetFamily(family); }
+  void SetFontFamily(const QString& family) {
+    fonts_.SetFamily(family);
+    runFonts_.SetFamily(family);
+  }
 
  private:
   // Whether a pen dashes as the surface's DrawStyle says, or draws solid
@@ -51,6 +56,7 @@ class PainterSurface : public SurfaceBase {
 
   QPainter* painter_;
   RealisedFonts fonts_;
+  RunFonts runFonts_;
   // The pen last given to the painter: a vector device writes out every
   // change of state, so the pen is set again only when it changes.
   struct PenKey {

@@ -3,6 +3,8 @@
 #include <QPolygonF>
 
 #include <QFontMetricsF>
+#include <QPen>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -101,6 +103,82 @@ const QFont& RealisedFonts::Of(const LogFont& font) {
     if (natural > 0) realised.setStretch(std::clamp(int(std::lround(100 * averageWidth / natural)), 1, 4000));
   }
   return fonts_.emplace(key, realised).first->second;
+}
+
+namespace {
+
+// Runs are measured and painted from fonts of this pixel size, scaled.
+constexpr int kRunFontPixels = 64;
+
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+void RunFonts::SetFamily(const QString& family) {
+  family_ = family;
+  fonts_.clear();
+}
+
+const RunFonts::Realised& RunFonts::Of(const TextFace& face) {
+  for (const auto& [known, realised] : fonts_)
+    if (known == face) return realised;
+  if (fonts_.size() > 64) fonts_.clear();
+  QFont font;
+  if (face.Family.empty()) {
+    // The surface's own face, realised as Print realises it.
+    font = QFont(family_.isEmpty() ? QStringLiteral("Arial Black") : family_);
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Black);
+  } else {
+    font = QFont(ToQString(face.Family));
+    font.setBold(face.Bold);
+  }
+  font.setItalic(face.Italic);
+  font.setUnderline(face.Underline);
+  font.setOverline(face.Overline);
+  font.setStrikeOut(face.StrikeOut);
+  font.setPixelSize(kRunFontPixels);
+  const double capHeight = QFontMetricsF(font).capHeight();
+  Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels};
+  return fonts_.emplace_back(face, realised).second;
+}
+
+double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face) {
+  if (text.empty()) return 0;
+  const RunFonts::Realised& realised = fonts.Of(face);
+  return QFontMetricsF(realised.Font).horizontalAdvance(ToQString(text)) / realised.CapHeight;
+}
+
+void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, const TextFace& face,
+                  const TextFrame& frame, int width, int height, QColor color, TextEdges edges) {
+  const double along = std::hypot(frame.AlongX, frame.AlongY), up = std::hypot(frame.UpX, frame.UpY);
+  const double area = double(frame.AlongX) * frame.UpY - double(frame.AlongY) * frame.UpX;
+  if (text.empty() || !std::isfinite(along) || !std::isfinite(up) || !std::isfinite(frame.X) ||
+      !std::isfinite(frame.Y) || area == 0)
+    return;
+  const double advance = TextRunAdvance(fonts, text, face);
+  // The run lies within its advance along the baseline and between a
+  // descender below and an accent above it.
+  const double reach = (advance + 2) * along + 2 * up;
+  if (frame.X + reach < 0 || frame.Y + reach < 0 || frame.X - reach > width || frame.Y - reach > height) return;
+  if (up > kTallestTextInAreas * std::max(width, height) || up > kTallestText) return;
+  painter.save();
+  if (up < kSmallestText) {
+    painter.setPen(QPen(color, 1));
+    painter.drawLine(QLineF(frame.X, frame.Y, frame.X + advance * frame.AlongX, frame.Y + advance * frame.AlongY));
+    return painter.restore();
+  }
+  const RunFonts::Realised& realised = fonts.Of(face);
+  const double unit = 1 / realised.CapHeight;
+  // Glyph space has y downwards from the baseline; text units have it upwards.
+  painter.setTransform(QTransform(frame.AlongX * unit, frame.AlongY * unit, -frame.UpX * unit, -frame.UpY * unit,
+                                  frame.X, frame.Y),
+                       true);
+  painter.setFont(realised.Font);
+  painter.setPen(QPen(color));
+  painter.setRenderHint(QPainter::TextAntialiasing, edges == TextEdges::Smooth);
+  painter.drawText(QPointF(0, 0), ToQString(text));
+  painter.restore();
 }
 
 TextPlacement PlaceText(std::string_view text, const LogFont& font, double x, double y, int width, int height) {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "render/drawing_surface.h"
 
@@ -49,6 +51,35 @@ class RealisedFonts {
   QString family_;
 };
 
+enum class TextEdges { Smooth, Hard };
+
+// The Qt fonts of text runs, one per face, at one reference size from which
+// runs are measured and painted scaled.
+class RunFonts {
+ public:
+  struct Realised {
+    QFont Font;
+    double CapHeight = 1;  // of a capital letter at the reference size, in pixels
+  };
+  const Realised& Of(const TextFace& face);
+  // The family of the surface's own face (TextFace::Family empty), as
+  // RealisedFonts::SetFamily; empty for the closest match of "Arial Black".
+  void SetFamily(const QString& family);
+
+ private:
+  std::vector<std::pair<TextFace, Realised>> fonts_;
+  QString family_;
+};
+
+// The advance of `text` in `face`, in text units (capital heights).
+double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face);
+// A text run placed by `frame`, given here in pixels of an area of width x
+// height pixels: painted in `color` and the painter's pen of before after;
+// too small to read, a line along its baseline; nothing where it cannot reach
+// the area.
+void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, const TextFace& face,
+                  const TextFrame& frame, int width, int height, QColor color, TextEdges edges);
+
 // How much of a text Print shows, and where, on an area of whole pixels.
 struct TextPlacement {
   std::string_view Shown;  // the characters that can reach the area; empty when nothing is drawn
@@ -65,7 +96,6 @@ struct TextPlacement {
 [[nodiscard]] TextPlacement PlaceText(std::string_view text, const LogFont& font, double x, double y, int width,
                                       int height);
 
-enum class TextEdges { Smooth, Hard };
 // The glyphs of a legible placement, painted in the painter's pen and in
 // `font`; the painter's state is as it was afterwards.
 void PaintText(QPainter& painter, const TextPlacement& placement, const QFont& font, TextEdges edges);

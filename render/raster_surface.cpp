@@ -230,7 +230,10 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
   Painter().drawPoint(QPointF(px, py));
 }
 
-void RasterSurface::SetFontFamily(const QString& family) { fonts_.SetFamily(family); }
+void RasterSurface::SetFontFamily(const QString& family) {
+  fonts_.SetFamily(family);
+  runFonts_.SetFamily(family);
+}
 
 void RasterSurface::SetAntialiasing(Antialiasing antialiasing) {
   FinishPainting();  // the next painter takes the new hint with its first pen
@@ -252,6 +255,16 @@ void RasterSurface::Print(std::string_view text) {
   PaintText(Painter(), placement, fonts_.Of(font),
             Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
   pen_ = PenKey();  // PaintText restored the painter to its pen of before
+}
+
+double RasterSurface::TextAdvance(std::string_view text, const TextFace& face) {
+  return TextRunAdvance(runFonts_, text, face);
+}
+
+void RasterSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
+  PaintTextRun(Painter(), runFonts_, text, face, PixelFrame(frame), WidthPixels(), HeightPixels(), ToQColor(color),
+               Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
+  pen_ = PenKey();  // the painter's pen may have changed
 }
 
 void RasterSurface::Cls() {

@@ -29,6 +29,8 @@ class RasterSurface : public SurfaceBase {
   void Polygon(std::span<const SurfacePoint> points, Rgb color) override;
   void PSet(float x, float y, Rgb color) override;
   void Print(std::string_view text) override;
+  double TextAdvance(std::string_view text, const TextFace& face) override;
+  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override;
   void Cls() override;
   void ClearPicture() override;
   void SetPictureToImage() override;
@@ -74,6 +76,7 @@ class RasterSurface : public SurfaceBase {
   bool thinSolid_ = false;      // UsePen chose to set pixels itself
   uint32_t thinColor_ = 0;      // and in this colour
   RealisedFonts fonts_;
+  RunFonts runFonts_;
   Antialiasing antialiasing_ = Antialiasing::Off;
   // The pen last given to the painter, so that it is set again only when it changes.
   struct PenKey {

@@ -6,38 +6,38 @@ namespace DXF {
 
 void RecordingSurface::SetForeColor(Rgb color) {
   SurfaceBase::SetForeColor(color);
-  if (Keeping()) Calls.push_back({"SetForeColor", {}, color, {}, {}});
+  if (Keeping()) Calls.push_back({"SetForeColor", {}, color, {}, {}, {}});
 }
 
 void RecordingSurface::SetDrawWidth(int pixels) {
   SurfaceBase::SetDrawWidth(pixels);
-  if (Keeping()) Calls.push_back({"SetDrawWidth", {double(pixels)}, {}, {}, {}});
+  if (Keeping()) Calls.push_back({"SetDrawWidth", {double(pixels)}, {}, {}, {}, {}});
 }
 
 void RecordingSurface::SetDrawStyle(DrawStyle style) {
   SurfaceBase::SetDrawStyle(style);
-  if (Keeping()) Calls.push_back({"SetDrawStyle", {double(static_cast<int>(style))}, {}, {}, {}});
+  if (Keeping()) Calls.push_back({"SetDrawStyle", {double(static_cast<int>(style))}, {}, {}, {}, {}});
 }
 
 void RecordingSurface::SetDrawMode(DrawMode mode) {
   SurfaceBase::SetDrawMode(mode);
-  if (Keeping()) Calls.push_back({"SetDrawMode", {double(static_cast<int>(mode))}, {}, {}, {}});
+  if (Keeping()) Calls.push_back({"SetDrawMode", {double(static_cast<int>(mode))}, {}, {}, {}, {}});
 }
 
 void RecordingSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
-  if (Keeping()) Calls.push_back({"Line", {x1, y1, x2, y2}, color, {}, {}});
+  if (Keeping()) Calls.push_back({"Line", {x1, y1, x2, y2}, color, {}, {}, {}});
 }
 
 void RecordingSurface::Box(float x1, float y1, float x2, float y2, Rgb color) {
-  if (Keeping()) Calls.push_back({"Box", {x1, y1, x2, y2}, color, {}, {}});
+  if (Keeping()) Calls.push_back({"Box", {x1, y1, x2, y2}, color, {}, {}, {}});
 }
 
 void RecordingSurface::Circle(float cx, float cy, float radius, Rgb color) {
-  if (Keeping()) Calls.push_back({"Circle", {cx, cy, radius}, color, {}, {}});
+  if (Keeping()) Calls.push_back({"Circle", {cx, cy, radius}, color, {}, {}, {}});
 }
 
 void RecordingSurface::Arc(float cx, float cy, float radius, Rgb color, float start, float end) {
-  if (Keeping()) Calls.push_back({"Arc", {cx, cy, radius, start, end}, color, {}, {}});
+  if (Keeping()) Calls.push_back({"Arc", {cx, cy, radius, start, end}, color, {}, {}, {}});
 }
 
 void RecordingSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
@@ -45,35 +45,41 @@ void RecordingSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) 
   std::vector<double> coordinates;
   coordinates.reserve(2 * points.size());
   for (const SurfacePoint& point : points) coordinates.insert(coordinates.end(), {point.X, point.Y});
-  Calls.push_back({"Polygon", std::move(coordinates), color, {}, {}});
+  Calls.push_back({"Polygon", std::move(coordinates), color, {}, {}, {}});
 }
 
-void RecordingSurface::PSet(float x, float y, Rgb color) { if (Keeping()) Calls.push_back({"PSet", {x, y}, color, {}, {}}); }
+void RecordingSurface::PSet(float x, float y, Rgb color) { if (Keeping()) Calls.push_back({"PSet", {x, y}, color, {}, {}, {}}); }
 
 void RecordingSurface::Print(std::string_view text) {
   const LogFont* font = SelectedFont();
-  if (Keeping()) Calls.push_back({"Print", {CurrentX(), CurrentY()}, ForeColor(), std::string(text), font ? *font : LogFont()});
+  if (Keeping()) Calls.push_back({"Print", {CurrentX(), CurrentY()}, ForeColor(), std::string(text), font ? *font : LogFont(), {}});
 }
 
-void RecordingSurface::Cls() { if (Keeping()) Calls.push_back({"Cls", {}, {}, {}, {}}); }
-void RecordingSurface::ClearPicture() { if (Keeping()) Calls.push_back({"ClearPicture", {}, {}, {}, {}}); }
-void RecordingSurface::SetPictureToImage() { if (Keeping()) Calls.push_back({"SetPictureToImage", {}, {}, {}, {}}); }
+void RecordingSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
+  if (Keeping())
+    Calls.push_back({"TextRun", {frame.X, frame.Y, frame.AlongX, frame.AlongY, frame.UpX, frame.UpY}, color,
+                     std::string(text), {}, face});
+}
+
+void RecordingSurface::Cls() { if (Keeping()) Calls.push_back({"Cls", {}, {}, {}, {}, {}}); }
+void RecordingSurface::ClearPicture() { if (Keeping()) Calls.push_back({"ClearPicture", {}, {}, {}, {}, {}}); }
+void RecordingSurface::SetPictureToImage() { if (Keeping()) Calls.push_back({"SetPictureToImage", {}, {}, {}, {}, {}}); }
 
 FontHandle RecordingSurface::CreateFontIndirect(const LogFont& font) {
   const FontHandle handle = SurfaceBase::CreateFontIndirect(font);
-  if (Keeping()) Calls.push_back({"CreateFontIndirect", {double(handle)}, {}, {}, font});
+  if (Keeping()) Calls.push_back({"CreateFontIndirect", {double(handle)}, {}, {}, font, {}});
   return handle;
 }
 
 FontHandle RecordingSurface::SelectObject(FontHandle font) {
   const FontHandle previous = SurfaceBase::SelectObject(font);
-  if (Keeping()) Calls.push_back({"SelectObject", {double(font), double(previous)}, {}, {}, {}});
+  if (Keeping()) Calls.push_back({"SelectObject", {double(font), double(previous)}, {}, {}, {}, {}});
   return previous;
 }
 
 bool RecordingSurface::DeleteObject(FontHandle font) {
   const bool deleted = SurfaceBase::DeleteObject(font);
-  if (Keeping()) Calls.push_back({"DeleteObject", {double(font), deleted ? 1.0 : 0.0}, {}, {}, {}});
+  if (Keeping()) Calls.push_back({"DeleteObject", {double(font), deleted ? 1.0 : 0.0}, {}, {}, {}, {}});
   return deleted;
 }
 

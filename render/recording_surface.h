@@ -11,12 +11,14 @@ namespace DXF {
 // One call that changed what a surface shows or how it draws.
 struct SurfaceCall {
   std::string Name;          // "Line", "Box", "Circle", "Arc", "Polygon", "PSet", "Print", "Cls", "ClearPicture",
-                             // "SetPictureToImage", "CreateFontIndirect", "SelectObject", "DeleteObject",
+                             // "SetPictureToImage", "TextRun", "CreateFontIndirect", "SelectObject", "DeleteObject",
                              // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor"
-  std::vector<double> Args;  // in the order of the call's parameters; a polygon's x, y of each point
+  std::vector<double> Args;  // in the order of the call's parameters; a polygon's x, y of each point;
+                             // a text run's frame: X, Y, AlongX, AlongY, UpX, UpY
   Rgb Color;                 // the colour passed, or ForeColor for Print
-  std::string Text;          // Print's text
+  std::string Text;          // Print's or a text run's text
   LogFont Font;              // CreateFontIndirect's font, or the font selected at Print
+  TextFace Face;             // a text run's face
 };
 
 // A surface that draws nothing and logs every call, for tests.
@@ -38,6 +40,7 @@ class RecordingSurface : public SurfaceBase {
   void Polygon(std::span<const SurfacePoint> points, Rgb color) override;
   void PSet(float x, float y, Rgb color) override;
   void Print(std::string_view text) override;
+  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override;
   void Cls() override;
   void ClearPicture() override;
   void SetPictureToImage() override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dxf/text.h"
+
 namespace DXF {
 
 SurfaceBase::SurfaceBase(int widthPixels, int heightPixels) { SetPixelSize(widthPixels, heightPixels); }
@@ -32,6 +34,10 @@ float SurfaceBase::ScaleX(float userUnits) const {
 
 float SurfaceBase::ScaleY(float userUnits) const {
   return float(double(userUnits) * heightPixels_ / scaleHeight_ * kTwipsPerPixel / 20);
+}
+
+double SurfaceBase::TextAdvance(std::string_view text, const TextFace&) {
+  return kEstimatedAdvance * double(CountUtf8Characters(text));
 }
 
 FontHandle SurfaceBase::CreateFontIndirect(const LogFont& font) {

@@ -49,6 +49,9 @@ class SurfaceBase : public DrawingSurface {
   float ScaleY(float userUnits) const override;
   float TwipsPerPixelY() const override { return kTwipsPerPixel; }
 
+  // An estimate from the count of characters, for surfaces without fonts.
+  double TextAdvance(std::string_view text, const TextFace& face) override;
+
   FontHandle CreateFontIndirect(const LogFont& font) override;
   FontHandle SelectObject(FontHandle font) override;
   bool DeleteObject(FontHandle font) override;
@@ -61,6 +64,8 @@ class SurfaceBase : public DrawingSurface {
   static constexpr int kWidestPen = 32;
   // 96 dots per inch.
   static constexpr float kTwipsPerPixel = 15;
+  // What TextAdvance counts for each character, in text units.
+  static constexpr double kEstimatedAdvance = 0.8;
 
  protected:
   void SetPixelSize(int widthPixels, int heightPixels);
@@ -70,6 +75,12 @@ class SurfaceBase : public DrawingSurface {
   // A user point in pixels of the inner area (not rounded).
   double PixelX(double x) const { return (x - scaleLeft_) * pixelsPerUnitX_; }
   double PixelY(double y) const { return (y - scaleTop_) * pixelsPerUnitY_; }
+  // A text run's frame in pixels of the inner area.
+  TextFrame PixelFrame(const TextFrame& frame) const {
+    return {float(PixelX(frame.X)), float(PixelY(frame.Y)), float(frame.AlongX * pixelsPerUnitX_),
+            float(frame.AlongY * pixelsPerUnitY_), float(frame.UpX * pixelsPerUnitX_),
+            float(frame.UpY * pixelsPerUnitY_)};
+  }
   // A length along x in user units, in pixels.
   double PixelLength(double userUnits) const { return userUnits * pixelsPerUnitX_; }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <chrono>
+#include <limits>
 
 #include "render/raster_surface.h"
 
@@ -172,4 +173,29 @@ TEST(RasterSurface, PolygonsFillByTheEvenOddRule) {
   const SurfacePoint line[] = {{0, 0}, {15, 15}};
   covered.Polygon(line, red);
   EXPECT_NE(covered.Image().pixel(8, 8), qRgb(255, 0, 0)) << "two points fill nothing";
+}
+
+// A run of capitals fills the cell its frame gives it: one text unit up from
+// the baseline and its advance along it, turned with the frame.
+TEST(RasterSurface, TextRunsFillTheirFrame) {
+  PixelSurface surface(200, 200);
+  const TextFace face;
+  const double advance = surface.TextAdvance("HHH", face);
+  ASSERT_GT(advance, 1.5);
+  EXPECT_DOUBLE_EQ(surface.TextAdvance("", face), 0);
+  surface.DrawTextRun("HHH", face, {20, 60, 20, 0, 0, -20}, {});
+  const int right = int(20 + 20 * advance);
+  EXPECT_GT(surface.DarkPixels(20, 41, right, 60), 100);
+  EXPECT_EQ(surface.DarkPixels(0, 0, 199, 38) + surface.DarkPixels(0, 63, 199, 199), 0);
+  EXPECT_EQ(surface.DarkPixels(right + 3, 0, 199, 199), 0);
+  // Turned a quarter counter-clockwise, the run climbs from its origin.
+  PixelSurface turned(200, 200);
+  turned.DrawTextRun("HHH", face, {100, 180, 0, -20, -20, 0}, {});
+  EXPECT_GT(turned.DarkPixels(80, int(180 - 20 * advance), 100, 180), 100);
+  EXPECT_EQ(turned.DarkPixels(103, 0, 199, 199), 0);
+  // A degenerate or non-finite frame draws nothing.
+  PixelSurface flat(50, 50);
+  flat.DrawTextRun("HHH", face, {10, 10, 20, 0, 40, 0}, {});
+  flat.DrawTextRun("HHH", face, {10, 10, std::numeric_limits<float>::infinity(), 0, 0, -20}, {});
+  EXPECT_EQ(flat.DarkPixels(0, 0, 49, 49), 0);
 }

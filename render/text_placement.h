@@ -1,0 +1,33 @@
+#pragma once
+
+// A line of text as TEXT, ATTRIB and ATTDEF give it: what each kind reads
+// into one record, placed and measured the same way for all of them.
+
+#include <string_view>
+
+#include "render/entity_rendering.h"
+#include "render/geometry.h"
+
+namespace DXF {
+
+// In the coordinates of the entity's list; angles in degrees.
+struct SingleLineText {
+  std::string_view String;  // UTF-8, as read
+  Point Insertion;          // 10/20
+  Point Alignment;          // 11/21, when HasAlignment
+  bool HasAlignment = false;
+  double Height = 0;        // 40
+  double Rotation = 0;      // 50
+  double WidthFactor = 1;   // 41
+  double Oblique = 0;       // 51
+  int Generation = 0;       // 71: 2 drawn backwards, 4 upside down
+  int Horizontal = 0;       // 72: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
+  int Vertical = 0;         // 73 (74 of an attribute): 0 baseline, 1 bottom, 2 middle, 3 top
+  std::string_view Style;   // 7, the name of its text style; empty for STANDARD
+};
+
+void DrawSingleLineText(const DrawContext& context, const SingleLineText& text);
+// Where the text is drawn, in the coordinates of its list.
+Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text);
+
+}  // namespace DXF
