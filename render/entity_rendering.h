@@ -42,7 +42,7 @@ class BlockPainter {
   virtual Box PlacedBlockBox(int k) const = 0;
 };
 
-// What a draw function draws with: the mapping of the entity's list into the
+// What a draw function draws with: the drawing it belongs to, the mapping of the entity's list into the
 // drawing, its colour, the block it names (-1 for none) and the painter of
 // blocks; the part of the drawing the surface shows and how many drawing
 // units a pixel spans (0 when the scale gives none), both in drawing
@@ -50,6 +50,7 @@ class BlockPainter {
 // The pen's width and style are set already.
 struct DrawContext {
   DrawingSurface& Surface;
+  const PreparedDrawing& Drawing;
   const Mapping& Map;
   Rgb Color;
   int Block;

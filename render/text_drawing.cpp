@@ -8,6 +8,7 @@
 #include "dxf/text.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
+#include "render/surface_base.h"
 #include "render/text_placement.h"
 
 namespace DXF {
@@ -26,6 +27,16 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
 }
 
 }  // namespace
+
+TextStyleTerms StyleTermsOf(const PreparedDrawing&, std::string_view) { return {}; }
+
+TextFace StyleFace(const PreparedDrawing&, std::string_view) { return {}; }
+
+TextFace NamedFace(const PreparedDrawing&, std::string_view, bool, bool) { return {}; }
+
+double MeasureAdvance(const PreparedDrawing&, std::string_view text, const TextFace&) {
+  return SurfaceBase::kEstimatedAdvance * double(CountUtf8Characters(text));
+}
 
 // Under a uniform map the text turns with the map's own terms and keeps
 // reading forwards; under any other, it runs along its mapped baseline.

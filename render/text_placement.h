@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "render/drawing_surface.h"
 #include "render/entity_rendering.h"
 #include "render/geometry.h"
 
@@ -25,6 +26,28 @@ struct SingleLineText {
   int Vertical = 0;         // 73 (74 of an attribute): 0 baseline, 1 bottom, 2 middle, 3 top
   std::string_view Style;   // 7, the name of its text style; empty for STANDARD
 };
+
+// What a text style gives the texts that name it (the STYLE table's 40, 41,
+// 50 and 71); these are the terms of a text whose style gives none.
+struct TextStyleTerms {
+  double FixedHeight = 0;  // used where the text's own height is 0; 0 for none
+  double WidthFactor = 1;
+  double Oblique = 0;      // degrees
+  int Generation = 0;      // 2 drawn backwards, 4 upside down
+};
+TextStyleTerms StyleTermsOf(const PreparedDrawing& drawing, std::string_view style);
+
+// The face a text of style `style` is drawn in: the surface's own face but
+// where the drawing's fonts are chosen.
+TextFace StyleFace(const PreparedDrawing& drawing, std::string_view style);
+// The face of a font that a text names inline (an MTEXT's \f code), in the
+// same manner.
+TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool bold, bool italic);
+
+// The advance of `text` in `face`, in text units (see TextFrame), by the
+// measure the drawing's boxes and layouts use, so that a text is laid out
+// and boxed alike.
+double MeasureAdvance(const PreparedDrawing& drawing, std::string_view text, const TextFace& face);
 
 void DrawSingleLineText(const DrawContext& context, const SingleLineText& text);
 // Where the text is drawn, in the coordinates of its list.
