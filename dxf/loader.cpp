@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -68,7 +69,11 @@ class FileBytes {
   size_t size_ = 0;
 };
 
-LoadResult ReadWholeFile(const std::string& path, FileBytes& bytes) {
+bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel->load(std::memory_order_relaxed); }
+
+LoadResult CancelledLoad(std::string_view name) { return Failure(LoadStatus::Cancelled, name, "was not read to its end"); }
+
+LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileBytes& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
   struct stat info {};
@@ -84,8 +89,14 @@ LoadResult ReadWholeFile(const std::string& path, FileBytes& bytes) {
   } else {
     const auto size = static_cast<size_t>(info.st_size);
     size_t done = 0;
+    // Read in pieces, so that a progress bar moves and a cancel is heard.
+    constexpr size_t kPiece = size_t(8) << 20;
     while (done < size) {
-      const ssize_t got = ::read(fd, bytes.Data() + done, size - done);
+      if (Cancelled(reader)) {
+        result = CancelledLoad(path);
+        break;
+      }
+      const ssize_t got = ::read(fd, bytes.Data() + done, std::min(kPiece, size - done));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
@@ -93,6 +104,7 @@ LoadResult ReadWholeFile(const std::string& path, FileBytes& bytes) {
       }
       if (got == 0) break;  // the file shrank while it was read
       done += static_cast<size_t>(got);
+      if (reader.OnProgress) reader.OnProgress(int64_t(done), int64_t(size));
     }
     bytes.SetSize(done);
   }
@@ -348,6 +360,8 @@ LoadResult ReadWithinMemory(DxfReader& reader, DxfDrawing& drawing, std::string_
   if (outOfMemory) {
     ResetDrawing(reader, drawing);  // first, to make room for the message
     result = OutOfMemory(name);
+  } else if (result.Status == LoadStatus::Cancelled) {
+    ResetDrawing(reader, drawing);
   }
   EnsurePlaceholders(drawing);
   return result;
@@ -359,8 +373,10 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
   ResetDrawing(reader, drawing);
   return ReadWithinMemory(reader, drawing, path, [&] {
     FileBytes bytes;
-    const LoadResult read = ReadWholeFile(path, bytes);
-    return read.Loaded() ? ReadText(reader, bytes.View(), path, drawing) : read;
+    const LoadResult read = ReadWholeFile(reader, path, bytes);
+    if (!read.Loaded()) return read;
+    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
+    return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }
 

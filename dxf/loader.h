@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@ struct DxfReader {
   // Called with "ERROR  " and a description for each problem inside a block
   // definition; the window shows it in a message box. May be empty.
   std::function<void(const std::string&)> OnBlockError;
+  // Called from the loading thread as the load goes on, with the bytes dealt
+  // with so far and the file's size. May be empty.
+  std::function<void(int64_t done, int64_t total)> OnProgress;
+  // Set from any thread to stop the load, which then ends Cancelled; may be null.
+  const std::atomic<bool>* Cancel = nullptr;
 };
 
 enum class LoadStatus {
@@ -28,6 +35,7 @@ enum class LoadStatus {
   BinaryDxf,    // a binary DXF, which is not read
   NotDxf,       // the text does not start as a DXF file does
   OutOfMemory,  // the memory ran out while the file was read
+  Cancelled,    // DxfReader::Cancel was set before the load was done
 };
 
 struct LoadResult {
@@ -39,7 +47,7 @@ struct LoadResult {
 // Reads the DXF file at `path` into `drawing` and `reader.LayerTable`,
 // replacing what they held. A file that cannot be read, also for want of
 // memory, leaves an empty drawing (one empty block, one empty entity) and an
-// empty layer table.
+// empty layer table; so does a cancelled load.
 [[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
 
 // The same for the bytes of a file held in memory; `name` is used in messages.

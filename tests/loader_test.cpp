@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +152,30 @@ TEST(LoadDrawing, FromAFileOnDisk) {
   ASSERT_TRUE(LoadDrawing(reader, path, drawing).Loaded());
   EXPECT_EQ(drawing.Entities.size(), 3u);
   EXPECT_EQ(reader.LayerTable.size(), 2u);
+}
+
+// Progress ends at the file's size; a cancel set before the load leaves the
+// empty drawing that a failed load leaves, and says so.
+TEST(LoadDrawing, ReportsProgressAndHearsACancel) {
+  const fixture::TemporaryFolder folder;
+  const std::string text = Dxf(Concat({kTables, kEntities, {{0, "EOF"}}}));
+  const std::string path = WriteFile(folder, "plan.dxf", text);
+  DxfReader reader;
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  reader.OnProgress = [&](int64_t done, int64_t total) { reports.emplace_back(done, total); };
+  DxfDrawing drawing;
+  ASSERT_TRUE(LoadDrawing(reader, path, drawing).Loaded());
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::pair(int64_t(text.size()), int64_t(text.size())));
+
+  std::atomic<bool> cancel = true;
+  reader.Cancel = &cancel;
+  const LoadResult cancelled = LoadDrawing(reader, path, drawing);
+  EXPECT_EQ(cancelled.Status, LoadStatus::Cancelled);
+  EXPECT_NE(cancelled.Message.find("plan.dxf"), std::string::npos);
+  EXPECT_EQ(drawing.Entities.size(), 1u);
+  EXPECT_TRUE(drawing.Entities[0].Kind.empty());
+  EXPECT_TRUE(reader.LayerTable.empty());
 }
 
 TEST(FieldFiles, EveryOneLoadsOrIsRefusedWithAReason) {
