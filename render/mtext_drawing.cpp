@@ -207,6 +207,37 @@ void DrawMTextEntity(const DrawContext& context, const EntityPlace& place) {
   }
 }
 
+namespace {
+
+// A text longer than this is boxed by an estimate: boxes are worked out for
+// every entity at each load, and a long text is costly to lay out.
+constexpr size_t kLongestBoxedByLayout = 64 * 1024;
+
+// The extent of a long text in its own frame from the count of its
+// characters and paragraphs: lines of the reference width (or of its
+// longest paragraph), placed by the attachment point.
+Box EstimatedExtent(const MTextPlacement& placement, std::string_view text) {
+  const double h = placement.Height, advance = SurfaceBase::kEstimatedAdvance * h;
+  const MTextTerms& terms = placement.Terms;
+  double lines = 0, longest = 0;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find("\\P", start), text.size());
+    const double width = advance * double(CountUtf8Characters(text.substr(start, end - start)));
+    lines += terms.ReferenceWidth > 0 ? std::max(1.0, std::ceil(width / terms.ReferenceWidth)) : 1;
+    longest = std::max(longest, width);
+    start = end + 2;
+  }
+  const double width = terms.ReferenceWidth > 0 ? terms.ReferenceWidth : longest;
+  const double height = h + (lines - 1) * terms.LineSpacing * h * 5 / 3;
+  const int column = (terms.Attachment - 1) % 3, row = (terms.Attachment - 1) / 3;
+  Box extent;
+  extent.Extend(-width * 0.5 * column, -height + height * 0.5 * row);
+  extent.Extend(width * (1 - 0.5 * column), height * 0.5 * row);
+  return extent;
+}
+
+}  // namespace
+
 Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
   const DxfEntity& e = place.Entity();
   std::string spelled, joined;
@@ -214,7 +245,8 @@ Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
   if (!placement.Sound) return {};
   const std::string_view text = MTextString(e, joined);
   if (text.empty()) return {};
-  const Box extent = LayOut(drawing, placement, text).Layout.Extent;
+  const Box extent = text.size() > kLongestBoxedByLayout ? EstimatedExtent(placement, text)
+                                                         : LayOut(drawing, placement, text).Layout.Extent;
   if (extent.Empty()) return {};
   Box box;
   for (const Point corner : {Point{extent.MinX, extent.MinY}, Point{extent.MaxX, extent.MinY},

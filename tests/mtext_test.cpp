@@ -380,6 +380,16 @@ TEST(MTextDrawing, TheBoxHoldsTheLaidOutLines) {
   EXPECT_NEAR(box.MaxX, 100 + width / 2, 1e-6);
   EXPECT_NEAR((box.MinY + box.MaxY) / 2, 200, 1e-6);
   EXPECT_NEAR(box.MaxY - box.MinY, 10 + 10 * 5.0 / 3, 1e-6);
+
+  // A text too long to lay out for its box is boxed by the count of its paragraphs.
+  std::string paragraphs;
+  for (int k = 0; k < 20'000; ++k) paragraphs += "abc\\P";
+  fixture::Loaded longer = fixture::LoadText(fixture::EntitiesFile(
+      {{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}, {71, "7"}, {1, paragraphs + "abc"}}}));
+  const PreparedDrawing longPrepared(std::move(longer.Drawing), std::move(longer.Reader.LayerTable));
+  EXPECT_NEAR(longPrepared.Extents().MinY, 0, 1e-6);
+  EXPECT_NEAR(longPrepared.Extents().MaxY, 10 + 20'000 * 10 * 5.0 / 3, 1e-3);
+  EXPECT_NEAR(longPrepared.Extents().MinX, 0, 1e-6);
 }
 
 TEST(MTextDrawing, FieldFilesDrawTheirTexts) {
