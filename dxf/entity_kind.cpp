@@ -93,6 +93,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                                                    SplinePositions::Knot, SplinePositions::Weight,
                                                    SplinePositions::FitX, SplinePositions::FitY})),
                 CheckSpline),
+      // Attached at its top left, one line pitch apart, left to right unless it says otherwise.
+      InWorldCoordinates(MakeKindLayout(EntityKind::MText, "MTEXT",
+                                        {{10}, {20}, {40}, {41}, {71, 1}, {11}, {21}, {50}, {44, 1}, {72, 1}, {1}, {7}},
+                                        {MTextPositions::Chunk})),
   };
   return layouts;
 }

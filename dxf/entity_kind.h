@@ -41,8 +41,9 @@ enum class EntityKind : uint8_t {
   Ray,
   Leader,
   Spline,
+  MText,
 };
-inline constexpr size_t kEntityKindCount = 19;
+inline constexpr size_t kEntityKindCount = 20;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -110,6 +111,13 @@ namespace SplinePositions {
 inline constexpr size_t Flags = 0, Degree = 1;  // then the repeated groups
 inline constexpr int ControlX = 10, ControlY = 20, Knot = 40, Weight = 41, FitX = 11, FitY = 21;
 inline constexpr uint32_t Closed = 1;  // of the flags; periodic 2, rational 4 and planar 8 change nothing drawn
+}
+// The text comes in chunks: repeated groups 3 in order, then the last chunk (1).
+namespace MTextPositions {
+inline constexpr size_t X = 0, Y = 1, Height = 2, ReferenceWidth = 3, Attachment = 4, DirectionX = 5,
+                        DirectionY = 6, Rotation = 7, LineSpacing = 8, DrawingDirection = 9, String = 10,
+                        Style = 11;
+inline constexpr int Chunk = 3;
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -76,6 +76,8 @@ Value PositionValue(int code, std::string_view value) {
     if (value.find_first_of("\\%") == std::string_view::npos) return Value::Text(value);
     return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
   }
+  // A chunk of a longer text (MTEXT's 3) stands as written: its codes are read with the whole text.
+  if (code == 3) return Value::Text(value);
   if (code == 2) return Value::Text(NameFromValue(value));
   if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
   return Value::Text(UpperAscii(value));
@@ -133,7 +135,12 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
                 ProblemLog& log, bool& textEnded) {
   StartEntity(entity, layout);
   const auto dropped = [&] { return DroppedPrefix(layout, keywordLine); };
+  // Group 101 opens an embedded object (an MTEXT's copy of its terms since
+  // R2018), whose groups repeat the entity's codes with other meanings.
+  bool inEmbeddedObject = false;
   const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) -> std::optional<std::string> {
+    inEmbeddedObject = inEmbeddedObject || pair.Code == 101;
+    if (inEmbeddedObject) return std::nullopt;
     if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd())) return std::nullopt;
     return ApplyGroup(entity, layout, pair.Code, pair.Value);
   });

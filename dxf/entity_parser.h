@@ -48,6 +48,11 @@
 //              repeated: control points (10, 20), knots (40), weights (41), fit points (11, 21); a
 //              spline of a degree outside 1..10, with fewer control points than its degree + 1, or
 //              without control points and with fewer than two fit points is dropped
+//   MTEXT      0 insertion x (10), 1 insertion y (20), 2 nominal height (40), 3 reference width (41),
+//              4 attachment point (71; 1 when absent), 5 direction x (11), 6 direction y (21),
+//              7 rotation (50), 8 line spacing factor (44; 1 when absent), 9 drawing direction
+//              (72; 1 when absent), 10 the last chunk of the text (1), 11 style name (7); the earlier
+//              chunks follow as repeated groups 3, kept as they stand
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

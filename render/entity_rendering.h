@@ -5,13 +5,14 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders). A kind that is drawn is one entry of the table and its two
+// and leaders, mtext_drawing.cpp MTEXT's). A kind that is drawn is one entry of the table and its two
 // functions.
 
 #include <cstddef>
 #include <vector>
 
 #include "dxf/drawing_model.h"
+#include "render/aci_palette.h"
 #include "render/drawing_surface.h"
 #include "render/geometry.h"
 
@@ -57,6 +58,8 @@ struct DrawContext {
   BlockPainter& Blocks;
   const Box& Visible;
   double UnitsPerPixel;
+  // The redraw's colours, which colours named inside an entity (an MTEXT's \C) follow.
+  const ColorChoice& Colors;
 };
 
 // The box of an entity in the coordinates of its list, empty when it draws
@@ -106,6 +109,7 @@ Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int 
 Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -124,5 +128,6 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place);
 void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
+void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

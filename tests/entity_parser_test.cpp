@@ -277,7 +277,7 @@ TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
     fixture::Pairs blocks, entities;
     SkippedKindCounts expected;
   } cases[] = {
-      {"by keyword", {}, {{0, "HATCH"}, {0, "MTEXT"}, {0, "HATCH"}, {0, "LINE"}}, {{"HATCH", 2}, {"MTEXT", 1}}},
+      {"by keyword", {}, {{0, "HATCH"}, {0, "3DSOLID"}, {0, "HATCH"}, {0, "LINE"}}, {{"HATCH", 2}, {"3DSOLID", 1}}},
       {"in any case", {}, {{0, "hatch"}, {0, "Hatch"}, {0, "HATCH"}}, {{"HATCH", 3}}},
       {"top-level and in blocks", block, {{0, "HATCH"}, {0, "INSERT"}, {2, "B"}}, {{"HATCH", 2}, {"ATTDEF", 1}}},
       {"SEQEND and a VERTEX alone are structure",

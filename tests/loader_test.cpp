@@ -210,7 +210,7 @@ TEST(FieldFiles, KnownContents) {
       {"AC1003_LINE_Example.dxf", "ARC 9, LINE 13", nullptr, nullptr},
       {"ASCII_R12.dxf", "INSERT 1, LINE 2", nullptr, "0, ΛΑΓΕΡÄÜÖ"},
       {"bin_dxf_r12.dxf", "LINE 3", nullptr, "0"},
-      {"colors.dxf", "CIRCLE 6, INSERT 4, LWPOLYLINE 4", nullptr, "0, BLUE, RED"},
+      {"colors.dxf", "CIRCLE 6, INSERT 4, LWPOLYLINE 4, MTEXT 14", nullptr, "0, BLUE, RED"},
       {"dimension_in_block.dxf", "DIMENSION 1, INSERT 2, LINE 1", nullptr, nullptr},
       {"dxf_unicode.dxf", "", nullptr, "0, DEFPOINTS, TSCHüSS MIT ü"},
       {"edgeminer_2_polylines.dxf", "ARC 22, LINE 57, TEXT 7", nullptr, nullptr},
@@ -218,11 +218,11 @@ TEST(FieldFiles, KnownContents) {
       {"R12_with_trash_beyond_EOF.dxf", "CIRCLE 1", nullptr, nullptr},
       {"recover01.dxf", "LINE 1441, TEXT 63", "stray ENDSEC", nullptr},  // a header section that ends twice
       {"small_r13.dxf", "POLYLINE 16", nullptr, nullptr},
-      {"text.dxf", "INSERT 1, LINE 47, LWPOLYLINE 78, TEXT 62", nullptr, nullptr},
+      {"text.dxf", "INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62", nullptr, nullptr},
       {"text_alignments.dxf", "CIRCLE 32, LINE 10, TEXT 16", nullptr, nullptr},
       {"uncommon.dxf",
-       "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, POINT 6, POLYLINE 2, RAY 3, SOLID 1, SPLINE 1, "
-       "XLINE 2",
+       "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, MTEXT 19, POINT 6, POLYLINE 2, RAY 3, SOLID 1, "
+       "SPLINE 1, XLINE 2",
        nullptr, nullptr},
       {"wipeout_random.dxf", "LINE 30", nullptr, nullptr},
   };

@@ -1,0 +1,219 @@
+#include "render/mtext_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/text_placement.h"
+
+namespace DXF {
+
+namespace {
+
+// The default pitch of lines, as a factor of their height.
+constexpr double kLinePitch = 5.0 / 3.0;
+
+// Where a stacked part stands, as factors of its run's height: the baselines
+// of the upper and lower parts and the height of the bar between them.
+constexpr double kUpperBaseline = 0.6, kLowerBaseline = -0.3, kBarHeight = 0.5;
+
+// What a line holds until it is placed.
+struct OpenLine {
+  size_t FirstPiece = 0, FirstBar = 0;
+  double Width = 0;    // up to the end of its last word
+  double Tallest = 0;  // of its runs
+  ParagraphAlignment Alignment = ParagraphAlignment::Attachment;
+};
+
+// How each piece of the open line stands on it once its tallest run is known.
+struct PieceStanding {
+  double RunHeight;
+  RunAlignment Alignment;
+};
+
+class Layouter {
+ public:
+  Layouter(const PreparedDrawing& drawing, const MTextTerms& terms, const TextFace& styleFace)
+      : drawing_(drawing), terms_(terms), styleFace_(styleFace) {}
+
+  void LayOut(const MTextParagraph& paragraph) {
+    line_ = {layout_.Pieces.size(), layout_.Bars.size(), 0, 0, paragraph.Alignment};
+    x_ = 0;
+    for (const MTextRun& run : paragraph.Runs) {
+      const size_t face = FaceOf(run.Manner);
+      if (run.Stack == StackStyle::None)
+        PlaceText(run, face);
+      else
+        PlaceStack(run, face);
+    }
+    CloseLine();
+  }
+
+  MTextLayout Finish() {
+    const double width = terms_.ReferenceWidth > 0 ? terms_.ReferenceWidth : widest_;
+    const int attachment = terms_.Attachment >= 1 && terms_.Attachment <= 9 ? terms_.Attachment : 1;
+    const int column = (attachment - 1) % 3, row = (attachment - 1) / 3;
+    const double left = -width * 0.5 * column;
+    const double raise = -baseline_ * 0.5 * row;  // the middle row half the text's height up, the bottom row all of it
+    for (const ClosedLine& line : lines_) {
+      const int alignment = line.Alignment == ParagraphAlignment::Attachment ? column
+                            : line.Alignment == ParagraphAlignment::Left     ? 0
+                            : line.Alignment == ParagraphAlignment::Centre   ? 1
+                                                                             : 2;
+      const double dx = left + (width - line.Width) * 0.5 * alignment, dy = line.Baseline + raise;
+      for (size_t k = line.FirstPiece; k < line.EndPiece; ++k) {
+        PlacedText& piece = layout_.Pieces[k];
+        piece.Origin = {piece.Origin.X + dx, piece.Origin.Y + dy};
+        layout_.Extent.Extend(piece.Origin.X, piece.Origin.Y);
+        layout_.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + piece.Height);
+      }
+      for (size_t k = line.FirstBar; k < line.EndBar; ++k) {
+        PlacedBar& bar = layout_.Bars[k];
+        bar.From = {bar.From.X + dx, bar.From.Y + dy};
+        bar.To = {bar.To.X + dx, bar.To.Y + dy};
+        layout_.Extent.Extend(bar.From.X, bar.From.Y);
+        layout_.Extent.Extend(bar.To.X, bar.To.Y);
+      }
+    }
+    return std::move(layout_);
+  }
+
+ private:
+  struct ClosedLine {
+    size_t FirstPiece, EndPiece, FirstBar, EndBar;
+    double Width, Baseline;
+    ParagraphAlignment Alignment;
+  };
+
+  size_t FaceOf(const MTextManner& manner) {
+    TextFace face = manner.Family.empty() ? styleFace_ : NamedFace(drawing_, manner.Family, manner.Bold, manner.Italic);
+    if (manner.Family.empty()) {
+      face.Bold = face.Bold || manner.Bold;
+      face.Italic = face.Italic || manner.Italic;
+    }
+    face.Underline = manner.Underline;
+    face.Overline = manner.Overline;
+    face.StrikeOut = manner.StrikeOut;
+    if (layout_.Faces.empty() || layout_.Faces.back() != face) layout_.Faces.push_back(std::move(face));
+    return layout_.Faces.size() - 1;
+  }
+
+  double Advance(std::string_view text, size_t face, double height, double widthFactor) const {
+    if (text.empty()) return 0;
+    return MeasureAdvance(drawing_, text, layout_.Faces[face]) * height * widthFactor;
+  }
+
+  bool Wraps(double width) const {
+    return terms_.ReferenceWidth > 0 && x_ + width > terms_.ReferenceWidth * (1 + 1e-9) && x_ > 0;
+  }
+
+  void AddPiece(std::string_view text, size_t face, const MTextManner& manner, Point origin, double height,
+                double width) {
+    layout_.Pieces.push_back({text, face, origin, height, width, manner.WidthFactor, manner.Oblique, manner.Color});
+    standings_.push_back({manner.Height, manner.Alignment});
+    line_.Tallest = std::max(line_.Tallest, manner.Height);
+  }
+
+  // The run's words, each with the spaces after it, broken onto a new line
+  // where a word would pass the reference width; one piece per line.
+  void PlaceText(const MTextRun& run, size_t face) {
+    const MTextManner& manner = run.Manner;
+    const std::string_view text = run.Text;
+    if (terms_.ReferenceWidth <= 0) {
+      const double width = Advance(text, face, manner.Height, manner.WidthFactor);
+      AddPiece(text, face, manner, {x_, 0}, manner.Height, width);
+      x_ += width;
+      line_.Width = x_;
+      return;
+    }
+    const double space = Advance(" ", face, manner.Height, manner.WidthFactor);
+    size_t pieceStart = 0, at = 0;
+    double pieceX = x_;
+    const auto closePiece = [&](size_t end) {
+      if (end > pieceStart) AddPiece(text.substr(pieceStart, end - pieceStart), face, manner, {pieceX, 0},
+                                     manner.Height, x_ - pieceX);
+    };
+    while (at < text.size()) {
+      const size_t wordEnd = std::min(text.find(' ', at), text.size());
+      const size_t spacesEnd = std::min(text.find_first_not_of(' ', wordEnd), text.size());
+      const double word = Advance(text.substr(at, wordEnd - at), face, manner.Height, manner.WidthFactor);
+      if (word > 0 && Wraps(word)) {
+        closePiece(at);
+        CloseLine();
+        pieceStart = at, pieceX = 0;
+      }
+      x_ += word;
+      if (word > 0) line_.Width = x_;
+      x_ += space * double(spacesEnd - wordEnd);
+      at = spacesEnd;
+    }
+    closePiece(text.size());
+  }
+
+  void PlaceStack(const MTextRun& run, size_t face) {
+    const MTextManner& manner = run.Manner;
+    const double h = manner.Height, part = h * kStackedPartScale;
+    const double upper = Advance(run.Text, face, part, manner.WidthFactor);
+    const double lower = Advance(run.Lower, face, part, manner.WidthFactor);
+    const bool diagonal = run.Stack == StackStyle::Diagonal;
+    const double gap = 0.2 * h;
+    const double width = diagonal ? upper + lower + 2 * gap : std::max(upper, lower);
+    if (Wraps(width)) CloseLine();
+    if (diagonal) {
+      AddPiece(run.Text, face, manner, {x_, kBarHeight * h - 0.1 * h}, part, upper);
+      AddPiece(run.Lower, face, manner, {x_ + upper + 2 * gap, 0}, part, lower);
+      layout_.Bars.push_back({{x_ + upper + 0.5 * gap, -0.1 * h}, {x_ + upper + 1.5 * gap, 1.1 * h}, manner.Color});
+    } else {
+      AddPiece(run.Text, face, manner, {x_ + (width - upper) / 2, kUpperBaseline * h}, part, upper);
+      AddPiece(run.Lower, face, manner, {x_ + (width - lower) / 2, kLowerBaseline * h}, part, lower);
+      if (run.Stack == StackStyle::Horizontal)
+        layout_.Bars.push_back({{x_, kBarHeight * h}, {x_ + width, kBarHeight * h}, manner.Color});
+    }
+    x_ += width;
+    line_.Width = x_;
+  }
+
+  // Places the open line below the one before, each piece raised for \A
+  // within the line's tallest run, and opens the next.
+  void CloseLine() {
+    const double tallest = line_.Tallest > 0 ? line_.Tallest : lastTallest_;
+    baseline_ = lines_.empty() ? -tallest : baseline_ - terms_.LineSpacing * kLinePitch * tallest;
+    for (size_t k = line_.FirstPiece; k < layout_.Pieces.size(); ++k) {
+      const PieceStanding& standing = standings_[k - line_.FirstPiece];
+      const double room = tallest - standing.RunHeight;
+      const double lift = standing.Alignment == RunAlignment::Top      ? room
+                          : standing.Alignment == RunAlignment::Centre ? room / 2
+                                                                       : 0;
+      layout_.Pieces[k].Origin.Y += lift;
+    }
+    standings_.clear();
+    lines_.push_back({line_.FirstPiece, layout_.Pieces.size(), line_.FirstBar, layout_.Bars.size(), line_.Width,
+                      baseline_, line_.Alignment});
+    widest_ = std::max(widest_, line_.Width);
+    lastTallest_ = tallest;
+    line_ = {layout_.Pieces.size(), layout_.Bars.size(), 0, 0, line_.Alignment};
+    x_ = 0;
+  }
+
+  const PreparedDrawing& drawing_;
+  MTextTerms terms_;
+  const TextFace& styleFace_;
+  MTextLayout layout_;
+  std::vector<ClosedLine> lines_;
+  std::vector<PieceStanding> standings_;
+  OpenLine line_;
+  double x_ = 0;
+  double baseline_ = 0;
+  double widest_ = 0;
+  double lastTallest_ = terms_.Height;
+};
+
+}  // namespace
+
+MTextLayout LayOutMText(const PreparedDrawing& drawing, const MTextContent& content, const MTextTerms& terms,
+                        const TextFace& styleFace) {
+  Layouter layouter(drawing, terms, styleFace);
+  for (const MTextParagraph& paragraph : content.Paragraphs) layouter.LayOut(paragraph);
+  return layouter.Finish();
+}
+
+}  // namespace DXF
