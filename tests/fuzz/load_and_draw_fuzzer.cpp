@@ -17,11 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::DxfDrawing drawing;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
-  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
+  DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
   DXF::RecordingSurface surface(400, 300);
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
+  // Texts in the fonts their styles name, found through fontconfig.
+  prepared.SetDrawingFonts(true);
+  DXF::DrawDrawing(surface, prepared, "");
   return 0;
 }
