@@ -12,6 +12,10 @@
 #include "render/renderer.h"
 #include "view/fit_view.h"
 
+// fontconfig keeps part of its configuration where the leak checker cannot
+// see it, once, when it first reads its files.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::DxfReader reader;
   DXF::DxfDrawing drawing;
