@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <QImage>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +22,13 @@
 namespace {
 
 using namespace DXF;
+
+int DarkPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+  return count;
+}
 
 // The columns that hold a dark pixel, first and last; -1 for none.
 std::pair<int, int> DarkColumns(const QImage& image) {
@@ -72,6 +83,32 @@ TEST(TextRaster, CentredAndFittedTextsMeetTheirPointsOnPixels) {
       }
     }
   }
+}
+
+TEST(TextRaster, PellorinRenderDrawsInTheDrawingsFontsWhenAsked) {
+  const fixture::TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string input = (folder.Path() / "styled.dxf").string();
+  std::ofstream(input) << fixture::Dxf(fixture::Concat(
+      {{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"}, {0, "STYLE"}, {2, "STANDARD"}, {3, "romans.shx"},
+        {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+       {{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "Heavy or light"}, {72, "1"}, {11, "0"}, {21, "0"}},
+       {{0, "ENDSEC"}, {0, "EOF"}}}));
+  const auto render = [&](const char* option, const std::string& output) {
+    const std::string command = std::string("'") + PELLORIN_RENDER + "' '" + input + "' -o '" + output + "' " +
+                                option + " --size 400x100 --view -100,-15,100,35 >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return QImage(QString::fromStdString(output));
+  };
+  const QImage heavy = render("", (folder.Path() / "heavy.png").string());
+  const QImage light = render("--drawing-fonts", (folder.Path() / "light.png").string());
+  ASSERT_FALSE(heavy.isNull());
+  ASSERT_FALSE(light.isNull());
+  // The same text at the same scale: the one heavy face inks far more than
+  // the light face of SHX fonts.
+  EXPECT_GT(DarkPixels(light), 200);
+  EXPECT_GT(DarkPixels(heavy), 1.3 * DarkPixels(light));
 }
 
 }  // namespace
