@@ -16,12 +16,11 @@
 #include "render/renderer.h"
 #include "render/text_placement.h"
 #include "tests/dxf_fixture.h"
-
-// fontconfig keeps part of its configuration where the leak checker cannot
-// see it, once, when it first reads its files.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "tests/fontconfig_start.h"
 
 namespace {
+
+[[maybe_unused]] const bool kFontconfigStarted = (fixture::StartFontconfigUnwatched(), true);
 
 using namespace DXF;
 using fixture::Concat;

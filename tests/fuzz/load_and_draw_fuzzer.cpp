@@ -10,11 +10,13 @@
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
+#include "tests/fontconfig_start.h"
 #include "view/fit_view.h"
 
-// fontconfig keeps part of its configuration where the leak checker cannot
-// see it, once, when it first reads its files.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fixture::StartFontconfigUnwatched();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::DxfReader reader;
@@ -27,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
-  // Texts in the fonts their styles name, found through fontconfig.
+  // Texts in the fonts their styles name, found through fontconfig, where
+  // there are styles to name them (the texts of other files draw as under a
+  // style that is not there).
+  if (prepared.Model().Styles.empty()) return 0;
   prepared.SetDrawingFonts(true);
   DXF::DrawDrawing(surface, prepared, "");
   return 0;
