@@ -64,6 +64,14 @@ constexpr std::array kKnownFiles = {
     KnownFile{"gulim", "Gulim"},           KnownFile{"mingliu", "MingLiU"},
 };
 
+// The SHX fonts that CAD programs bring, as styles name them without ".shx".
+constexpr std::array<std::string_view, 44> kShxFonts = {
+    "txt",      "simplex",  "romans",   "romand",   "romanc",   "romant",   "italic",   "italicc",  "italict",
+    "scripts",  "scriptc",  "greeks",   "greekc",   "gothice",  "gothicg",  "gothici",  "cyrillic", "cyriltlc",
+    "complex",  "monotxt",  "isocp",    "isocp2",   "isocp3",   "isoct",    "isoct2",   "isoct3",   "iso",
+    "iso3098b", "gdt",      "amgdt",    "syastro",  "symap",    "symath",   "symeteo",  "symusic",  "bigfont",
+    "chineset", "extfont",  "extfont2", "gbcbig",   "gbenor",   "gbeitc",   "ltypeshp", "aehalf"};
+
 // What a style's font name asks for before fontconfig is asked: a family
 // and its manner, or nothing for an SHX font.
 std::optional<TextFace> WantedFace(std::string_view font) {
@@ -71,9 +79,12 @@ std::optional<TextFace> WantedFace(std::string_view font) {
   if (file.empty() || EndsWith(file, ".shx") || EndsWith(file, ".shp")) return std::nullopt;
   const bool trueType = EndsWith(file, ".ttf") || EndsWith(file, ".ttc") || EndsWith(file, ".otf");
   if (!trueType) {
-    // A name without an extension is an SHX font ("txt", "romans") unless
-    // it reads like a family ("Times New Roman").
-    if (file.find(' ') == std::string::npos && file.size() <= 8) return std::nullopt;
+    // A name without an extension is a family ("Times New Roman", "Arial")
+    // unless it is one of the SHX fonts or a path, which names a file that is
+    // no TrueType font; fontconfig answers a family it does not know with its
+    // default sans-serif.
+    const bool path = font.find_first_of("/\\:") != std::string_view::npos;
+    if (path || std::find(kShxFonts.begin(), kShxFonts.end(), file) != kShxFonts.end()) return std::nullopt;
     return TextFace{std::string(font.substr(0, std::min<size_t>(font.size(), 128)))};
   }
   const std::string stem = file.substr(0, file.size() - 4);

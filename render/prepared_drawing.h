@@ -122,7 +122,8 @@ class PreparedDrawing {
   void SetDrawingFonts(bool on);
   // The index of the text style `name` (as texts name it) in Model().Styles; -1 for none.
   int StyleIndex(std::string_view name) const;
-  // The face of style k under the drawing's fonts.
+  // The face of style k under the drawing's fonts; there only once they
+  // are chosen (Text().DrawingFonts), when fontconfig is asked for them.
   const TextFace& StyleFontFace(size_t k) const { return styleFaces_[k]; }
 
   // The colours redraws use; the viewer's own palette on white unless chosen.

@@ -243,18 +243,21 @@ TEST(TextPlacement, TheDrawingsFontsGiveEachStyleItsFace) {
   const Pairs styles = StyleTable({{0, "STYLE"}, {2, "SHX"}, {3, "txt"}, {0, "STYLE"}, {2, "ROMANS"},
                                    {3, "ROMANS.SHX"}, {0, "STYLE"}, {2, "ARIAL"}, {3, "C:\\Fonts\\arial.ttf"},
                                    {0, "STYLE"}, {2, "BOLD"}, {3, "arialbd.ttf"}, {0, "STYLE"}, {2, "PATH"},
-                                   {3, "/dev/zero"}});
+                                   {3, "/dev/zero"}, {0, "STYLE"}, {2, "FAMILY"}, {3, "Arial"}, {0, "STYLE"},
+                                   {2, "SIMPLEX"}, {3, "simplex"}});
   const auto faceOf = [&](const char* style, bool drawingFonts) {
     const auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "2"}, {7, style}, {72, "1"}}), styles,
                                  {drawingFonts, HalfUnitEach});
     return OnlyRun(*drawing).Face;
   };
   EXPECT_EQ(faceOf("ARIAL", false), TextFace{}) << "the one face unless chosen";
-  for (const char* style : {"SHX", "ROMANS", "PATH", "NONE"}) EXPECT_EQ(faceOf(style, true), ShxFontFace()) << style;
+  for (const char* style : {"SHX", "ROMANS", "SIMPLEX", "PATH", "NONE"})
+    EXPECT_EQ(faceOf(style, true), ShxFontFace()) << style;
   const TextFace arial = faceOf("ARIAL", true), bold = faceOf("BOLD", true);
   EXPECT_FALSE(arial.Family.empty());
   EXPECT_FALSE(arial.Bold);
   EXPECT_EQ(bold.Family, arial.Family);
+  EXPECT_EQ(faceOf("FAMILY", true), arial) << "a family named as such";
   EXPECT_TRUE(bold.Bold);
   EXPECT_FALSE(ShxFontFace().Bold);
 }
