@@ -28,8 +28,9 @@ constexpr double kSmallestGlyphs = 2;
 constexpr double kWidestFactor = 100;
 constexpr double kSteepestOblique = 85;
 
-enum HorizontalJustification : int { kLeft = 0, kCentre = 1, kRight = 2, kAligned = 3, kMiddle = 4, kFit = 5 };
-enum VerticalJustification : int { kBaseline = 0, kBottom = 1, kHalfway = 2, kTop = 3 };
+// The justifications (72 and 73) and mirror flags (71) as files give them.
+constexpr int kLeft = 0, kCentre = 1, kRight = 2, kAligned = 3, kMiddle = 4, kFit = 5;
+constexpr int kBaseline = 0, kBottom = 1, kHalfway = 2, kTop = 3;
 constexpr int kBackwards = 2, kUpsideDown = 4;
 
 // A small whole number, or `fallback` for anything else.
