@@ -113,3 +113,65 @@ std::string GenerateDrawing(Dialect dialect, size_t targetBytes) {
   w.EndSection();
   return w.Finish();
 }
+
+namespace {
+
+void WriteTextStyles(DxfWriter& w) {
+  w.BeginSection("TABLES");
+  w.Pair(0, "TABLE");
+  w.Pair(2, "STYLE");
+  w.Pair(70, 3);
+  const char* fonts[][2] = {{"STANDARD", "txt"}, {"NOTES", "arial.ttf"}, {"TITLES", "romans.shx"}};
+  for (const auto& [name, font] : fonts) {
+    w.Pair(0, "STYLE");
+    w.Pair(2, name);
+    w.Pair(70, 0);
+    w.Pair(3, font);
+  }
+  w.Pair(0, "ENDTAB");
+  w.EndSection();
+}
+
+// One text of the grid at `at`, of the kind `index` picks.
+void WriteGridText(DxfWriter& w, Point at, int index) {
+  const std::string label = "Room " + std::to_string(index);
+  const char* styles[] = {"STANDARD", "NOTES", "TITLES"};
+  if (index % 4 == 3) {
+    w.Pair(0, "MTEXT");
+    w.Pair(8, "0");
+    w.Pair(10, at.X);
+    w.Pair(20, at.Y);
+    w.Pair(40, 2.0);
+    w.Pair(71, 5);
+    w.Pair(7, styles[index % 3]);
+    w.Pair(1, label + "\\PLevel " + std::to_string(index % 40));
+    return;
+  }
+  w.Pair(0, "TEXT");
+  w.Pair(8, "0");
+  w.Pair(10, at.X);
+  w.Pair(20, at.Y);
+  w.Pair(40, 2.0);
+  w.Pair(1, label);
+  if (index % 4 == 0) return;
+  w.Pair(7, styles[index % 3]);
+  w.Pair(72, index % 4 == 1 ? 1 : index % 8 == 2 ? 4 : 5);
+  if (index % 8 == 2) w.Pair(41, 0.8);
+  w.Pair(11, at.X + 8);
+  w.Pair(21, at.Y);
+}
+
+}  // namespace
+
+std::string GenerateTextDrawing(int count) {
+  DxfWriter w(Dialect::R12);
+  w.Header();
+  WriteTextStyles(w);
+  w.BeginSection("ENTITIES");
+  int side = 1;
+  while (side * side < count) ++side;
+  for (int index = 0; index < count; ++index)
+    WriteGridText(w, {10.0 * (index % side), 10.0 * (index / side)}, index);
+  w.EndSection();
+  return w.Finish();
+}

@@ -11,6 +11,7 @@
 #include "bench/drawing_generator.h"
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
+#include "render/qt_painting.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
@@ -36,8 +37,23 @@ const LargeDrawing& HalfAMillionEntities() {
   return *drawing;
 }
 
-void Redraw(benchmark::State& state, double zoom, DXF::Antialiasing antialiasing = DXF::Antialiasing::Off) {
-  const LargeDrawing& drawing = HalfAMillionEntities();
+// A hundred thousand texts (TEXT and MTEXT) on a grid, loaded once and
+// measured by the fonts that draw them.
+const LargeDrawing& AHundredThousandTexts() {
+  static LargeDrawing* drawing = [] {
+    auto* loaded = new LargeDrawing;
+    DXF::DxfReader reader;
+    DXF::DxfDrawing model;
+    if (!DXF::LoadDrawingFromBytes(reader, GenerateTextDrawing(100'000), "texts", model).Loaded()) std::abort();
+    loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
+                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+    return loaded;
+  }();
+  return *drawing;
+}
+
+void Redraw(benchmark::State& state, const LargeDrawing& drawing, double zoom,
+            DXF::Antialiasing antialiasing = DXF::Antialiasing::Off) {
   DXF::RasterSurface surface(1600, 1200);
   surface.SetAntialiasing(antialiasing);
   DXF::FitToExtents(surface, *drawing.Prepared);
@@ -53,10 +69,27 @@ void Redraw(benchmark::State& state, double zoom, DXF::Antialiasing antialiasing
   state.counters["entities"] = double(drawing.Prepared->Model().Entities.size());
 }
 
-void BM_RedrawWhole(benchmark::State& state) { Redraw(state, 1); }
-void BM_RedrawZoomedToATenth(benchmark::State& state) { Redraw(state, 0.1); }
-void BM_RedrawWholeAntialiased(benchmark::State& state) { Redraw(state, 1, DXF::Antialiasing::On); }
-void BM_RedrawZoomedToATenthAntialiased(benchmark::State& state) { Redraw(state, 0.1, DXF::Antialiasing::On); }
+void BM_RedrawWhole(benchmark::State& state) { Redraw(state, HalfAMillionEntities(), 1); }
+void BM_RedrawZoomedToATenth(benchmark::State& state) { Redraw(state, HalfAMillionEntities(), 0.1); }
+void BM_RedrawWholeAntialiased(benchmark::State& state) {
+  Redraw(state, HalfAMillionEntities(), 1, DXF::Antialiasing::On);
+}
+void BM_RedrawZoomedToATenthAntialiased(benchmark::State& state) {
+  Redraw(state, HalfAMillionEntities(), 0.1, DXF::Antialiasing::On);
+}
+// Texts: the whole grid (each text a few pixels long), a tenth of it (about
+// a thousand legible texts) and a hundredth, in the one face and in the
+// drawing's fonts.
+void RedrawTexts(benchmark::State& state, double zoom, bool drawingFonts) {
+  const LargeDrawing& drawing = AHundredThousandTexts();
+  drawing.Prepared->SetDrawingFonts(drawingFonts);
+  Redraw(state, drawing, zoom);
+}
+void BM_RedrawTextsWhole(benchmark::State& state) { RedrawTexts(state, 1, false); }
+void BM_RedrawTextsZoomedToATenth(benchmark::State& state) { RedrawTexts(state, 0.1, false); }
+void BM_RedrawTextsZoomedToAHundredth(benchmark::State& state) { RedrawTexts(state, 0.01, false); }
+void BM_RedrawTextsWholeInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 1, true); }
+void BM_RedrawTextsZoomedToATenthInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 0.1, true); }
 
 void BM_BuildSnapGrid(benchmark::State& state) {
   const LargeDrawing& drawing = HalfAMillionEntities();
@@ -86,6 +119,11 @@ BENCHMARK(BM_RedrawWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawWholeAntialiased)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawZoomedToATenthAntialiased)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsZoomedToAHundredth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsWholeInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsZoomedToATenthInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BuildSnapGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapPick)->Unit(benchmark::kMicrosecond);
 

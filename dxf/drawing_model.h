@@ -71,6 +71,20 @@ struct DxfLayer {
   bool Plotted = true;   // group 290
 };
 
+// A text style of the STYLE table. Its font is a name to look up, never a
+// file to open: an SHX font file ("txt", "romans.shx"), a TrueType one
+// ("arial.ttf") or a family.
+struct DxfTextStyle {
+  std::string Name;         // group 2, ASCII upper-cased as texts name it
+  std::string Font;         // group 3, as written; empty for none
+  std::string BigFont;      // group 4, the font of Asian characters of an SHX style
+  double FixedHeight = 0;   // group 40, used where a text's height is 0; 0 for none
+  double WidthFactor = 1;   // group 41
+  double Oblique = 0;       // group 50, degrees
+  int Generation = 0;       // group 71: 2 drawn backwards, 4 upside down
+  int Flags = 0;            // group 70: 1 a shape file, not a text font
+};
+
 // True for the block definitions of layout sheets ("*PAPER_SPACE", "*PAPER_SPACE0", ...).
 bool IsPaperSpaceBlock(std::string_view name);
 
@@ -90,6 +104,8 @@ struct DxfDrawing {
   // Top-level entities in file order, a POLYLINE followed by its VERTEX records;
   // one empty entity when the file has none of the kinds read.
   std::vector<DxfEntity> Entities;
+  // The STYLE table, in file order.
+  std::vector<DxfTextStyle> Styles;
   std::string Version;  // $ACADVER, empty when the header does not give it
   int Units = 0;        // $INSUNITS (4 millimetres, 6 metres, ...), 0 unitless or not given
   // The load report. At most kMaxProblems are kept; the rest are only counted.

@@ -37,6 +37,14 @@ std::vector<FixedPosition> InsertLayout() {
                       {{70, 1, true}, {71, 1, true}, {44, 0, true}, {45, 0, true}});
 }
 
+// A plain text (a point, a height, a turn and its string) keeps its values
+// inside the record; its placement terms follow only once given.
+std::vector<FixedPosition> TextLayout() {
+  return Concatenated(WithExtrusion({{10}, {20}, {40}, {50}, {1}}),
+                      {{11, 0, true}, {21, 0, true}, {41, 1, true}, {51, 0, true}, {71, 0, true}, {72, 0, true},
+                       {73, 0, true}, {7, 0, true}});
+}
+
 std::string ShortNumber(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
@@ -74,7 +82,7 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       MakeKindLayout(EntityKind::Arc, "ARC", WithExtrusion({{10}, {20}, {40}, {50}, {51}})),
       InWorldCoordinates(
           MakeKindLayout(EntityKind::Ellipse, "ELLIPSE", WithExtrusion({{10}, {20}, {11}, {21}, {40}, {41}, {42}}))),
-      MakeKindLayout(EntityKind::Text, "TEXT", WithExtrusion({{10}, {20}, {40}, {50}, {1}})),
+      MakeKindLayout(EntityKind::Text, "TEXT", TextLayout()),
       MakeKindLayout(EntityKind::Insert, "INSERT", InsertLayout(), {}, static_cast<int>(InsertPositions::BlockName)),
       MakeKindLayout(EntityKind::Dimension, "DIMENSION",
                      {{2}, {10}, {20}, {11}, {21}, {12}, {22}, {13}, {23}, {14}, {24}}, {},

@@ -74,6 +74,11 @@ inline constexpr size_t CentreX = 0, CentreY = 1, MajorX = 2, MajorY = 3, Ratio 
 namespace TextPositions {
 inline constexpr size_t X = 0, Y = 1, Height = 2, Rotation = 3, String = 4, ExtrusionX = 5, ExtrusionY = 6,
                         ExtrusionZ = 7;
+// Held, like the extrusion, only once one of them is given: the alignment
+// point, the width factor (1 unless given), the oblique angle, the mirror
+// flags, the justifications and the style's name.
+inline constexpr size_t AlignmentX = 8, AlignmentY = 9, WidthFactor = 10, Oblique = 11, Generation = 12,
+                        Horizontal = 13, Vertical = 14, Style = 15;
 }
 namespace InsertPositions {
 inline constexpr size_t BlockName = 0, X = 1, Y = 2, ScaleX = 3, ScaleY = 4, Rotation = 5, ExtrusionX = 6,

@@ -24,7 +24,10 @@
 //              5 flags (70), 6..9 a polyface record's vertex numbers (71, 72, 73, 74); 2..9 are held
 //              once one of them is given
 //   TEXT       0 insertion x (10), 1 insertion y (20), 2 height (40), 3 rotation (50),
-//              4 the text string (1) with its %% codes expanded, 5..7 extrusion (210, 220, 230)
+//              4 the text string (1) with its %% codes expanded, 5..7 extrusion (210, 220, 230),
+//              8, 9 alignment point (11, 21), 10 width factor (41, 1 when absent), 11 oblique (51),
+//              12 mirror flags (71), 13 horizontal (72) and 14 vertical (73) justification,
+//              15 style name (7); 5..15 are held once one of them is given
 //   INSERT     0 block name (2), 1 insertion x (10), 2 insertion y (20), 3 x scale (41),
 //              4 y scale (42), 5 rotation (50), 6..8 extrusion (210, 220, 230), 9 column count (70),
 //              10 row count (71), each 1 when absent, 11 column spacing (44), 12 row spacing (45)

@@ -18,6 +18,7 @@
 #include "dxf/code_page.h"
 #include "dxf/entity_parser.h"
 #include "dxf/layer_table.h"
+#include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
 #include "dxf/problem_log.h"
@@ -260,13 +261,17 @@ class SectionWalker {
       inOtherTable = true;
       const GroupLookup named = ReadIfCode(pairs_, log_, 2, pair);
       if (named == GroupLookup::TextEnded) return false;
-      if (named == GroupLookup::Other || !EqualsIgnoringAsciiCase(pair.Value, "LAYER")) continue;
+      if (named == GroupLookup::Other) continue;
+      const bool layers = EqualsIgnoringAsciiCase(pair.Value, "LAYER");
+      if (!layers && !EqualsIgnoringAsciiCase(pair.Value, "STYLE")) continue;
       inOtherTable = false;
-      if (!ReadLayerTable(pairs_, reader_.LayerTable, log_)) return false;
+      if (!(layers ? ReadLayerTable(pairs_, reader_.LayerTable, log_) : ReadStyleTable(pairs_, drawing_.Styles, log_)))
+        return false;
       pairs_.Next(pair);
       if (!EqualsIgnoringAsciiCase(pair.Value, "ENDTAB")) {
         pairs_.PutBack(pair);
-        log_.Add(pair.Line, "the LAYER table that starts at line " + std::to_string(tableLine) + " has no ENDTAB");
+        log_.Add(pair.Line, std::string(layers ? "the LAYER" : "the STYLE") + " table that starts at line " +
+                                std::to_string(tableLine) + " has no ENDTAB");
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
+#include "render/text_placement.h"
 
 namespace DXF {
 
@@ -41,8 +42,8 @@ std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
   return Mapping::FromMatrix(plan.AxisX.X, plan.AxisY.X, plan.AxisX.Y, plan.AxisY.Y, offset.X, offset.Y);
 }
 
-PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers)
-    : drawing_(std::move(drawing)), layers_(std::move(layers)) {
+PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text)
+    : drawing_(std::move(drawing)), layers_(std::move(layers)), text_(std::move(text)) {
   const DxfDrawing& model = drawing_;
   blockByName_.reserve(model.Blocks.size());
   for (size_t k = 0; k < model.Blocks.size(); ++k) blockByName_.emplace(model.Blocks[k].Name, int(k));
@@ -54,8 +55,32 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   IndexLayers();
   paperBlocks_.reserve(model.Blocks.size());
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
-  blockBoxes_.resize(model.Blocks.size());
-  blockFacts_.resize(model.Blocks.size());
+  for (size_t k = 0; k < model.Styles.size(); ++k) styleIndices_.emplace(model.Styles[k].Name, int(k));
+  if (text_.DrawingFonts) styleFaces_ = DrawingFontFaces(model.Styles);
+  ComputeFacts();
+}
+
+void PreparedDrawing::SetDrawingFonts(bool on) {
+  if (text_.DrawingFonts == on) return;
+  text_.DrawingFonts = on;
+  // fontconfig is asked about the styles' fonts once they are wanted.
+  if (on && styleFaces_.empty()) styleFaces_ = DrawingFontFaces(drawing_.Styles);
+  ComputeFacts();
+}
+
+int PreparedDrawing::StyleIndex(std::string_view name) const {
+  const auto found = styleIndices_.find(name);
+  return found == styleIndices_.end() ? -1 : found->second;
+}
+
+// The boxes of blocks and entities and the extents, which the fonts of texts
+// take part in.
+void PreparedDrawing::ComputeFacts() {
+  const DxfDrawing& model = drawing_;
+  blockBoxes_.assign(model.Blocks.size(), Box());
+  blockFacts_.assign(model.Blocks.size(), {});
+  entityFacts_.clear();
+  extents_ = Box();
   ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
   // that inserts itself) got an empty box; now that every block has its box,

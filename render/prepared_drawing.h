@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,16 @@ enum class LayerShown : uint8_t {
 // How each layer is shown, by layer index (PreparedDrawing::LayerIndex).
 using ShownLayers = std::vector<LayerShown>;
 
+// The advance of `text` in `face` in text units (see TextFrame), by the
+// fonts that draw it; empty for the estimate of surfaces without fonts.
+using TextMeasure = std::function<double(std::string_view text, const TextFace& face)>;
+
+// How the texts of a drawing are measured, and which fonts draw them.
+struct TextSettings {
+  bool DrawingFonts = false;  // "Drawing's fonts": each text in the font of its style
+  TextMeasure Measure;
+};
+
 // A loaded drawing as the renderer reads it: the model and its layer table,
 // which it owns, with what is worked out once per load so that a redraw costs
 // what is visible: the facts of every entity, a box per block, the blocks by
@@ -62,7 +73,7 @@ using ShownLayers = std::vector<LayerShown>;
 // works out refers into the model.
 class PreparedDrawing {
  public:
-  PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers);
+  PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text = {});
   PreparedDrawing(const PreparedDrawing&) = delete;
   PreparedDrawing& operator=(const PreparedDrawing&) = delete;
 
@@ -105,6 +116,16 @@ class PreparedDrawing {
   // How CAD colours draw an entity.
   CadLook CadLookOf(const DxfEntity& entity) const;
 
+  const TextSettings& Text() const { return text_; }
+  // Chooses the drawing's fonts or the default face; the boxes of texts,
+  // which their fonts measure, are worked out again.
+  void SetDrawingFonts(bool on);
+  // The index of the text style `name` (as texts name it) in Model().Styles; -1 for none.
+  int StyleIndex(std::string_view name) const;
+  // The face of style k under the drawing's fonts; there only once they
+  // are chosen (Text().DrawingFonts), when fontconfig is asked for them.
+  const TextFace& StyleFontFace(size_t k) const { return styleFaces_[k]; }
+
   // The colours redraws use; the viewer's own palette on white unless chosen.
   const ColorChoice& Colors() const { return colors_; }
   void SetColors(const ColorChoice& colors) { colors_ = colors; }
@@ -116,6 +137,7 @@ class PreparedDrawing {
   const Box& Extents() const { return extents_; }
 
  private:
+  void ComputeFacts();
   void ComputeBlockBoxes();
   void ComputeBlockFacts(size_t k);
   void IndexLayers();
@@ -134,6 +156,9 @@ class PreparedDrawing {
 
   std::unordered_map<std::string_view, LayerLook> layerLooks_;
   ColorChoice colors_;
+  TextSettings text_;
+  std::unordered_map<std::string_view, int> styleIndices_;
+  std::vector<TextFace> styleFaces_;
   std::unordered_map<std::string_view, int> layerIndices_;
   std::vector<std::string_view> layerNames_;
   std::vector<Rgb> layerRgbs_;

@@ -3,11 +3,13 @@
 #include <QPolygonF>
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "render/geometry.h"
 
@@ -109,6 +111,13 @@ namespace {
 
 // Runs are measured and painted from fonts of this pixel size, scaled.
 constexpr int kRunFontPixels = 64;
+// So many texts of one face are kept measured, and so many laid out; past
+// that the kept ones are let go.
+constexpr size_t kMostMeasuredTexts = size_t(1) << 18;
+constexpr size_t kMostLaidOutTexts = 8192;
+// Longer texts are measured and drawn by their first characters: no area
+// shows more of one line.
+constexpr size_t kLongestRun = 4096;
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -119,8 +128,8 @@ void RunFonts::SetFamily(const QString& family) {
   fonts_.clear();
 }
 
-const RunFonts::Realised& RunFonts::Of(const TextFace& face) {
-  for (const auto& [known, realised] : fonts_)
+RunFonts::Realised& RunFonts::Of(const TextFace& face) {
+  for (auto& [known, realised] : fonts_)
     if (known == face) return realised;
   if (fonts_.size() > 64) fonts_.clear();
   QFont font;
@@ -139,14 +148,45 @@ const RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setStrikeOut(face.StrikeOut);
   font.setPixelSize(kRunFontPixels);
   const double capHeight = QFontMetricsF(font).capHeight();
-  Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels};
-  return fonts_.emplace_back(face, realised).second;
+  Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels, {}, {}};
+  return fonts_.emplace_back(face, std::move(realised)).second;
+}
+
+double RunFonts::Advance(std::string_view text, const TextFace& face) {
+  if (text.empty()) return 0;
+  text = FirstCharacters(text, kLongestRun);
+  Realised& realised = Of(face);
+  if (const auto known = realised.Advances.find(text); known != realised.Advances.end()) return known->second;
+  if (realised.Advances.size() >= kMostMeasuredTexts) realised.Advances.clear();
+  const double advance = QFontMetricsF(realised.Font).horizontalAdvance(ToQString(text)) / realised.CapHeight;
+  return realised.Advances.emplace(std::string(text), advance).first->second;
+}
+
+const RunFonts::LaidOut& RunFonts::Layout(std::string_view text, const TextFace& face) {
+  text = FirstCharacters(text, kLongestRun);
+  Realised& realised = Of(face);
+  if (const auto known = realised.Layouts.find(text); known != realised.Layouts.end()) return known->second;
+  if (realised.Layouts.size() >= kMostLaidOutTexts) realised.Layouts.clear();
+  QTextLayout layout(ToQString(text), realised.Font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  LaidOut laidOut;
+  // The line knows its ascent once the layout is ended.
+  if (line.isValid()) laidOut.Ascent = line.ascent();
+  laidOut.Runs = layout.glyphRuns();
+  return realised.Layouts.emplace(std::string(text), std::move(laidOut)).first->second;
+}
+
+TextMeasure RunFontMeasure(const QString& family) {
+  auto fonts = std::make_shared<RunFonts>();
+  fonts->SetFamily(family);
+  return [fonts](std::string_view text, const TextFace& face) { return fonts->Advance(text, face); };
 }
 
 double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face) {
-  if (text.empty()) return 0;
-  const RunFonts::Realised& realised = fonts.Of(face);
-  return QFontMetricsF(realised.Font).horizontalAdvance(ToQString(text)) / realised.CapHeight;
+  return fonts.Advance(text, face);
 }
 
 void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, const TextFace& face,
@@ -156,12 +196,12 @@ void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, con
   if (text.empty() || !std::isfinite(along) || !std::isfinite(up) || !std::isfinite(frame.X) ||
       !std::isfinite(frame.Y) || area == 0)
     return;
-  const double advance = TextRunAdvance(fonts, text, face);
+  if (up > kTallestTextInAreas * std::max(width, height) || up > kTallestText) return;
+  const double advance = fonts.Advance(text, face);
   // The run lies within its advance along the baseline and between a
   // descender below and an accent above it.
   const double reach = (advance + 2) * along + 2 * up;
   if (frame.X + reach < 0 || frame.Y + reach < 0 || frame.X - reach > width || frame.Y - reach > height) return;
-  if (up > kTallestTextInAreas * std::max(width, height) || up > kTallestText) return;
   painter.save();
   if (up < kSmallestText) {
     painter.setPen(QPen(color, 1));
@@ -169,15 +209,16 @@ void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, con
     return painter.restore();
   }
   const RunFonts::Realised& realised = fonts.Of(face);
+  const RunFonts::LaidOut& laidOut = fonts.Layout(text, face);
   const double unit = 1 / realised.CapHeight;
   // Glyph space has y downwards from the baseline; text units have it upwards.
   painter.setTransform(QTransform(frame.AlongX * unit, frame.AlongY * unit, -frame.UpX * unit, -frame.UpY * unit,
                                   frame.X, frame.Y),
                        true);
-  painter.setFont(realised.Font);
+  painter.translate(0, -laidOut.Ascent);
   painter.setPen(QPen(color));
   painter.setRenderHint(QPainter::TextAntialiasing, edges == TextEdges::Smooth);
-  painter.drawText(QPointF(0, 0), ToQString(text));
+  for (const QGlyphRun& run : laidOut.Runs) painter.drawGlyphRun(QPointF(0, 0), run);
   painter.restore();
 }
 

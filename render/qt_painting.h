@@ -5,6 +5,8 @@
 // realised and where its glyphs are put.
 
 #include <QColor>
+#include <QGlyphRun>
+#include <QList>
 #include <QFont>
 #include <QLineF>
 #include <QPainter>
@@ -12,12 +14,15 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "render/drawing_surface.h"
+#include "render/prepared_drawing.h"
 
 namespace DXF {
 
@@ -53,15 +58,34 @@ class RealisedFonts {
 
 enum class TextEdges { Smooth, Hard };
 
+// Strings as keys of a map that is searched with views, without a copy.
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 // The Qt fonts of text runs, one per face, at one reference size from which
-// runs are measured and painted scaled.
+// runs are measured and painted scaled; with each, the texts measured and
+// laid out in it, so that a text met again (in every insertion of a block,
+// at every redraw) is neither measured nor shaped again.
 class RunFonts {
  public:
+  // A text shaped into glyphs at the reference size, fallback fonts
+  // included (a CJK text in a Latin face).
+  struct LaidOut {
+    QList<QGlyphRun> Runs;
+    double Ascent = 0;  // where the baseline lies below the runs' origin, in pixels
+  };
   struct Realised {
     QFont Font;
     double CapHeight = 1;  // of a capital letter at the reference size, in pixels
+    std::unordered_map<std::string, double, StringHash, std::equal_to<>> Advances;  // in text units
+    std::unordered_map<std::string, LaidOut, StringHash, std::equal_to<>> Layouts;
   };
-  const Realised& Of(const TextFace& face);
+  Realised& Of(const TextFace& face);
+  // The advance of `text` in text units (capital heights).
+  double Advance(std::string_view text, const TextFace& face);
+  const LaidOut& Layout(std::string_view text, const TextFace& face);
   // The family of the surface's own face (TextFace::Family empty), as
   // RealisedFonts::SetFamily; empty for the closest match of "Arial Black".
   void SetFamily(const QString& family);
@@ -70,6 +94,10 @@ class RunFonts {
   std::vector<std::pair<TextFace, Realised>> fonts_;
   QString family_;
 };
+
+// The measure of texts that a drawing's boxes and layouts use (see
+// TextSettings): the advances of RunFonts in `family` (as SetFamily).
+TextMeasure RunFontMeasure(const QString& family = {});
 
 // The advance of `text` in `face`, in text units (capital heights).
 double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face);

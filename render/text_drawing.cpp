@@ -1,7 +1,9 @@
 // The drawing and the box of a line of text (TEXT and the kinds that share
 // its placement).
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,6 +17,27 @@ namespace DXF {
 
 namespace {
 
+// How far a descender reaches below the baseline, in capital heights, as in
+// most fonts: where a text justified to its bottom stands.
+constexpr double kDescent = 0.3;
+// How far accents reach above the baseline, in capital heights.
+constexpr double kAscent = 1.3;
+// A text drawn smaller than this many pixels is a line along its baseline.
+constexpr double kSmallestGlyphs = 2;
+// Beyond these a width factor or an oblique angle is no text: the style's, or none, is used.
+constexpr double kWidestFactor = 100;
+constexpr double kSteepestOblique = 85;
+
+// The justifications (72 and 73) and mirror flags (71) as files give them.
+constexpr int kLeft = 0, kCentre = 1, kRight = 2, kAligned = 3, kMiddle = 4, kFit = 5;
+constexpr int kBaseline = 0, kBottom = 1, kHalfway = 2, kTop = 3;
+constexpr int kBackwards = 2, kUpsideDown = 4;
+
+// A small whole number, or `fallback` for anything else.
+int SmallInt(double number, int least, int most, int fallback) {
+  return number >= least && number <= most ? static_cast<int>(number) : fallback;
+}
+
 SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   using namespace TextPositions;
   SingleLineText text;
@@ -23,24 +46,107 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   ReadNumber(e, Height, text.Height);
   ReadNumber(e, Rotation, text.Rotation);
   text.String = ReadText(e, String, spelled);
+  if (e.Values.size() <= Style) return text;  // a plain text holds no placement terms
+  text.HasAlignment = true;
+  ReadNumber(e, AlignmentX, text.Alignment.X);
+  ReadNumber(e, AlignmentY, text.Alignment.Y);
+  ReadNumber(e, WidthFactor, text.WidthFactor);
+  ReadNumber(e, Oblique, text.Oblique);
+  text.Generation = static_cast<int>(ReadFlags(e, Generation) & (kBackwards | kUpsideDown));
+  text.Horizontal = SmallInt(Number(e, TextPositions::Horizontal), kLeft, kFit, kLeft);
+  text.Vertical = SmallInt(Number(e, TextPositions::Vertical), kBaseline, kTop, kBaseline);
+  // A style is a name; a number there is the position's default.
+  if (e.Values[Style].Value.IsText()) text.Style = e.Values[Style].Value.TextView();
   return text;
 }
 
-}  // namespace
+// The terms a text is drawn with: its own where it gives them, else its style's.
+struct ResolvedTerms {
+  double Height = 0, WidthFactor = 1, Oblique = 0;
+  int Generation = 0;
+};
 
-TextStyleTerms StyleTermsOf(const PreparedDrawing&, std::string_view) { return {}; }
+bool UsableWidthFactor(double factor) { return factor >= 1 / kWidestFactor && factor <= kWidestFactor; }
+bool UsableOblique(double degrees) { return std::fabs(degrees) <= kSteepestOblique; }
 
-TextFace StyleFace(const PreparedDrawing&, std::string_view) { return {}; }
-
-TextFace NamedFace(const PreparedDrawing&, std::string_view, bool, bool) { return {}; }
-
-double MeasureAdvance(const PreparedDrawing&, std::string_view text, const TextFace&) {
-  return SurfaceBase::kEstimatedAdvance * double(CountUtf8Characters(text));
+ResolvedTerms ResolveTerms(const SingleLineText& text, const TextStyleTerms& style) {
+  ResolvedTerms terms;
+  terms.Height = text.Height != 0 ? text.Height : style.FixedHeight;
+  terms.WidthFactor = text.WidthFactor != 1 && UsableWidthFactor(text.WidthFactor) ? text.WidthFactor : style.WidthFactor;
+  terms.Oblique = text.Oblique != 0 && UsableOblique(text.Oblique) ? text.Oblique : style.Oblique;
+  terms.Generation = (text.Generation != 0 ? text.Generation : style.Generation) & (kBackwards | kUpsideDown);
+  return terms;
 }
 
-// Under a uniform map the text turns with the map's own terms and keeps
-// reading forwards; under any other, it runs along its mapped baseline.
-void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) {
+// A text that asks for nothing beyond its point, height and turn, in the
+// default face: drawn as texts always were, by Print.
+bool IsPlain(const SingleLineText& text, const TextStyleTerms& style, const TextFace& face) {
+  const bool justified = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline);
+  const ResolvedTerms terms = ResolveTerms(text, style);
+  return !justified && face == TextFace{} && terms.WidthFactor == 1 && terms.Oblique == 0 && terms.Generation == 0 &&
+         (text.Height != 0 || style.FixedHeight == 0);
+}
+
+// A text placed in the coordinates of its list: the left end of its
+// baseline, one text unit along the baseline and one up the characters, and
+// the advance of its string in text units.
+struct LineFrame {
+  Point Origin, Along, Up;
+  double Advance = 0;
+};
+
+Point Turned(double u, double v, double c, double s) { return {u * c - v * s, u * s + v * c}; }
+
+bool IsFinite(const Point& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face) {
+  ResolvedTerms terms = ResolveTerms(text, StyleTermsOf(drawing, text.Style));
+  const double advance = MeasureAdvance(drawing, text.String, face);
+  double turn = std::isfinite(text.Rotation) ? DegreesToRadians(text.Rotation) : 0;
+  Point anchor = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline) ? text.Alignment
+                                                                                               : text.Insertion;
+  double u = 0, v = 0;  // where the anchor lies from the baseline's left end, in text units
+  const Point span{text.Alignment.X - text.Insertion.X, text.Alignment.Y - text.Insertion.Y};
+  const double length = std::hypot(span.X, span.Y);
+  const bool between = text.Horizontal == kAligned || text.Horizontal == kFit;
+  if (between && length > 0 && std::isfinite(length) && advance > 0) {
+    // The baseline runs from the insertion point to the alignment point.
+    anchor = text.Insertion;
+    turn = std::atan2(span.Y, span.X);
+    if (text.Horizontal == kAligned)
+      terms.Height = length / (advance * terms.WidthFactor);
+    else if (terms.Height > 0)
+      terms.WidthFactor = length / (advance * terms.Height);
+  } else if (between) {
+    anchor = text.Insertion;  // two equal points: the text stands at the first, in its own size
+  } else {
+    const double width = advance * terms.WidthFactor;
+    if (text.Horizontal == kCentre || text.Horizontal == kMiddle) u = width / 2;
+    if (text.Horizontal == kRight) u = width;
+    if (text.Horizontal == kMiddle || text.Vertical == kHalfway) v = 0.5;
+    if (text.Horizontal != kMiddle && text.Vertical == kBottom) v = -kDescent;
+    if (text.Horizontal != kMiddle && text.Vertical == kTop) v = 1;
+  }
+  const double height = terms.Height;
+  if (!(height > 0) || !std::isfinite(height) || !IsFinite(anchor)) return std::nullopt;
+  // Mirroring turns the text about its anchor.
+  const double alongSign = (terms.Generation & kBackwards) ? -1 : 1;
+  const double upSign = (terms.Generation & kUpsideDown) ? -1 : 1;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const double slant = std::tan(DegreesToRadians(terms.Oblique));
+  LineFrame frame;
+  frame.Along = Turned(alongSign * height * terms.WidthFactor, 0, c, s);
+  frame.Up = Turned(alongSign * height * slant, upSign * height, c, s);
+  frame.Origin = {anchor.X - u * frame.Along.X - v * frame.Up.X, anchor.Y - u * frame.Along.Y - v * frame.Up.Y};
+  frame.Advance = advance;
+  if (!IsFinite(frame.Origin) || !IsFinite(frame.Along) || !IsFinite(frame.Up)) return std::nullopt;
+  return frame;
+}
+
+// Print's way: the text's cell stands on its insertion point; under a
+// uniform map it turns with the map's own terms and keeps reading forwards,
+// under any other it runs along its mapped baseline.
+void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   const Mapping& m = context.Map;
   const Point at = m.Apply(text.Insertion.X, text.Insertion.Y);
   const double turned = m.IsUniform() ? text.Rotation + RadiansToDegrees(m.Turn())
@@ -50,7 +156,7 @@ void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) 
 
 // Its insertion point, `height` above it and an estimate of its width (one
 // height a character), turned with the text.
-Box SingleLineTextBox(const PreparedDrawing&, const SingleLineText& text) {
+Box PlainTextBox(const SingleLineText& text) {
   const double x = text.Insertion.X, y = text.Insertion.Y, height = text.Height;
   const double turn = DegreesToRadians(text.Rotation);
   const double width = height * double(CountUtf8Characters(text.String));
@@ -58,6 +164,81 @@ Box SingleLineTextBox(const PreparedDrawing&, const SingleLineText& text) {
   Box box;
   for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{width, 0.0}, std::pair{0.0, height}, std::pair{width, height}})
     box.Extend(x + u * c - v * s, y + u * s + v * c);
+  return box;
+}
+
+}  // namespace
+
+TextStyleTerms StyleTermsOf(const PreparedDrawing& drawing, std::string_view style) {
+  const int k = drawing.StyleIndex(style.empty() ? std::string_view("STANDARD") : style);
+  if (k < 0) return {};
+  const DxfTextStyle& read = drawing.Model().Styles[size_t(k)];
+  TextStyleTerms terms;
+  terms.FixedHeight = read.FixedHeight;
+  terms.WidthFactor = UsableWidthFactor(read.WidthFactor) ? read.WidthFactor : 1;
+  terms.Oblique = UsableOblique(read.Oblique) ? read.Oblique : 0;
+  terms.Generation = read.Generation & (kBackwards | kUpsideDown);
+  return terms;
+}
+
+TextFace StyleFace(const PreparedDrawing& drawing, std::string_view style) {
+  if (!drawing.Text().DrawingFonts) return {};
+  const int k = drawing.StyleIndex(style.empty() ? std::string_view("STANDARD") : style);
+  // A style the table does not hold has the font of STANDARD's default, an SHX font.
+  return k < 0 ? ShxFontFace() : drawing.StyleFontFace(size_t(k));
+}
+
+TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool bold, bool italic) {
+  if (!drawing.Text().DrawingFonts) return {};
+  TextFace face = GuessedFontFace(family);
+  face.Bold = face.Bold || bold;
+  face.Italic = face.Italic || italic;
+  return face;
+}
+
+double MeasureAdvance(const PreparedDrawing& drawing, std::string_view text, const TextFace& face) {
+  if (text.empty()) return 0;
+  if (const TextMeasure& measure = drawing.Text().Measure) {
+    const double advance = measure(text, face);
+    if (advance >= 0 && std::isfinite(advance)) return advance;
+  }
+  return SurfaceBase::kEstimatedAdvance * double(CountUtf8Characters(text));
+}
+
+void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) {
+  const TextFace face = StyleFace(context.Drawing, text.Style);
+  if (IsPlain(text, StyleTermsOf(context.Drawing, text.Style), face)) return DrawPlainText(context, text);
+  const std::optional<LineFrame> frame = FrameOf(context.Drawing, text, face);
+  if (!frame || frame->Advance == 0) return;
+  const Mapping& m = context.Map;
+  const Point origin = m.Apply(frame->Origin.X, frame->Origin.Y);
+  const auto mapped = [&](const Point& axis) {
+    const Point end = m.Apply(frame->Origin.X + axis.X, frame->Origin.Y + axis.Y);
+    return Point{end.X - origin.X, end.Y - origin.Y};
+  };
+  const Point along = mapped(frame->Along), up = mapped(frame->Up);
+  // Surface coordinates have y downwards.
+  const double upPixels = context.UnitsPerPixel > 0 ? std::hypot(up.X, up.Y) / context.UnitsPerPixel : kSmallestGlyphs;
+  if (upPixels < kSmallestGlyphs) {
+    const double reach = frame->Advance;
+    context.Surface.Line(float(origin.X), float(-origin.Y), float(origin.X + reach * along.X),
+                         float(-(origin.Y + reach * along.Y)), context.Color);
+    return;
+  }
+  const TextFrame placed{float(origin.X), float(-origin.Y), float(along.X), float(-along.Y), float(up.X), float(-up.Y)};
+  context.Surface.DrawTextRun(text.String, face, placed, context.Color);
+}
+
+Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
+  const TextFace face = StyleFace(drawing, text.Style);
+  if (IsPlain(text, StyleTermsOf(drawing, text.Style), face)) return PlainTextBox(text);
+  const std::optional<LineFrame> frame = FrameOf(drawing, text, face);
+  Box box;
+  if (!frame || frame->Advance == 0) return box;
+  for (const double u : {0.0, frame->Advance})
+    for (const double v : {-kDescent, kAscent})
+      box.Extend(frame->Origin.X + u * frame->Along.X + v * frame->Up.X,
+                 frame->Origin.Y + u * frame->Along.Y + v * frame->Up.Y);
   return box;
 }
 

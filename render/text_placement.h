@@ -4,6 +4,7 @@
 // into one record, placed and measured the same way for all of them.
 
 #include <string_view>
+#include <vector>
 
 #include "render/drawing_surface.h"
 #include "render/entity_rendering.h"
@@ -43,6 +44,14 @@ TextFace StyleFace(const PreparedDrawing& drawing, std::string_view style);
 // The face of a font that a text names inline (an MTEXT's \f code), in the
 // same manner.
 TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool bold, bool italic);
+
+// Under the drawing's fonts: the one light sans-serif face of the SHX fonts,
+// which cannot be read; the face a font name (an SHX or TrueType file, a
+// family) asks for, without fontconfig; and the installed faces of a STYLE
+// table's fonts, each found through fontconfig, in the table's order.
+TextFace ShxFontFace();
+TextFace GuessedFontFace(std::string_view font);
+std::vector<TextFace> DrawingFontFaces(const std::vector<DxfTextStyle>& styles);
 
 // The advance of `text` in `face`, in text units (see TextFrame), by the
 // measure the drawing's boxes and layouts use, so that a text is laid out

@@ -26,7 +26,7 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                {"CIRCLE", EntityKind::Circle, 3, 6, CirclePositions::ExtrusionZ},
                {"ARC", EntityKind::Arc, 5, 8, ArcPositions::ExtrusionZ},
                {"ELLIPSE", EntityKind::Ellipse, 7, 10, EllipsePositions::ExtrusionZ},
-               {"TEXT", EntityKind::Text, 5, 8, TextPositions::ExtrusionZ},
+               {"TEXT", EntityKind::Text, 5, 16, TextPositions::ExtrusionZ, {TextPositions::WidthFactor}},
                {"INSERT", EntityKind::Insert, 6, 13, InsertPositions::ExtrusionZ,
                 {InsertPositions::Columns, InsertPositions::Rows}},
                {"DIMENSION", EntityKind::Dimension, 11, 11, 0},

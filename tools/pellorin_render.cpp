@@ -25,6 +25,7 @@
 #include "dxf/loader.h"
 #include "dxf/text.h"
 #include "render/prepared_drawing.h"
+#include "render/qt_painting.h"
 #include "tools/drawing_export.h"
 #include "view/view_scale.h"
 
@@ -33,7 +34,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: pellorin-render FILE -o OUT [--size WxH] [--layer NAME]... [--page NAME] [--landscape|--portrait]\n"
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
-    "                       [--time-limit MS]\n"
+    "                       [--drawing-fonts] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
     "\n"
     "Draws a DXF file fitted as the viewer fits it, to OUT: a .png or .jpg\n"
@@ -45,6 +46,9 @@ constexpr const char* kUsage =
     "--cad-colours draws colour numbers 1 to 255 as CAD programs do, true\n"
     "colours and BYBLOCK included; --background black draws an image on black,\n"
     "colour 7 in white (SVG and PDF stay on white).\n"
+    "--drawing-fonts draws each text in the font of its text style (the\n"
+    "closest installed family; SHX fonts in one light sans-serif) instead of\n"
+    "the one heavy face.\n"
     "--view draws that rectangle of the drawing, whole and centred, instead of\n"
     "the fitted drawing.\n"
     "--thumbnail writes a PNG picture of the whole drawing, SIZE pixels on its\n"
@@ -65,6 +69,7 @@ struct Options {
   int ThumbnailSide = 0;  // 0: not a thumbnail
   int TimeLimitMs = -1;   // -1: none given
   bool Help = false;
+  bool DrawingFonts = false;
 };
 
 // The error for layer names the drawing has no layer of, which lists its
@@ -179,6 +184,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       error = ReadBackground(argv[++i], options.Export.Colors.Back);
     else if (argument == "--cad-colours")
       options.Export.Colors.Scheme = DXF::ColorScheme::Cad;
+    else if (argument == "--drawing-fonts")
+      options.DrawingFonts = true;
     else if (argument == "--view")
       error = ReadView(argv[++i], options.Export.View);
     else if (argument == "--landscape")
@@ -317,7 +324,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "line %lld: %s\n", static_cast<long long>(problem.Line), problem.Message.c_str());
 
   const auto drawStart = std::chrono::steady_clock::now();
-  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
+  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
+                                      DXF::TextSettings{options.DrawingFonts, DXF::RunFontMeasure()});
   // Layer names are kept upper-cased, as every name of the model.
   for (const std::string& layer : options.Layers) options.Export.Layers.push_back(DXF::UpperAscii(layer));
   if (const std::string unknown = UnknownLayers(prepared, options.Export.Layers); !unknown.empty()) {

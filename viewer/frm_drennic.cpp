@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "dxf/entity_parser.h"
+#include "render/qt_painting.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
@@ -268,6 +269,12 @@ void frmDrennic::AddColourActions() {
   connect(DarkBackgroundAction, &QAction::toggled, this, [this](bool on) {
     ShowInColors({colors_.Scheme, on ? Background::Black : Background::White});
   });
+  DrawingFontsAction = menu_.DrawingFonts;
+  connect(DrawingFontsAction, &QAction::toggled, this, [this](bool on) {
+    if (!Prepared) return;
+    Prepared->SetDrawingFonts(on);
+    Navigation.Redraw();
+  });
 }
 
 void frmDrennic::ShowInColors(const ColorChoice& colors) {
@@ -362,7 +369,8 @@ void frmDrennic::OpenFile(const QString& path) {
   Navigation.SetDrawing(nullptr);
   snapGrid_ = SnapGrid();
   Prepared.reset();
-  Prepared = std::make_unique<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable));
+  Prepared = std::make_unique<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable),
+                                               TextSettings{DrawingFontsAction->isChecked(), RunFontMeasure()});
   snapGrid_ = SnapGrid(*Prepared);
   Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());

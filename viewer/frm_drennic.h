@@ -74,6 +74,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // background (Ctrl+Shift+B), for this session; switching redraws at once.
   QAction* CadColoursAction = nullptr;
   QAction* DarkBackgroundAction = nullptr;
+  // Checkable (Ctrl+Shift+F), for this session: each text in its style's font.
+  QAction* DrawingFontsAction = nullptr;
 
   // The loaded drawing; an empty one until a file was read.
   const DxfDrawing& CurrentDrawing() const { return Prepared ? Prepared->Model() : noDrawing_; }

@@ -43,6 +43,9 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.DarkBackground = AddAction(view, "&Dark background", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)});
   menu.DarkBackground->setCheckable(true);
   menu.DarkBackground->setObjectName("actDarkBackground");
+  menu.DrawingFonts = AddAction(view, "Drawing's &fonts", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+  menu.DrawingFonts->setCheckable(true);
+  menu.DrawingFonts->setObjectName("actDrawingFonts");
 
   QMenu& help = *bar.addMenu("&Help");
   menu.About = AddAction(help, "&About", {});

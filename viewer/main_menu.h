@@ -19,6 +19,7 @@ struct MainMenu {
   QAction* Measure = nullptr;    // checkable: the measure tool is latched
   QAction* CadColours = nullptr;      // checkable: the drawing's own colours instead of the sixteen
   QAction* DarkBackground = nullptr;  // checkable
+  QAction* DrawingFonts = nullptr;    // checkable: each text in its style's font instead of the one face
   QAction* About = nullptr;
 };
 
