@@ -37,6 +37,11 @@ std::vector<FixedPosition> InsertLayout() {
                       {{70, 1, true}, {71, 1, true}, {44, 0, true}, {45, 0, true}});
 }
 
+// WIPEOUT's and IMAGE's terms (ImagePositions); a size of one pixel unless given.
+std::vector<FixedPosition> ImageLayout() {
+  return {{10}, {20}, {11}, {21}, {12}, {22}, {13, 1}, {23, 1}, {70}, {280}, {71}, {340}};
+}
+
 std::string ShortNumber(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
@@ -93,6 +98,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                                                    SplinePositions::Knot, SplinePositions::Weight,
                                                    SplinePositions::FitX, SplinePositions::FitY})),
                 CheckSpline),
+      InWorldCoordinates(MakeKindLayout(EntityKind::Wipeout, "WIPEOUT", ImageLayout(),
+                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
+      InWorldCoordinates(MakeKindLayout(EntityKind::Image, "IMAGE", ImageLayout(),
+                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
   };
   return layouts;
 }

@@ -41,8 +41,10 @@ enum class EntityKind : uint8_t {
   Ray,
   Leader,
   Spline,
+  Wipeout,
+  Image,
 };
-inline constexpr size_t kEntityKindCount = 19;
+inline constexpr size_t kEntityKindCount = 21;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -110,6 +112,18 @@ namespace SplinePositions {
 inline constexpr size_t Flags = 0, Degree = 1;  // then the repeated groups
 inline constexpr int ControlX = 10, ControlY = 20, Knot = 40, Weight = 41, FitX = 11, FitY = 21;
 inline constexpr uint32_t Closed = 1;  // of the flags; periodic 2, rational 4 and planar 8 change nothing drawn
+}
+// WIPEOUT and IMAGE share one layout: the insertion point (the outer corner
+// of the image's bottom-left pixel), the vectors of one pixel along a row and
+// up a column, the size in pixels, the display flags, the clipping state, the
+// clip boundary's type and the handle of the IMAGEDEF; the clip boundary's
+// vertices follow as repeated groups 14 and 24, in pixel coordinates with
+// (-0.5, -0.5) the outer corner of the top-left pixel and y running down.
+namespace ImagePositions {
+inline constexpr size_t X = 0, Y = 1, PixelAlongX = 2, PixelAlongY = 3, PixelUpX = 4, PixelUpY = 5, Width = 6,
+                        Height = 7, Flags = 8, Clipping = 9, BoundaryType = 10, Definition = 11;
+inline constexpr int BoundaryX = 14, BoundaryY = 24;
+inline constexpr int RectangleBoundary = 1;  // of the boundary type: two opposite corners; 2 is a polygon
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -48,6 +48,11 @@
 //              repeated: control points (10, 20), knots (40), weights (41), fit points (11, 21); a
 //              spline of a degree outside 1..10, with fewer control points than its degree + 1, or
 //              without control points and with fewer than two fit points is dropped
+//   IMAGE      0 insertion x (10), 1 insertion y (20), 2..3 one pixel along a row (11, 21), 4..5 one pixel
+//              up a column (12, 22), 6 width and 7 height in pixels (13, 23; 1 when absent), 8 display
+//              flags (70), 9 clipping state (280), 10 clip boundary type (71: 1 rectangle, 2 polygon),
+//              11 the IMAGEDEF's handle (340); the clip boundary's vertices follow as repeated groups
+//              14 and 24, in pixel coordinates; WIPEOUT the same, its boundary being what it covers
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

@@ -17,6 +17,7 @@
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
 #include "dxf/entity_parser.h"
+#include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
@@ -176,6 +177,7 @@ class SectionWalker {
     if (name == "TABLES") return ReadTables();
     if (name == "BLOCKS") return ReadBlocks();
     if (name == "ENTITIES") return ReadEntities();
+    if (name == "OBJECTS") return ReadImageObjects(pairs_, log_, drawing_.ImageFiles);
     return true;
   }
 
@@ -376,6 +378,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
     const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
+    if (parsed.Loaded()) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }

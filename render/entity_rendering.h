@@ -5,7 +5,7 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders). A kind that is drawn is one entry of the table and its two
+// and leaders, image_drawing.cpp those of wipeouts and images). A kind that is drawn is one entry of the table and its two
 // functions.
 
 #include <cstddef>
@@ -47,7 +47,8 @@ class BlockPainter {
 // blocks; the part of the drawing the surface shows and how many drawing
 // units a pixel spans (0 when the scale gives none), both in drawing
 // coordinates, for curves flattened to a pixel and lines cut to the view.
-// The pen's width and style are set already.
+// The pen's width and style are set already. `Background` is the colour the
+// drawing is shown on, which a wipeout fills with.
 struct DrawContext {
   DrawingSurface& Surface;
   const PreparedDrawing& Drawing;
@@ -57,6 +58,7 @@ struct DrawContext {
   BlockPainter& Blocks;
   const Box& Visible;
   double UnitsPerPixel;
+  Rgb Background;
 };
 
 // The box of an entity in the coordinates of its list, empty when it draws
@@ -106,6 +108,8 @@ Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int 
 Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -124,5 +128,7 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place);
 void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
+void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place);
+void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

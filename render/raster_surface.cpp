@@ -284,4 +284,11 @@ void RasterSurface::SetPictureToImage() {
   picture_ = image_;
 }
 
+bool RasterSurface::DrawImage(const std::string& path, const ImageCorners& corners) {
+  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
+  const QRectF area(0, 0, WidthPixels(), HeightPixels());
+  return PaintImage(Painter(), images_, path, pixel(corners.TopLeft), pixel(corners.TopRight),
+                    pixel(corners.BottomLeft), area);
+}
+
 }  // namespace DXF

@@ -83,6 +83,14 @@ bool RecordingSurface::DeleteObject(FontHandle font) {
   return deleted;
 }
 
+bool RecordingSurface::DrawImage(const std::string& path, const ImageCorners& corners) {
+  const auto& [topLeft, topRight, bottomLeft] = corners;
+  if (Keeping())
+    Calls.push_back({"Image", {topLeft.X, topLeft.Y, topRight.X, topRight.Y, bottomLeft.X, bottomLeft.Y}, {}, path,
+                     {}, {}});
+  return ShowsImages;
+}
+
 bool RecordingSurface::Keeping() {
   ++CallCount;
   return Calls.size() < KeepAtMost;

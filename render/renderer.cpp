@@ -133,7 +133,9 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
   NestedBlocks blocks(surface, drawing, depth, look, pass);
   const std::optional<Mapping> object = ObjectSystemMapping(e);
   const Mapping& placed = object ? mapping.After(*object) : mapping;
-  draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel}, {entities, index});
+  draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel,
+        BackgroundColor(pass.Colors.Back)},
+       {entities, index});
 }
 
 // What drawing an entity of a block costs beyond the one entity the budget
