@@ -170,11 +170,13 @@ class DrawingSurface {
   virtual void SetEventHandler(SurfaceEvents* handler) = 0;
 
   // Draws the raster image in the file at `path` (any format the surface
-  // reads) into `corners`, whatever the draw mode; false when it cannot be
-  // shown (the file cannot be read, is no image the surface knows, or is too
-  // large to hold), so that the caller shows something in its place. A
-  // surface reads each file once, not at every redraw.
-  virtual bool DrawImage(const std::string& path, const ImageCorners& corners) = 0;
+  // reads) into `corners`, whatever the draw mode, cut to the inside of the
+  // closed outline `clip` (surface coordinates) unless it is empty; false
+  // when it cannot be shown (the file cannot be read, is no image the surface
+  // knows, or is too large to hold), so that the caller shows something in
+  // its place. A surface reads each file once, not at every redraw.
+  virtual bool DrawImage(const std::string& path, const ImageCorners& corners,
+                         std::span<const SurfacePoint> clip) = 0;
 };
 
 }  // namespace DXF

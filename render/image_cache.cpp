@@ -8,11 +8,14 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <QLineF>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "render/qt_painting.h"
 
 namespace DXF {
 
@@ -58,6 +61,8 @@ std::string DecodeImage(QByteArray& bytes, QImage& image) {
 }
 
 int64_t BytesOf(const QImage& image) { return int64_t{image.sizeInBytes()}; }
+
+bool IsFinite(QPointF point) { return std::isfinite(point.x()) && std::isfinite(point.y()); }
 
 }  // namespace
 
@@ -113,8 +118,23 @@ const QImage* ImageCache::Scaled(const std::string& path, QSize size) {
   return entry.Scaled.isNull() ? nullptr : &entry.Scaled;
 }
 
-bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, QPointF topLeft, QPointF topRight,
-                QPointF bottomLeft, const QRectF& area) {
+bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, const ImagePlace& place,
+                const QRectF& area) {
+  const QPointF topLeft = place.TopLeft, topRight = place.TopRight, bottomLeft = place.BottomLeft;
+  if (!IsFinite(topLeft) || !IsFinite(topRight) || !IsFinite(bottomLeft) ||
+      !std::all_of(place.Clip.begin(), place.Clip.end(), IsFinite))
+    return true;
+  // Cut to the area first, as every polygon is: the painter's own arithmetic
+  // would overflow on coordinates far outside it.
+  QRectF shownArea = area;
+  QPainterPath clipPath;
+  if (!place.Clip.isEmpty()) {
+    const QPolygonF clip = ClipPolygon(place.Clip, area.left(), area.top(), area.right(), area.bottom());
+    if (clip.size() < 3) return true;
+    clipPath.addPolygon(clip);
+    clipPath.setFillRule(Qt::OddEvenFill);
+    shownArea &= clip.boundingRect();
+  }
   const QImage* original = cache.Image(path);
   if (!original) return false;
   // The size the image is shown at on the device, which may be scaled from
@@ -122,7 +142,7 @@ bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, Q
   const QTransform toDevice = painter.combinedTransform();
   const double across = QLineF(toDevice.map(topLeft), toDevice.map(topRight)).length();
   const double down = QLineF(toDevice.map(topLeft), toDevice.map(bottomLeft)).length();
-  if (!std::isfinite(across) || !std::isfinite(down)) return false;
+  if (!std::isfinite(across) || !std::isfinite(down)) return true;
   const auto pixels = [](double length, int most) { return int(std::clamp(std::ceil(length), 1.0, double(most))); };
   const QImage* shown =
       cache.Scaled(path, QSize(pixels(across, original->width()), pixels(down, original->height())));
@@ -135,7 +155,7 @@ bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, Q
   if (!invertible) return true;
   // The part of the image that meets the area, with a pixel more around it
   // for the smoothing; far out of the view the map is cut before it is rounded.
-  QRectF reached = fromArea.mapRect(area);
+  QRectF reached = fromArea.mapRect(shownArea);
   const QRectF whole(-1, -1, width + 2, height + 2);
   const bool finite = std::isfinite(reached.left()) && std::isfinite(reached.right()) &&
                       std::isfinite(reached.top()) && std::isfinite(reached.bottom());
@@ -143,8 +163,11 @@ bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, Q
   const QRect visible = reached.toAlignedRect().adjusted(-1, -1, 1, 1) & shown->rect();
   if (visible.isEmpty()) return true;
   painter.save();
+  if (!clipPath.isEmpty()) painter.setClipPath(clipPath, Qt::IntersectClip);
   painter.setTransform(placed, true);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Magnified, each pixel shows as the square it is, as scanned plans are read.
+  const bool magnified = across > 2 * width || down > 2 * height;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, !magnified);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.drawImage(visible.topLeft(), *shown, visible);
   painter.restore();

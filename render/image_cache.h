@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <cstdint>
@@ -55,14 +56,20 @@ class ImageCache {
   uint64_t uses_ = 0;
 };
 
-// Paints the image of the file at `path`, from `cache`, into the
-// parallelogram whose top-left, top-right and bottom-left corners are given
-// in the painter's coordinates, of which `area` is shown; the painter's state
-// is as it was afterwards. Only the part of the image that meets `area` is
-// painted, from the copy scaled to the size it is shown at when that is
-// smaller than the image. False when the image cannot be read; true, with
-// nothing painted, when the parallelogram has no area or misses `area`.
-[[nodiscard]] bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, QPointF topLeft,
-                              QPointF topRight, QPointF bottomLeft, const QRectF& area);
+// Where an image is painted, in the painter's coordinates: the corners of
+// its parallelogram, and the outline it is cut to (none when empty).
+struct ImagePlace {
+  QPointF TopLeft, TopRight, BottomLeft;
+  QPolygonF Clip;
+};
+
+// Paints the image of the file at `path`, from `cache`, into `place`, of
+// which `area` is shown; the painter's state is as it was afterwards. Only
+// the part of the image that meets `area` is painted, from the copy scaled to
+// the size it is shown at when that is smaller than the image. False when the
+// image cannot be read; true, with nothing painted, when the parallelogram or
+// the clip has no area or misses `area`, or a point is not finite.
+[[nodiscard]] bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, const ImagePlace& place,
+                              const QRectF& area);
 
 }  // namespace DXF

@@ -64,16 +64,15 @@ std::vector<Point> BoundaryVertices(const DxfEntity& e) {
   return vertices;
 }
 
-// The outline of what a wipeout covers, in the coordinates of its list: a
-// rectangle from two opposite corners, a polygon from three vertices or more,
-// and the whole image when the boundary gives neither.
-std::vector<Point> WipeoutOutline(const DxfEntity& e) {
+// The clip boundary, in the coordinates of its list: a rectangle from two
+// opposite corners (the first two of a rectangular boundary), a polygon from
+// three vertices or more, and the whole image when the boundary gives
+// neither. What a wipeout covers.
+std::vector<Point> ClipOutline(const DxfEntity& e) {
   const ImageFrame frame = FrameOf(e);
   std::vector<Point> vertices = BoundaryVertices(e);
-  const bool rectangle = vertices.size() == 2 ||
-                         (ReadFlags(e, ImagePositions::BoundaryType) == ImagePositions::RectangleBoundary &&
-                          vertices.size() > 2);
-  if (rectangle) {
+  const bool rectangular = ReadFlags(e, ImagePositions::BoundaryType) == ImagePositions::RectangleBoundary;
+  if (vertices.size() == 2 || (rectangular && vertices.size() > 2)) {
     const Point a = vertices[0], b = vertices[1];
     vertices = {a, {b.X, a.Y}, b, {a.X, b.Y}};
   } else if (vertices.size() < 3) {
@@ -84,8 +83,17 @@ std::vector<Point> WipeoutOutline(const DxfEntity& e) {
   return vertices;
 }
 
-std::array<Point, 4> ImageCornersOf(const ImageFrame& frame) {
+// Whether an image is cut to its clip boundary (its clipping state, 280, is on).
+bool IsClipped(const DxfEntity& e) { return ReadFlags(e, ImagePositions::Clipping) == 1; }
+
+std::vector<Point> ImageCornersOf(const ImageFrame& frame) {
   return {frame.BottomLeft(), frame.BottomRight(), frame.TopRight(), frame.TopLeft()};
+}
+
+// What an image's frame runs along: its clip boundary when it is clipped,
+// its corners otherwise.
+std::vector<Point> FrameOutline(const DxfEntity& e, const ImageFrame& frame) {
+  return IsClipped(e) ? ClipOutline(e) : ImageCornersOf(frame);
 }
 
 Box BoxOf(std::span<const Point> points) {
@@ -93,6 +101,15 @@ Box BoxOf(std::span<const Point> points) {
   for (const Point& point : points)
     if (IsFinite(point)) box.Extend(point.X, point.Y);
   return box;
+}
+
+// The points mapped into the drawing; false when one is not finite there.
+bool MapInto(const DrawContext& context, std::vector<Point>& points) {
+  for (Point& point : points) {
+    point = context.Map.Apply(point.X, point.Y);
+    if (!IsFinite(point)) return false;
+  }
+  return true;
 }
 
 SurfacePoint OnSurface(Point drawingPoint) { return {float(drawingPoint.X), float(-drawingPoint.Y)}; }
@@ -106,11 +123,11 @@ const DxfImageFile* ImageFileOf(const PreparedDrawing& drawing, const DxfEntity&
 
 // Where an image is not shown: its frame, and the name of its file inside
 // along the bottom, as large as fits a tenth of the image's height.
-void DrawMissingImage(const DrawContext& context, const ImageFrame& frame, std::string_view fileName) {
-  std::array<Point, 4> corners = ImageCornersOf(frame);
-  for (Point& corner : corners) corner = context.Map.Apply(corner.X, corner.Y);
-  for (size_t k = 0; k < corners.size(); ++k) {
-    const Point from = corners[k], to = corners[(k + 1) % corners.size()];
+void DrawMissingImage(const DrawContext& context, const ImageFrame& frame, std::vector<Point> outline,
+                      std::string_view fileName) {
+  if (!MapInto(context, outline)) return;
+  for (size_t k = 0; k < outline.size(); ++k) {
+    const Point from = outline[k], to = outline[(k + 1) % outline.size()];
     DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
   }
   if (fileName.empty()) return;
@@ -126,41 +143,51 @@ void DrawMissingImage(const DrawContext& context, const ImageFrame& frame, std::
   if (std::isfinite(text.Height) && IsFinite(text.Insertion)) DrawSingleLineText(context, text);
 }
 
+// Shows the image of `file` on the surface, cut to `clip` (drawing
+// coordinates) unless it is empty; false when it cannot.
+bool ShowImage(const DrawContext& context, const ImageFrame& frame, const std::string& file,
+               std::vector<Point> clip) {
+  std::vector<Point> corners = {frame.TopLeft(), frame.TopRight(), frame.BottomLeft()};
+  if (!MapInto(context, corners) || !MapInto(context, clip)) return false;
+  std::vector<SurfacePoint> clipOnSurface;
+  clipOnSurface.reserve(clip.size());
+  for (const Point& point : clip) clipOnSurface.push_back(OnSurface(point));
+  return context.Surface.DrawImage(file, {OnSurface(corners[0]), OnSurface(corners[1]), OnSurface(corners[2])},
+                                   clipOnSurface);
+}
+
 }  // namespace
 
 Box WipeoutBox(const PreparedDrawing&, const EntityPlace& place, int) {
-  return BoxOf(WipeoutOutline(place.Entity()));
+  return BoxOf(ClipOutline(place.Entity()));
 }
 
+// The corners, and the clip boundary that its frame runs along when the file is missing.
 Box ImageBox(const PreparedDrawing&, const EntityPlace& place, int) {
-  return BoxOf(ImageCornersOf(FrameOf(place.Entity())));
+  const DxfEntity& e = place.Entity();
+  const ImageFrame frame = FrameOf(e);
+  Box box = BoxOf(ImageCornersOf(frame));
+  if (IsClipped(e)) box.Extend(BoxOf(ClipOutline(e)));
+  return box;
 }
 
 // Filled in the background colour, so that what was drawn before it is
 // hidden and what comes after it in the file shows over it.
 void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place) {
-  std::vector<Point> outline = WipeoutOutline(place.Entity());
-  for (Point& point : outline) {
-    point = context.Map.Apply(point.X, point.Y);
-    if (!IsFinite(point)) return;
-  }
-  DrawPolygon(context.Surface, outline, context.Background);
+  std::vector<Point> outline = ClipOutline(place.Entity());
+  if (MapInto(context, outline)) DrawPolygon(context.Surface, outline, context.Background);
 }
 
-// The file's pixels where the surface can show them; otherwise the frame and
-// the file's name.
+// The file's pixels where the surface can show them, cut to the clip
+// boundary when the image is clipped; otherwise the frame and the file's name.
 void DrawImageEntity(const DrawContext& context, const EntityPlace& place) {
   const DxfEntity& e = place.Entity();
   const ImageFrame frame = FrameOf(e);
   const DxfImageFile* file = ImageFileOf(context.Drawing, e);
-  const Point topLeft = context.Map.Apply(frame.TopLeft().X, frame.TopLeft().Y);
-  const Point topRight = context.Map.Apply(frame.TopRight().X, frame.TopRight().Y);
-  const Point bottomLeft = context.Map.Apply(frame.BottomLeft().X, frame.BottomLeft().Y);
-  const bool placeable = IsFinite(topLeft) && IsFinite(topRight) && IsFinite(bottomLeft);
-  if (file && !file->Found.empty() && placeable &&
-      context.Surface.DrawImage(file->Found, {OnSurface(topLeft), OnSurface(topRight), OnSurface(bottomLeft)}))
+  if (file && !file->Found.empty() &&
+      ShowImage(context, frame, file->Found, IsClipped(e) ? ClipOutline(e) : std::vector<Point>()))
     return;
-  DrawMissingImage(context, frame, file ? FileNameOf(file->Path) : std::string_view());
+  DrawMissingImage(context, frame, FrameOutline(e, frame), file ? FileNameOf(file->Path) : std::string_view());
 }
 
 }  // namespace DXF

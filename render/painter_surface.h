@@ -43,7 +43,7 @@ class PainterSurface : public SurfaceBase {
     runFonts_.SetFamily(family);
   }
   // As RasterSurface::DrawImage; the image is written out at the size it is shown at.
-  bool DrawImage(const std::string& path, const ImageCorners& corners) override;
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
   const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 
  private:

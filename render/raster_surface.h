@@ -51,7 +51,7 @@ class RasterSurface : public SurfaceBase {
   Antialiasing Smoothing() const { return antialiasing_; }
   // Draws the image through the surface's cache of images: each file is read
   // once, and scaled once for each size it is shown at in turn.
-  bool DrawImage(const std::string& path, const ImageCorners& corners) override;
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
   // Why images could not be shown, one line per file (ImageCache::Problems).
   const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 

@@ -83,11 +83,13 @@ bool RecordingSurface::DeleteObject(FontHandle font) {
   return deleted;
 }
 
-bool RecordingSurface::DrawImage(const std::string& path, const ImageCorners& corners) {
+bool RecordingSurface::DrawImage(const std::string& path, const ImageCorners& corners,
+                                 std::span<const SurfacePoint> clip) {
+  if (!Keeping()) return ShowsImages;
   const auto& [topLeft, topRight, bottomLeft] = corners;
-  if (Keeping())
-    Calls.push_back({"Image", {topLeft.X, topLeft.Y, topRight.X, topRight.Y, bottomLeft.X, bottomLeft.Y}, {}, path,
-                     {}, {}});
+  std::vector<double> coordinates = {topLeft.X, topLeft.Y, topRight.X, topRight.Y, bottomLeft.X, bottomLeft.Y};
+  for (const SurfacePoint& point : clip) coordinates.insert(coordinates.end(), {point.X, point.Y});
+  Calls.push_back({"Image", std::move(coordinates), {}, path, {}, {}});
   return ShowsImages;
 }
 

@@ -15,7 +15,7 @@ struct SurfaceCall {
                              // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor", "Image"
   std::vector<double> Args;  // in the order of the call's parameters; a polygon's x, y of each point;
                              // a text run's frame: X, Y, AlongX, AlongY, UpX, UpY; an image's corners:
-                             // top-left, top-right and bottom-left, x and y of each
+                             // top-left, top-right and bottom-left, x and y of each, then its clip's points
   Rgb Color;                 // the colour passed, or ForeColor for Print
   std::string Text;          // Print's or a text run's text, an image's path
   LogFont Font;              // CreateFontIndirect's font, or the font selected at Print
@@ -53,7 +53,7 @@ class RecordingSurface : public SurfaceBase {
   std::vector<SurfaceCall> CallsNamed(const std::string& name) const;
 
   // Logs the image and gives ShowsImages.
-  bool DrawImage(const std::string& path, const ImageCorners& corners) override;
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
 
   std::vector<SurfaceCall> Calls;
   // Calls past this many are counted, not kept.

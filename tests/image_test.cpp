@@ -194,22 +194,36 @@ TEST(ImageEntity, DrawsItsFileIntoItsCornersOrElseItsFrameAndFileName) {
   const Placement turned{100, 200, 0, 2, -3, 0, 10, 5};
   const std::vector<double> corners = {85, -200, 85, -220, 100, -200};  // top-left, top-right, bottom-left
   const std::vector<double> frame = {100, -200, 100, -220, 85, -220, 85, -200};
+  // Its left half, when the clipping state (280) is on.
+  const Pairs leftHalf = {{71, "1"}, {91, "2"}, {14, "-0.5"}, {24, "-0.5"}, {14, "4.5"}, {24, "4.5"}};
+  const std::vector<double> leftHalfOutline = {85, -200, 85, -210, 100, -210, 100, -200};
+  const auto clipped = [&leftHalf](bool on) { return Concat({{{280, on ? "1" : "0"}}, leftHalf}); };
+  const auto followedBy = [](std::vector<double> first, const std::vector<double>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
   struct Case {
     const char* label;
     std::string handle;
+    Pairs clipping;
     bool surfaceShows;
-    bool asked;                // whether the surface is asked for the image
-    const char* shownName;     // the name inside the frame; nullptr for no frame
+    std::optional<std::vector<double>> asked;  // what the surface is asked, when it is: corners, then clip
+    std::vector<double> frame;                 // the starts of the frame's lines, when they are drawn
+    std::string shownName;                     // the name inside the frame
   };
   const std::vector<Case> cases = {
-      {"found and shown", "2A", true, true, nullptr},
-      {"found, but the surface cannot show it", "2A", false, true, "a.png"},
-      {"its file not found", "2B", true, false, "gone.png"},
-      {"no IMAGEDEF with its handle", "3C", true, false, ""},
+      {"found and shown", "2A", {}, true, corners, {}, ""},
+      {"found, but the surface cannot show it", "2A", {}, false, corners, frame, "a.png"},
+      {"its file not found", "2B", {}, true, std::nullopt, frame, "gone.png"},
+      {"no IMAGEDEF with its handle", "3C", {}, true, std::nullopt, frame, ""},
+      {"clipped and shown", "2A", clipped(true), true, followedBy(corners, leftHalfOutline), {}, ""},
+      {"clipped, its file not found", "2B", clipped(true), true, std::nullopt, leftHalfOutline, "gone.png"},
+      {"with a boundary, but its clipping off", "2A", clipped(false), true, corners, {}, ""},
   };
   for (const Case& c : cases) {
-    const PreparedDrawing& drawing = folder.Load(DrawingFile(
-        ImageEntity(c.handle, turned), Concat({ImageDefinition("2A", "pics/a.png"), ImageDefinition("2B", "gone.png")})));
+    const PreparedDrawing& drawing =
+        folder.Load(DrawingFile(Concat({ImageEntity(c.handle, turned), c.clipping}),
+                                Concat({ImageDefinition("2A", "pics/a.png"), ImageDefinition("2B", "gone.png")})));
     RecordingSurface surface(800, 800);
     surface.ShowsImages = c.surfaceShows;
     ApplyScale(surface, {0, -400, 400, 400});
@@ -218,18 +232,14 @@ TEST(ImageEntity, DrawsItsFileIntoItsCornersOrElseItsFrameAndFileName) {
     ASSERT_EQ(images.size(), c.asked ? 1u : 0u) << c.label;
     if (c.asked) {
       EXPECT_EQ(images[0].Text, (folder.Path() / "pics" / "a.png").string()) << c.label;
-      EXPECT_EQ(images[0].Args, corners) << c.label;
-    }
-    const std::vector<SurfaceCall> lines = surface.CallsNamed("Line");
-    if (!c.shownName) {
-      EXPECT_TRUE(lines.empty()) << c.label;
-      continue;
+      EXPECT_EQ(images[0].Args, *c.asked) << c.label;
     }
     std::vector<double> drawnFrame;
-    for (const SurfaceCall& line : lines) drawnFrame.insert(drawnFrame.end(), line.Args.begin(), line.Args.begin() + 2);
-    EXPECT_EQ(drawnFrame, frame) << c.label;
+    for (const SurfaceCall& line : surface.CallsNamed("Line"))
+      drawnFrame.insert(drawnFrame.end(), line.Args.begin(), line.Args.begin() + 2);
+    EXPECT_EQ(drawnFrame, c.frame) << c.label;
     const std::vector<SurfaceCall> texts = surface.CallsNamed("Print");
-    ASSERT_EQ(texts.size(), std::string(c.shownName).empty() ? 0u : 1u) << c.label;
+    ASSERT_EQ(texts.size(), c.shownName.empty() ? 0u : 1u) << c.label;
     if (!texts.empty()) {
       EXPECT_EQ(texts[0].Text, c.shownName) << c.label;
     }
@@ -352,6 +362,8 @@ TEST(ImagePixels, ShowTheQuadrantsOfTheFileWhereverItsCornersGo) {
     const char* file;
     Placement at;
     std::array<QPoint, 4> quadrants;  // where red, green, blue and yellow show, in pixels
+    Pairs clipping = {};
+    std::array<bool, 4> shown = {true, true, true, true};  // which quadrants the clip leaves
   };
   const std::array<QPoint, 4> upright = {QPoint(16, 16), QPoint(32, 16), QPoint(16, 32), QPoint(32, 32)};
   const std::vector<Case> cases = {
@@ -361,17 +373,23 @@ TEST(ImagePixels, ShowTheQuadrantsOfTheFileWhereverItsCornersGo) {
       {"mirrored", "pics/a.png", {40, 8, -8, 0, 0, 16, 4, 2},
        {QPoint(32, 16), QPoint(16, 16), QPoint(32, 32), QPoint(16, 32)}},
       {"scaled down from 64 x 64", "large.png", {8, 8, 0.5, 0, 0, 0.5, 64, 64}, upright},
+      {"cut to its left half", "pics/a.png", {8, 8, 8, 0, 0, 16, 4, 2}, upright,
+       {{280, "1"}, {71, "1"}, {14, "-0.5"}, {24, "-0.5"}, {14, "1.5"}, {24, "1.5"}}, {true, false, true, false}},
+      {"cut to a triangle that leaves out its bottom-right corner", "pics/a.png", {8, 8, 8, 0, 0, 16, 4, 2},
+       upright, {{280, "1"}, {71, "2"}, {14, "-0.5"}, {24, "-0.5"}, {14, "3.5"}, {24, "-0.5"}, {14, "-0.5"}, {24, "3.5"}},
+       {true, true, true, false}},
   };
   for (const Painted painted : {Painted::Raster, Painted::ThroughPainter}) {
     for (const Case& c : cases) {
       const PreparedDrawing& drawing =
-          folder.Load(DrawingFile(ImageEntity("2A", c.at), ImageDefinition("2A", c.file)));
+          folder.Load(DrawingFile(Concat({ImageEntity("2A", c.at), c.clipping}), ImageDefinition("2A", c.file)));
       PixelCanvas canvas(painted);
       const QImage shown = canvas.Draw(drawing);
       for (size_t k = 0; k < kQuadrants.size(); ++k) {
         const QColor at = shown.pixelColor(c.quadrants[k]);
-        EXPECT_TRUE(Near(at, kQuadrants[k])) << c.label << ": " << Named(at) << " where " << Named(kQuadrants[k])
-                                             << " belongs, painted " << int(painted);
+        const QColor wanted = c.shown[k] ? kQuadrants[k] : QColor(Qt::white);
+        EXPECT_TRUE(Near(at, wanted)) << c.label << ": " << Named(at) << " where " << Named(wanted)
+                                      << " belongs, painted " << int(painted);
       }
       EXPECT_EQ(shown.pixelColor(4, 4), QColor(Qt::white)) << c.label;
       EXPECT_TRUE(canvas.Problems().empty()) << c.label;
@@ -440,8 +458,8 @@ TEST(ImagePixels, FilesThatCannotBeShownAreReportedOnceAndNeverHoldUpARedraw) {
   RasterSurface surface(32, 32);
   const ImageCorners corners{{0, 0}, {16, 0}, {0, 16}};
   for (const std::string& path : paths) {
-    EXPECT_FALSE(surface.DrawImage(path, corners)) << path;
-    EXPECT_FALSE(surface.DrawImage(path, corners)) << path;
+    EXPECT_FALSE(surface.DrawImage(path, corners, {})) << path;
+    EXPECT_FALSE(surface.DrawImage(path, corners, {})) << path;
   }
   const std::vector<std::string>& problems = surface.ImageProblems();
   ASSERT_EQ(problems.size(), paths.size());
