@@ -378,7 +378,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
     const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
-    if (parsed.Loaded()) FindImageFiles(drawing, path);
+    if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }

@@ -5,8 +5,8 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders, image_drawing.cpp those of wipeouts and images). A kind that is drawn is one entry of the table and its two
-// functions.
+// and leaders, image_drawing.cpp those of wipeouts and images). A kind that
+// is drawn is one entry of the table and its two functions.
 
 #include <cstddef>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,13 @@ Box BoxOf(std::span<const Point> points) {
   return box;
 }
 
-// The points mapped into the drawing; false when one is not finite there.
+// The points mapped into the drawing; false when one lies beyond what the
+// surface's single precision holds.
 bool MapInto(const DrawContext& context, std::vector<Point>& points) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
   for (Point& point : points) {
     point = context.Map.Apply(point.X, point.Y);
-    if (!IsFinite(point)) return false;
+    if (!(std::fabs(point.X) <= kLargest && std::fabs(point.Y) <= kLargest)) return false;
   }
   return true;
 }

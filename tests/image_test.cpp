@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -466,4 +467,42 @@ TEST(ImagePixels, FilesThatCannotBeShownAreReportedOnceAndNeverHoldUpARedraw) {
   for (size_t k = 0; k < paths.size(); ++k)
     EXPECT_EQ(problems[k].rfind("image file " + paths[k] + " cannot be shown: ", 0), 0u) << problems[k];
   EXPECT_EQ(surface.Image().pixelColor(8, 8), QColor(Qt::white));
+}
+
+TEST(ImageEntity, HostileTermsDrawOnlyWhatIsFiniteOnEverySurface) {
+  DrawingFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const auto image = [](std::string kind, const Pairs& terms) {
+    return Concat({{{0, kind}, {8, "0"}, {340, "2A"}}, terms});
+  };
+  const std::vector<std::pair<const char*, Pairs>> cases = {
+      {"vectors of 1e308", {{11, "1e308"}, {21, "0"}, {12, "0"}, {22, "1e308"}, {13, "4"}, {23, "2"}}},
+      {"a size of 1e308", {{11, "1"}, {22, "1"}, {13, "1e308"}, {23, "1e308"}}},
+      {"no vectors at all", {{13, "4"}, {23, "2"}}},
+      {"vectors along one line", {{11, "1"}, {21, "1"}, {12, "2"}, {22, "2"}, {13, "4"}, {23, "2"}}},
+      {"a negative size", {{11, "1"}, {22, "1"}, {13, "-4"}, {23, "-2"}}},
+      {"values that are no numbers", {{10, "nan"}, {11, "inf"}, {22, "x"}, {13, "4"}, {23, "2"}}},
+      {"a clip boundary of one vertex", {{11, "1"}, {22, "1"}, {13, "4"}, {23, "2"}, {280, "1"}, {14, "0"}, {24, "0"}}},
+      {"a clip boundary far outside", {{11, "1"}, {22, "1"}, {13, "4"}, {23, "2"}, {280, "1"}, {71, "1"},
+                                       {14, "-1e300"}, {24, "-1e300"}, {14, "1e300"}, {24, "1e300"}}},
+      {"a clip's y before any x", {{11, "1"}, {22, "1"}, {13, "4"}, {23, "2"}, {280, "1"}, {71, "2"}, {24, "5"},
+                                   {14, "0"}, {14, "1"}, {24, "1"}, {14, "3"}}},
+  };
+  for (const auto& [label, terms] : cases) {
+    for (const char* kind : {"IMAGE", "WIPEOUT"}) {
+      const PreparedDrawing& drawing = folder.Load(DrawingFile(
+          Concat({image(kind, terms), Line(0, 0, 10, 10)}), ImageDefinition("2A", "pics/a.png")));
+      RecordingSurface recording(400, 400);
+      for (const bool fitted : {true, false}) {
+        if (!fitted || !FitToExtents(recording, drawing)) ApplyScale(recording, {-50, -50, 100, 100});
+        DrawDrawing(recording, drawing, "");
+      }
+      for (const SurfaceCall& call : recording.Calls)
+        for (const double arg : call.Args) EXPECT_TRUE(std::isfinite(arg)) << label << ", " << kind << ": " << call.Name;
+      RasterSurface raster(64, 64);
+      ApplyScale(raster, {-50, -50, 100, 100});
+      DrawDrawing(raster, drawing, "");
+      EXPECT_TRUE(raster.ImageProblems().empty()) << label << ", " << kind;
+    }
+  }
 }
