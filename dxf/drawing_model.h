@@ -97,6 +97,15 @@ struct LoadProblem {
   std::string Message;
 };
 
+// A raster image file that an IMAGEDEF object of the OBJECTS section names:
+// what an IMAGE entity whose group 340 gives its handle shows.
+struct DxfImageFile {
+  Value Handle;       // group 5, read as an entity's group 340 is, so that the two compare equal
+  std::string Path;   // group 1, as the file gives it
+  std::string Found;  // the regular file found for it (FindImageFiles); empty when none is
+  int64_t Line = 0;   // of its IMAGEDEF keyword
+};
+
 struct DxfDrawing {
   // Every block definition of the file, in file order; one empty block when
   // the file has none.
@@ -118,6 +127,8 @@ struct DxfDrawing {
   SkippedKindCounts SkippedKinds;
   static constexpr size_t kMostSkippedKinds = 64;
   static constexpr std::string_view kOtherKinds = "other";
+  // The image files of the IMAGEDEF objects, in file order.
+  std::vector<DxfImageFile> ImageFiles;
 };
 
 }  // namespace DXF

@@ -45,6 +45,11 @@ std::vector<FixedPosition> TextLayout() {
                        {73, 0, true}, {7, 0, true}});
 }
 
+// WIPEOUT's and IMAGE's terms (ImagePositions); a size of one pixel unless given.
+std::vector<FixedPosition> ImageLayout() {
+  return {{10}, {20}, {11}, {21}, {12}, {22}, {13, 1}, {23, 1}, {70}, {280}, {71}, {340}};
+}
+
 std::string ShortNumber(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
@@ -105,6 +110,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       InWorldCoordinates(MakeKindLayout(EntityKind::MText, "MTEXT",
                                         {{10}, {20}, {40}, {41}, {71, 1}, {11}, {21}, {50}, {44, 1}, {72, 1}, {1}, {7}},
                                         {MTextPositions::Chunk})),
+      InWorldCoordinates(MakeKindLayout(EntityKind::Wipeout, "WIPEOUT", ImageLayout(),
+                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
+      InWorldCoordinates(MakeKindLayout(EntityKind::Image, "IMAGE", ImageLayout(),
+                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
   };
   return layouts;
 }

@@ -42,8 +42,10 @@ enum class EntityKind : uint8_t {
   Leader,
   Spline,
   MText,
+  Wipeout,
+  Image,
 };
-inline constexpr size_t kEntityKindCount = 20;
+inline constexpr size_t kEntityKindCount = 22;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -123,6 +125,18 @@ inline constexpr size_t X = 0, Y = 1, Height = 2, ReferenceWidth = 3, Attachment
                         DirectionY = 6, Rotation = 7, LineSpacing = 8, DrawingDirection = 9, String = 10,
                         Style = 11;
 inline constexpr int Chunk = 3;
+}
+// WIPEOUT and IMAGE share one layout: the insertion point (the outer corner
+// of the image's bottom-left pixel), the vectors of one pixel along a row and
+// up a column, the size in pixels, the display flags, the clipping state, the
+// clip boundary's type and the handle of the IMAGEDEF; the clip boundary's
+// vertices follow as repeated groups 14 and 24, in pixel coordinates with
+// (-0.5, -0.5) the outer corner of the top-left pixel and y running down.
+namespace ImagePositions {
+inline constexpr size_t X = 0, Y = 1, PixelAlongX = 2, PixelAlongY = 3, PixelUpX = 4, PixelUpY = 5, Width = 6,
+                        Height = 7, Flags = 8, Clipping = 9, BoundaryType = 10, Definition = 11;
+inline constexpr int BoundaryX = 14, BoundaryY = 24;
+inline constexpr int RectangleBoundary = 1;  // of the boundary type: two opposite corners; 2 is a polygon
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

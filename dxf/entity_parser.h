@@ -56,6 +56,11 @@
 //              7 rotation (50), 8 line spacing factor (44; 1 when absent), 9 drawing direction
 //              (72; 1 when absent), 10 the last chunk of the text (1), 11 style name (7); the earlier
 //              chunks follow as repeated groups 3, kept as they stand
+//   IMAGE      0 insertion x (10), 1 insertion y (20), 2..3 one pixel along a row (11, 21), 4..5 one pixel
+//              up a column (12, 22), 6 width and 7 height in pixels (13, 23; 1 when absent), 8 display
+//              flags (70), 9 clipping state (280), 10 clip boundary type (71: 1 rectangle, 2 polygon),
+//              11 the IMAGEDEF's handle (340); the clip boundary's vertices follow as repeated groups
+//              14 and 24, in pixel coordinates; WIPEOUT the same, its boundary being what it covers
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

@@ -17,6 +17,7 @@
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
 #include "dxf/entity_parser.h"
+#include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
 #include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
@@ -177,6 +178,7 @@ class SectionWalker {
     if (name == "TABLES") return ReadTables();
     if (name == "BLOCKS") return ReadBlocks();
     if (name == "ENTITIES") return ReadEntities();
+    if (name == "OBJECTS") return ReadImageObjects(pairs_, log_, drawing_.ImageFiles);
     return true;
   }
 
@@ -381,6 +383,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
     const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
+    if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }

@@ -47,10 +47,12 @@ struct LoadResult {
 // Reads the DXF file at `path` into `drawing` and `reader.LayerTable`,
 // replacing what they held. A file that cannot be read, also for want of
 // memory, leaves an empty drawing (one empty block, one empty entity) and an
-// empty layer table; so does a cancelled load.
+// empty layer table; so does a cancelled load. The files of its images are
+// looked up from the file's folder (FindImageFiles).
 [[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
 
-// The same for the bytes of a file held in memory; `name` is used in messages.
+// The same for the bytes of a file held in memory; `name` is used in
+// messages. No image file is looked up: every image shows its frame.
 [[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,
                                               DxfDrawing& drawing);
 

@@ -69,6 +69,13 @@ struct TextFrame {
   float UpX = 0, UpY = -1;
 };
 
+// Where a raster image goes, in surface coordinates: the outer corners of
+// its top-left, top-right and bottom-left pixels; the fourth corner makes the
+// parallelogram whole. A mirrored or sheared image is the same three points.
+struct ImageCorners {
+  SurfacePoint TopLeft, TopRight, BottomLeft;
+};
+
 // A font created on a surface; 0 is no font.
 using FontHandle = uint32_t;
 
@@ -161,6 +168,15 @@ class DrawingSurface {
 
   // Who hears the canvas's mouse events; a surface without a window sends none.
   virtual void SetEventHandler(SurfaceEvents* handler) = 0;
+
+  // Draws the raster image in the file at `path` (any format the surface
+  // reads) into `corners`, whatever the draw mode, cut to the inside of the
+  // closed outline `clip` (surface coordinates) unless it is empty; false
+  // when it cannot be shown (the file cannot be read, is no image the surface
+  // knows, or is too large to hold), so that the caller shows something in
+  // its place. A surface reads each file once, not at every redraw.
+  virtual bool DrawImage(const std::string& path, const ImageCorners& corners,
+                         std::span<const SurfacePoint> clip) = 0;
 };
 
 }  // namespace DXF

@@ -26,6 +26,8 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Leader)] = {LeaderBox, DrawLeaderEntity};
     kinds[KindIndex(EntityKind::Spline)] = {SplineEntityBox, DrawSplineEntity};
     kinds[KindIndex(EntityKind::MText)] = {MTextBox, DrawMTextEntity};
+    kinds[KindIndex(EntityKind::Wipeout)] = {WipeoutBox, DrawWipeoutEntity};
+    kinds[KindIndex(EntityKind::Image)] = {ImageBox, DrawImageEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

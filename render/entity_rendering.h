@@ -5,8 +5,9 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders, mtext_drawing.cpp MTEXT's). A kind that is drawn is one entry of the table and its two
-// functions.
+// and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp those of
+// wipeouts and images). A kind that is drawn is one entry of the table and
+// its two functions.
 
 #include <cstddef>
 #include <vector>
@@ -48,7 +49,8 @@ class BlockPainter {
 // blocks; the part of the drawing the surface shows and how many drawing
 // units a pixel spans (0 when the scale gives none), both in drawing
 // coordinates, for curves flattened to a pixel and lines cut to the view.
-// The pen's width and style are set already.
+// The pen's width and style are set already. `Background` is the colour the
+// drawing is shown on, which a wipeout fills with.
 struct DrawContext {
   DrawingSurface& Surface;
   const PreparedDrawing& Drawing;
@@ -60,6 +62,7 @@ struct DrawContext {
   double UnitsPerPixel;
   // The redraw's colours, which colours named inside an entity (an MTEXT's \C) follow.
   const ColorChoice& Colors;
+  Rgb Background;  // what a wipeout covers with
 };
 
 // The box of an entity in the coordinates of its list, empty when it draws
@@ -110,6 +113,8 @@ Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -129,5 +134,7 @@ void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
 void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
+void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place);
+void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

@@ -163,4 +163,17 @@ void PainterSurface::Cls() { Clear(); }
 
 void PainterSurface::ClearPicture() { Clear(); }
 
+bool PainterSurface::DrawImage(const std::string& path, const ImageCorners& corners,
+                               std::span<const SurfacePoint> clip) {
+  const auto inArea = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
+  QPolygonF outline;
+  for (const SurfacePoint& point : clip) outline << inArea(point);
+  const double margin = Margin();
+  const QRectF area(-margin, -margin, WidthPixels() + 2 * margin, HeightPixels() + 2 * margin);
+  const bool shown = PaintImage(*painter_, images_, path, {inArea(corners.TopLeft), inArea(corners.TopRight),
+                                                           inArea(corners.BottomLeft), std::move(outline)}, area);
+  if (shown) blank_ = false;
+  return shown;
+}
+
 }  // namespace DXF

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <string_view>
 
+#include "render/image_cache.h"
 #include "render/qt_painting.h"
 #include "render/surface_base.h"
 
@@ -41,6 +42,9 @@ class PainterSurface : public SurfaceBase {
     fonts_.SetFamily(family);
     runFonts_.SetFamily(family);
   }
+  // As RasterSurface::DrawImage; the image is written out at the size it is shown at.
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
+  const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 
  private:
   // Whether a pen dashes as the surface's DrawStyle says, or draws solid
@@ -68,6 +72,7 @@ class PainterSurface : public SurfaceBase {
   PenKey pen_;
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
+  ImageCache images_;
 };
 
 }  // namespace DXF

@@ -284,4 +284,14 @@ void RasterSurface::SetPictureToImage() {
   picture_ = image_;
 }
 
+bool RasterSurface::DrawImage(const std::string& path, const ImageCorners& corners,
+                              std::span<const SurfacePoint> clip) {
+  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
+  QPolygonF outline;
+  for (const SurfacePoint& point : clip) outline << pixel(point);
+  const QRectF area(0, 0, WidthPixels(), HeightPixels());
+  return PaintImage(Painter(), images_, path, {pixel(corners.TopLeft), pixel(corners.TopRight),
+                                               pixel(corners.BottomLeft), std::move(outline)}, area);
+}
+
 }  // namespace DXF

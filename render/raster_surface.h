@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "render/image_cache.h"
 #include "render/qt_painting.h"
 #include "render/surface_base.h"
 
@@ -48,6 +49,11 @@ class RasterSurface : public SurfaceBase {
   void SetFontFamily(const QString& family);
   void SetAntialiasing(Antialiasing antialiasing);
   Antialiasing Smoothing() const { return antialiasing_; }
+  // Draws the image through the surface's cache of images: each file is read
+  // once, and scaled once for each size it is shown at in turn.
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
+  // Why images could not be shown, one line per file (ImageCache::Problems).
+  const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 
  private:
   QPainter& Painter();
@@ -87,6 +93,7 @@ class RasterSurface : public SurfaceBase {
     friend bool operator==(const PenKey&, const PenKey&) = default;
   };
   PenKey pen_;
+  ImageCache images_;
 };
 
 }  // namespace DXF

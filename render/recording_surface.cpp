@@ -83,6 +83,16 @@ bool RecordingSurface::DeleteObject(FontHandle font) {
   return deleted;
 }
 
+bool RecordingSurface::DrawImage(const std::string& path, const ImageCorners& corners,
+                                 std::span<const SurfacePoint> clip) {
+  if (!Keeping()) return ShowsImages;
+  const auto& [topLeft, topRight, bottomLeft] = corners;
+  std::vector<double> coordinates = {topLeft.X, topLeft.Y, topRight.X, topRight.Y, bottomLeft.X, bottomLeft.Y};
+  for (const SurfacePoint& point : clip) coordinates.insert(coordinates.end(), {point.X, point.Y});
+  Calls.push_back({"Image", std::move(coordinates), {}, path, {}, {}});
+  return ShowsImages;
+}
+
 bool RecordingSurface::Keeping() {
   ++CallCount;
   return Calls.size() < KeepAtMost;

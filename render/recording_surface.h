@@ -12,11 +12,12 @@ namespace DXF {
 struct SurfaceCall {
   std::string Name;          // "Line", "Box", "Circle", "Arc", "Polygon", "PSet", "Print", "Cls", "ClearPicture",
                              // "SetPictureToImage", "TextRun", "CreateFontIndirect", "SelectObject", "DeleteObject",
-                             // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor"
+                             // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor", "Image"
   std::vector<double> Args;  // in the order of the call's parameters; a polygon's x, y of each point;
-                             // a text run's frame: X, Y, AlongX, AlongY, UpX, UpY
+                             // a text run's frame: X, Y, AlongX, AlongY, UpX, UpY; an image's corners:
+                             // top-left, top-right and bottom-left, x and y of each, then its clip's points
   Rgb Color;                 // the colour passed, or ForeColor for Print
-  std::string Text;          // Print's or a text run's text
+  std::string Text;          // Print's or a text run's text, an image's path
   LogFont Font;              // CreateFontIndirect's font, or the font selected at Print
   TextFace Face;             // a text run's face
 };
@@ -51,10 +52,15 @@ class RecordingSurface : public SurfaceBase {
   // The calls named `name`, in order.
   std::vector<SurfaceCall> CallsNamed(const std::string& name) const;
 
+  // Logs the image and gives ShowsImages.
+  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
+
   std::vector<SurfaceCall> Calls;
   // Calls past this many are counted, not kept.
   size_t KeepAtMost = SIZE_MAX;
   size_t CallCount = 0;
+  // What DrawImage answers: whether the images asked for could be shown.
+  bool ShowsImages = true;
 
  private:
   // Counts a call; true while calls are still kept.

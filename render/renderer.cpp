@@ -133,7 +133,8 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
   NestedBlocks blocks(surface, drawing, depth, look, pass);
   const std::optional<Mapping> object = ObjectSystemMapping(e);
   const Mapping& placed = object ? mapping.After(*object) : mapping;
-  draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors},
+  draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
+        BackgroundColor(pass.Colors.Back)},
        {entities, index});
 }
 

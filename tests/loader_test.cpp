@@ -224,7 +224,7 @@ TEST(FieldFiles, KnownContents) {
        "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, MTEXT 19, POINT 6, POLYLINE 2, RAY 3, SOLID 1, "
        "SPLINE 1, XLINE 2",
        nullptr, nullptr},
-      {"wipeout_random.dxf", "LINE 30", nullptr, nullptr},
+      {"wipeout_random.dxf", "LINE 30, WIPEOUT 1", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     DxfReader reader;

@@ -1,11 +1,18 @@
 // Feeds arbitrary bytes to the whole reading path and draws what was read,
 // fitted as the window fits it, on a recording surface.
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
+#include "dxf/image_objects.h"
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
@@ -17,17 +24,50 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fixture::StartFontconfigUnwatched();
   return 0;
 }
+namespace {
+
+// The folder the drawings are taken to lie in, made once per run and holding
+// one image file, "seed.png": image files are looked up there by their names
+// alone, so that the fuzzer never reaches any other file of the machine.
+class ImageFolder {
+ public:
+  ImageFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pellorin-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    std::ofstream(folder_ / "seed.png") << "an image file, as far as its lookup can tell";
+  }
+  ~ImageFolder() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  ImageFolder(const ImageFolder&) = delete;
+  ImageFolder& operator=(const ImageFolder&) = delete;
+
+  std::string DrawingPath() const { return folder_.empty() ? std::string() : (folder_ / "fuzz.dxf").string(); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const ImageFolder images;
   DXF::DxfReader reader;
   DXF::DxfDrawing drawing;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  (void)DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
+  const DXF::LoadResult result = DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
+  const std::string drawingPath = images.DrawingPath();
+  if (result.Loaded() && !drawingPath.empty())
+    DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
   DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
   DXF::RecordingSurface surface(400, 300);
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
+  // Images the surface cannot show are drawn as their frames and names.
+  surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
   // Texts in the fonts their styles name, found through fontconfig, where
   // there are styles to name them (the texts of other files draw as under a
