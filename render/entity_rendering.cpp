@@ -25,6 +25,7 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Ray)] = {nullptr, DrawRayEntity, Reach::Unbounded};
     kinds[KindIndex(EntityKind::Leader)] = {LeaderBox, DrawLeaderEntity};
     kinds[KindIndex(EntityKind::Spline)] = {SplineEntityBox, DrawSplineEntity};
+    kinds[KindIndex(EntityKind::Hatch)] = {HatchBox, DrawHatchEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

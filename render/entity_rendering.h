@@ -5,7 +5,7 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders). A kind that is drawn is one entry of the table and its two
+// and leaders, hatch_drawing.cpp HATCH's). A kind that is drawn is one entry of the table and its two
 // functions.
 
 #include <cstddef>
@@ -106,6 +106,7 @@ Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int 
 Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -124,5 +125,6 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place);
 void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
+void DrawHatchEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

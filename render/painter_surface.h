@@ -42,6 +42,9 @@ class PainterSurface : public SurfaceBase {
     runFonts_.SetFamily(family);
   }
 
+  void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
+  void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
+
  private:
   // Whether a pen dashes as the surface's DrawStyle says, or draws solid
   // whatever it says (text).
@@ -68,6 +71,8 @@ class PainterSurface : public SurfaceBase {
   PenKey pen_;
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
+  // The rings filled with `brush` as FillPath and FillGradient fill them.
+  void FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush);
 };
 
 }  // namespace DXF

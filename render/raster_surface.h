@@ -49,6 +49,9 @@ class RasterSurface : public SurfaceBase {
   void SetAntialiasing(Antialiasing antialiasing);
   Antialiasing Smoothing() const { return antialiasing_; }
 
+  void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
+  void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
+
  private:
   QPainter& Painter();
   void FinishPainting();
@@ -87,6 +90,8 @@ class RasterSurface : public SurfaceBase {
     friend bool operator==(const PenKey&, const PenKey&) = default;
   };
   PenKey pen_;
+  // The rings filled with `brush` as FillPath and FillGradient fill them.
+  void FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush);
 };
 
 }  // namespace DXF
