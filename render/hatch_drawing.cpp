@@ -24,14 +24,14 @@ namespace {
 
 // The context's mapping, and back, for the window of pattern lines.
 struct MappedWindow {
-  Box Window;          // the visible box in object coordinates
+  Box Window;          // the visible box in object coordinates; everywhere when the map has no inverse
   double Scale = 1;    // drawing units per object unit (the root of the determinant)
 };
 
-MappedWindow WindowOf(const DrawContext& context, const Box& fallback) {
+MappedWindow WindowOf(const DrawContext& context) {
   const Mapping& m = context.Map;
   const double det = m.Determinant();
-  MappedWindow mapped{fallback, std::sqrt(std::fabs(det))};
+  MappedWindow mapped{Box{-INFINITY, -INFINITY, INFINITY, INFINITY}, std::sqrt(std::fabs(det))};
   if (!(std::fabs(det) > 0) || !std::isfinite(det) || context.Visible.Empty()) return mapped;
   const Point ex = m.ApplyToVector(1, 0), ey = m.ApplyToVector(0, 1);
   const auto back = [&](double x, double y) {
@@ -196,13 +196,13 @@ void DrawHatchEntity(const DrawContext& context, const EntityPlace& place) {
   using namespace HatchPositions;
   const DxfEntity& hatch = place.Entity();
   const HatchShape shape = DecodeHatch(hatch);
-  const Box shapeBox = HatchShapeBox(shape);
-  if (shapeBox.Empty()) return;
-  const MappedWindow mapped = WindowOf(context, shapeBox);
+  const MappedWindow mapped = WindowOf(context);
   // A pixel in object units; without a scale, a thousandth of the hatch.
-  const double size = std::max(shapeBox.MaxX - shapeBox.MinX, shapeBox.MaxY - shapeBox.MinY);
   double objectPixel = context.UnitsPerPixel / mapped.Scale;
-  if (!(objectPixel > 0) || !std::isfinite(objectPixel)) objectPixel = size / 1000;
+  if (!(objectPixel > 0) || !std::isfinite(objectPixel)) {
+    const Box box = HatchShapeBox(shape);
+    objectPixel = std::max(box.MaxX - box.MinX, box.MaxY - box.MinY) / 1000;
+  }
   HatchRings rings = BoundaryRings(shape, objectPixel);
   const double style = FixedNumber(hatch, Style).value_or(0);
   KeepStyleRings(rings, style == 1 ? HatchStyle::Outermost : style == 2 ? HatchStyle::Ignore : HatchStyle::OddParity);

@@ -120,15 +120,16 @@ QPainterPath RingsPath(const SurfaceRings& rings, FillRule rule, ToPixel pixel, 
   for (const uint32_t end : rings.Ends) {
     QPolygonF ring;
     ring.reserve(qsizetype(end - start));
-    bool finite = end <= rings.Points.size();
+    bool finite = end <= rings.Points.size(), inside = true;
     for (uint32_t k = start; finite && k < end; ++k) {
       const QPointF point = pixel(rings.Points[k]);
       finite = std::isfinite(point.x()) && std::isfinite(point.y());
+      inside = inside && point.x() >= left && point.x() <= right && point.y() >= top && point.y() <= bottom;
       ring << point;
     }
     start = end;
     if (!finite || ring.size() < 3) continue;
-    ring = ClipPolygon(std::move(ring), left, top, right, bottom);
+    if (!inside) ring = ClipPolygon(std::move(ring), left, top, right, bottom);
     if (ring.size() >= 3) path.addPolygon(ring), path.closeSubpath();
   }
   return path;
