@@ -186,6 +186,8 @@ PatternOutcome ClipFamily(const LineFamily& family, std::span<const double> dash
   }
   const double first = std::ceil(low), last = std::floor(high);
   if (!(last >= first)) return PatternOutcome::Drawn;
+  // Past 2^52 whole numbers are no longer one apart in doubles.
+  if (std::fabs(first) > 0x1p52 || std::fabs(last) > 0x1p52) return PatternOutcome::OverBudget;
   const double lineCount = last - first + 1;
   const double edges = static_cast<double>(rings.Points.size());
   if (lineCount * edges + static_cast<double>(work) > static_cast<double>(kPatternWork))
@@ -194,7 +196,8 @@ PatternOutcome ClipFamily(const LineFamily& family, std::span<const double> dash
   double period = 0;
   for (const double dash : dashes) period += std::fabs(dash);
   std::vector<Crossing> crossings;
-  for (double k = first; k <= last; ++k) {
+  for (double n = 0; n < lineCount; ++n) {
+    const double k = first + n;
     const Point origin = {family.Origin.X + family.Step.X * k, family.Origin.Y + family.Step.Y * k};
     crossings.clear();
     for (size_t r = 0; r < rings.Ends.size(); ++r) {
@@ -246,9 +249,10 @@ HatchRings BoundaryRings(const HatchShape& shape, double tolerance) {
 
 void KeepStyleRings(HatchRings& rings, HatchStyle style) {
   rings.Rule = style == HatchStyle::Ignore ? FillRule::Winding : FillRule::EvenOdd;
-  constexpr size_t kMostNestedRings = 256;
+  // Each ring's first point is tested against every other ring.
+  constexpr size_t kMostNestingWork = 4'000'000;
   const size_t count = rings.Ends.size();
-  if (style == HatchStyle::OddParity || count < 2 || count > kMostNestedRings) return;
+  if (style == HatchStyle::OddParity || count < 2 || count * rings.Points.size() > kMostNestingWork) return;
   const size_t deepest = style == HatchStyle::Outermost ? 1 : 0;
   HatchRings kept;
   kept.Rule = rings.Rule;

@@ -45,7 +45,8 @@ HatchRings BoundaryRings(const HatchShape& shape, double tolerance);
 // (even-odd), Outermost those inside no more than one other (even-odd),
 // Ignore those inside no other (winding, so that overlapping outer rings and
 // a ring that crosses itself are filled whole). A ring's nesting is that of
-// its first point; past 256 rings every ring is kept, as OddParity does.
+// its first point; where the rings times their points pass four million,
+// every ring is kept, as OddParity does.
 void KeepStyleRings(HatchRings& rings, HatchStyle style);
 
 // The box of the boundary paths, with no flattening: the extremes their

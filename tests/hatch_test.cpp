@@ -253,6 +253,8 @@ TEST(HatchPattern, LinesTooFineOrEndlessBecomeATone) {
       {"lines closer than a pixel", {{53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "0.001"}}},
       {"no offset between lines", {{53, "30"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "0"}}},
       {"offset along the lines only", {{53, "0"}, {43, "0"}, {44, "0"}, {45, "3"}, {46, "0"}}},
+      // Line numbers past 2^52 are not one apart: counting them would never end.
+      {"a base point far away", {{53, "0"}, {43, "0"}, {44, "1e300"}, {45, "0"}, {46, "1"}}},
   };
   for (const ToneCase& c : cases) {
     SCOPED_TRACE(c.Name);
