@@ -22,7 +22,8 @@ namespace DXF {
 
 namespace {
 
-// The context's mapping, and back, for the window of pattern lines.
+// What the view is in the hatch's own coordinates: where pattern lines are
+// worth cutting, and how large a pixel is.
 struct MappedWindow {
   Box Window;          // the visible box in object coordinates; everywhere when the map has no inverse
   double Scale = 1;    // drawing units per object unit (the root of the determinant)
@@ -49,8 +50,8 @@ MappedWindow WindowOf(const DrawContext& context) {
 // The rings mapped into the drawing and onto the surface (y downwards).
 struct SurfaceOutline {
   std::vector<SurfacePoint> Points;
+  std::span<const uint32_t> Ends;  // the rings' own
   SurfaceRings Rings() const { return {Points, Ends}; }
-  std::span<const uint32_t> Ends;
 };
 
 SurfaceOutline OutlineOf(const DrawContext& context, const HatchRings& rings) {
@@ -94,6 +95,23 @@ struct HatchGradient {
   Rgb First, Second;
 };
 
+// The hatch's own colour where the gradient gives none.
+Rgb FirstGradientColor(const DrawContext& context, const HatchShape& shape) {
+  return shape.GradientColors.empty() ? context.Color : GradientColorOf(shape.GradientColors[0], context.Color);
+}
+
+// Of a one-colour gradient (452 = 0), the first colour tinted: darker below a
+// tint (462) of 0.5, lighter above.
+Rgb SecondGradientColor(const DxfEntity& hatch, const HatchShape& shape, Rgb first) {
+  using namespace HatchPositions;
+  if (FixedNumber(hatch, GradientColors).value_or(0) != 0)
+    return shape.GradientColors.size() > 1 ? GradientColorOf(shape.GradientColors[1], first) : first;
+  double tint = 0.5;
+  ReadNumber(hatch, GradientTint, tint);
+  tint = std::isfinite(tint) ? std::clamp(tint, 0.0, 1.0) : 0.5;
+  return tint < 0.5 ? Blend(first, {0, 0, 0}, 1 - 2 * tint) : Blend(first, {255, 255, 255}, 2 * tint - 1);
+}
+
 std::optional<HatchGradient> GradientOf(const DrawContext& context, const DxfEntity& hatch, const HatchShape& shape,
                                         const Box& box) {
   using namespace HatchPositions;
@@ -120,15 +138,7 @@ std::optional<HatchGradient> GradientOf(const DrawContext& context, const DxfEnt
   } else {
     return std::nullopt;
   }
-  const Rgb first = shape.GradientColors.empty() ? context.Color : GradientColorOf(shape.GradientColors[0], context.Color);
-  Rgb second = shape.GradientColors.size() > 1 ? GradientColorOf(shape.GradientColors[1], first) : first;
-  if (FixedNumber(hatch, GradientColors).value_or(0) == 0) {
-    // One colour: the second is the first tinted, darker below a tint of 0.5 and lighter above.
-    double tint = 0.5;
-    ReadNumber(hatch, GradientTint, tint);
-    tint = std::isfinite(tint) ? std::clamp(tint, 0.0, 1.0) : 0.5;
-    second = tint < 0.5 ? Blend(first, {0, 0, 0}, 1 - 2 * tint) : Blend(first, {255, 255, 255}, 2 * tint - 1);
-  }
+  const Rgb first = FirstGradientColor(context, shape), second = SecondGradientColor(hatch, shape, first);
   // Along the angle, the box's reach from its centre.
   const Point along = {std::cos(angle), std::sin(angle)};
   const double reach = std::fabs(halfWidth * along.X) + std::fabs(halfHeight * along.Y);
@@ -155,13 +165,7 @@ void FillWithGradient(const DrawContext& context, const DxfEntity& hatch, const 
   Box box;
   for (const Point& p : rings.Points) box.Extend(p.X, p.Y);
   const auto gradient = GradientOf(context, hatch, shape, box);
-  if (!gradient) {
-    const Rgb first =
-        shape.GradientColors.empty() ? context.Color : GradientColorOf(shape.GradientColors[0], context.Color);
-    context.Surface.FillPath(outline.Rings(), rings.Rule, first);
-    return;
-  }
-  // A radial gradient's radius is a length: mapped, it follows the mapping's scale.
+  if (!gradient) return context.Surface.FillPath(outline.Rings(), rings.Rule, FirstGradientColor(context, shape));
   const SurfaceGradient onSurface{gradient->Shape, OnSurface(context, gradient->From),
                                   OnSurface(context, gradient->To), gradient->First, gradient->Second};
   context.Surface.FillGradient(outline.Rings(), rings.Rule, onSurface);
