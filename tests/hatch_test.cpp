@@ -171,6 +171,20 @@ TEST(HatchBoundary, BoxIsTheBoundarysWithItsArcs) {
   EXPECT_NEAR(ring.MaxX, 9, 0.05);
 }
 
+TEST(HatchBoundary, LiesInItsObjectCoordinates) {
+  // Seen from below (extrusion 0, 0, -1) the object x axis points west.
+  const Drawn drawn(fixture::EntitiesFile(
+      Concat({SolidHatch(Square(2, 6), 0, 1), {{210, "0"}, {220, "0"}, {230, "-1"}}})));
+  const Box box = drawn.prepared.Facts(0).Bounds;
+  EXPECT_NEAR(box.MinX, -6, 1e-9);
+  EXPECT_NEAR(box.MaxX, -2, 1e-9);
+  EXPECT_NEAR(box.MinY, 2, 1e-9);
+  const auto fills = drawn.Calls("FillPath");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_TRUE(FilledArea(fills[0]).Covers({-4, 4}));
+  EXPECT_FALSE(FilledArea(fills[0]).Covers({4, 4}));
+}
+
 // The segments the Line calls draw, in drawing coordinates, sorted.
 struct Segment {
   double X1, Y1, X2, Y2;
