@@ -14,17 +14,19 @@ Point ToPoint(HatchPoint point) { return {point.X, point.Y}; }
 
 bool IsFinite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
-// Collects one ring's points, no more than the boundary may hold.
+// Collects one ring's points, no more than the boundary may hold. A point
+// within `step` of the one before it (along x and y) is passed over, so that
+// a boundary of a million vertices costs what the pixels it crosses cost.
 class RingBuilder {
  public:
-  explicit RingBuilder(HatchRings& rings) : rings_(rings), start_(rings.Points.size()) {}
+  RingBuilder(HatchRings& rings, double step) : rings_(rings), start_(rings.Points.size()), step_(step) {}
 
   bool Full() const { return rings_.Points.size() >= kMostRingPoints; }
   void Add(Point p) {
     if (!IsFinite(p) || Full()) return;
     if (rings_.Points.size() > start_) {
       const Point last = rings_.Points.back();
-      if (last.X == p.X && last.Y == p.Y) return;
+      if (std::fabs(last.X - p.X) <= step_ && std::fabs(last.Y - p.Y) <= step_) return;
     }
     rings_.Points.push_back(p);
   }
@@ -43,6 +45,7 @@ class RingBuilder {
  private:
   HatchRings& rings_;
   size_t start_;
+  double step_;
 };
 
 // The sweep in degrees of an arc edge from its start, signed, and the angle
@@ -235,7 +238,7 @@ HatchRings BoundaryRings(const HatchShape& shape, double tolerance) {
   HatchRings rings;
   for (const HatchPath& path : shape.Paths) {
     if (!path.HasOutline()) continue;
-    RingBuilder ring(rings);
+    RingBuilder ring(rings, std::isfinite(tolerance) && tolerance > 0 ? tolerance / 2 : 0);
     if (path.IsPolyline()) {
       AddPolylinePath(shape, path, tolerance, ring);
     } else {

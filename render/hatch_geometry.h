@@ -33,12 +33,13 @@ struct HatchRings {
 
 // A boundary holds at most this many points in all; a path past it stops
 // there, closed by a straight line.
-inline constexpr size_t kMostRingPoints = 1 << 20;
+inline constexpr size_t kMostRingPoints = 1 << 18;
 
 // Every path of `shape` that has an outline as one ring, its arcs, ellipses
 // and splines flattened within `tolerance`, points that are not finite left
-// out; a clockwise arc runs clockwise from -Start to -End degrees. Rings of
-// under three points are dropped.
+// out, and so are points within half the tolerance of the point before;
+// a clockwise arc runs clockwise from -Start to -End degrees. Rings of under
+// three points are dropped.
 HatchRings BoundaryRings(const HatchShape& shape, double tolerance);
 
 // The rings `style` fills, and its rule: OddParity keeps every ring
