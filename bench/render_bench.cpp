@@ -5,11 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "bench/drawing_generator.h"
 #include "dxf/loader.h"
+#include "render/geometry.h"
 #include "render/prepared_drawing.h"
 #include "render/qt_painting.h"
 #include "render/raster_surface.h"
@@ -113,8 +117,112 @@ void BM_SnapPick(benchmark::State& state) {
   }
 }
 
+// Twenty thousand hatches on a grid of 200 x 100 cells 10 units wide: every
+// other one solid, the rest a 45-degree pattern of lines 0.5 apart; every
+// fifth holds an island, and every seventh's corners are arcs.
+std::string TwentyThousandHatchesText() {
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  const auto add = [&text](int code, double value) {
+    text += std::to_string(code);
+    text += '\n';
+    text += std::to_string(value);
+    text += '\n';
+  };
+  const auto square = [&](double x, double y, double side, int flags) {
+    add(92, flags);
+    add(72, 0);
+    add(73, 1);
+    add(93, 4);
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+      add(10, x + dx * side);
+      add(20, y + dy * side);
+    }
+    add(97, 0);
+  };
+  const auto rounded = [&](double x, double y) {
+    add(92, 1);
+    add(93, 8);
+    for (int corner = 0; corner < 4; ++corner) {
+      const double cx = x + (corner == 1 || corner == 2 ? 7 : 1), cy = y + (corner >= 2 ? 7 : 1);
+      const double start = 180 + 90 * corner, turn = DXF::kPi / 180;
+      add(72, 1);
+      add(10, cx + std::cos(start * turn - DXF::kHalfPi));
+      add(20, cy + std::sin(start * turn - DXF::kHalfPi));
+      add(11, cx + std::cos(start * turn));
+      add(21, cy + std::sin(start * turn));
+      add(72, 2);
+      add(10, cx);
+      add(20, cy);
+      add(40, 1);
+      add(50, start);
+      add(51, start + 90);
+      add(73, 1);
+    }
+    add(97, 0);
+  };
+  for (int k = 0; k < 20'000; ++k) {
+    const double x = 10.0 * (k % 200), y = 10.0 * (k / 200);
+    const bool solid = k % 2 == 0, island = k % 5 == 0;
+    text += "0\nHATCH\n8\n0\n62\n" + std::to_string(1 + k % 7) + "\n2\n" + (solid ? "SOLID" : "ANSI31") + "\n";
+    add(70, solid ? 1 : 0);
+    add(91, island ? 2 : 1);
+    if (k % 7 == 0)
+      rounded(x, y);
+    else
+      square(x, y, 8, 3);
+    if (island) square(x + 3, y + 3, 2, 2);
+    add(75, 0);
+    add(76, 1);
+    if (!solid) {
+      add(52, 0);
+      add(41, 1);
+      add(78, 1);
+      add(53, 45);
+      add(43, 0);
+      add(44, 0);
+      add(45, -0.353553);
+      add(46, 0.353553);
+      add(79, 0);
+    }
+  }
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+const DXF::PreparedDrawing& TwentyThousandHatches() {
+  static DXF::PreparedDrawing* drawing = [] {
+    DXF::DxfReader reader;
+    DXF::DxfDrawing model;
+    if (!DXF::LoadDrawingFromBytes(reader, TwentyThousandHatchesText(), "hatches", model).Loaded()) std::abort();
+    return new DXF::PreparedDrawing(std::move(model), std::move(reader.LayerTable));
+  }();
+  return *drawing;
+}
+
+// The hatches fitted (their patterns finer than a pixel), and zoomed in on a
+// tenth of the width, where the pattern lines are drawn.
+void RedrawHatches(benchmark::State& state, double zoom) {
+  const DXF::PreparedDrawing& drawing = TwentyThousandHatches();
+  DXF::RasterSurface surface(1600, 1200);
+  DXF::FitToExtents(surface, drawing);
+  if (zoom != 1) {
+    const DXF::UserScale fit = DXF::ScaleOf(surface);
+    if (const auto zoomed = DXF::ZoomScaleAbout(fit, zoom, fit.Left + fit.Width / 2, fit.Top + fit.Height / 2))
+      DXF::ApplyScale(surface, *zoomed);
+  }
+  for (auto _ : state) {
+    DXF::DrawDrawing(surface, drawing, "");
+    benchmark::DoNotOptimize(surface.Image().constBits());
+  }
+  state.counters["entities"] = double(drawing.Model().Entities.size());
+}
+
+void BM_RedrawTwentyThousandHatches(benchmark::State& state) { RedrawHatches(state, 1); }
+void BM_RedrawTwentyThousandHatchesZoomedToATenth(benchmark::State& state) { RedrawHatches(state, 0.1); }
+
 }  // namespace
 
+BENCHMARK(BM_RedrawTwentyThousandHatches)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTwentyThousandHatchesZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawWhole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawWholeAntialiased)->Unit(benchmark::kMillisecond)->MinTime(2.0);

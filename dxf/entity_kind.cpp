@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "dxf/hatch_shape.h"
 #include "dxf/text.h"
 
 namespace DXF {
@@ -77,6 +78,38 @@ std::optional<std::string> CheckSpline(const DxfEntity& spline) {
   return std::nullopt;
 }
 
+// A hatch's fixed values: the pattern name, solid-fill flag, style, pattern
+// type, angle and scale (1 unless given), the gradient's terms and name, and
+// the elevation and extrusion, held once given.
+std::vector<FixedPosition> HatchLayout() {
+  return WithExtrusion(
+      {{2}, {70}, {75}, {76}, {52}, {41, 1}, {450}, {452}, {460}, {461}, {462}, {470}, {30, 0, true}});
+}
+
+// The codes of a hatch's boundary paths and edges, its pattern lines, its
+// seed points and its gradient colours, which DecodeHatch reads in order.
+std::vector<int> HatchRepeatedCodes() {
+  return {10, 20, 11, 21, 12, 22, 13, 23, 40, 42, 50, 51, 72, 73, 74, 91, 92, 93, 94, 95, 96, 97,
+          98, 53, 43, 44, 45, 46, 78, 79, 49, 63, 421};
+}
+
+// A hatch none of whose paths has a vertex to fill or an edge.
+std::optional<std::string> CheckHatch(const DxfEntity& hatch) {
+  const HatchShape shape = DecodeHatch(hatch);
+  if (std::any_of(shape.Paths.begin(), shape.Paths.end(), [](const HatchPath& path) { return path.HasOutline(); }))
+    return std::nullopt;
+  if (shape.Paths.empty()) return "it has no boundary path";
+  return "none of its " + std::to_string(shape.Paths.size()) + " boundary paths has an edge";
+}
+
+// What is wrong with a hatch that is drawn all the same.
+std::optional<std::string> NoteHatch(const DxfEntity& hatch) {
+  std::string report;
+  (void)DecodeHatch(hatch, &report);
+  if (report.empty()) return std::nullopt;
+  return report;
+}
+
 // The kinds that are read, in the order of EntityKind after None.
 const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
   static const std::array<KindLayout, kEntityKindCount - 1> layouts = {
@@ -114,6 +147,8 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                                         {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
       InWorldCoordinates(MakeKindLayout(EntityKind::Image, "IMAGE", ImageLayout(),
                                         {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
+      NotedBy(CheckedBy(MakeKindLayout(EntityKind::Hatch, "HATCH", HatchLayout(), HatchRepeatedCodes()), CheckHatch),
+              NoteHatch),
   };
   return layouts;
 }
@@ -209,6 +244,11 @@ KindLayout InWorldCoordinates(KindLayout layout) {
 
 KindLayout CheckedBy(KindLayout layout, EntityCheck check) {
   layout.Check = check;
+  return layout;
+}
+
+KindLayout NotedBy(KindLayout layout, EntityCheck note) {
+  layout.Note = note;
   return layout;
 }
 

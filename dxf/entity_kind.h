@@ -44,8 +44,9 @@ enum class EntityKind : uint8_t {
   MText,
   Wipeout,
   Image,
+  Hatch,
 };
-inline constexpr size_t kEntityKindCount = 22;
+inline constexpr size_t kEntityKindCount = 23;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -138,6 +139,14 @@ inline constexpr size_t X = 0, Y = 1, PixelAlongX = 2, PixelAlongY = 3, PixelUpX
 inline constexpr int BoundaryX = 14, BoundaryY = 24;
 inline constexpr int RectangleBoundary = 1;  // of the boundary type: two opposite corners; 2 is a polygon
 }
+// The boundary paths, pattern lines and gradient colours follow as repeated
+// groups, decoded by DecodeHatch (dxf/hatch_shape.h).
+namespace HatchPositions {
+inline constexpr size_t PatternName = 0, SolidFill = 1, Style = 2, PatternType = 3, PatternAngle = 4,
+                        PatternScale = 5, Gradient = 6, GradientColors = 7, GradientAngle = 8, GradientShift = 9,
+                        GradientTint = 10, GradientName = 11, Elevation = 12, ExtrusionX = 13, ExtrusionY = 14,
+                        ExtrusionZ = 15;
+}
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.
 inline constexpr int kGroupCodeLimit = 1072;
@@ -175,6 +184,9 @@ struct KindLayout {
   int ElevationPosition = -1;    // the position of the elevation (38, or 30: the z of 10), -1 for none
   CoordinateSystem Coordinates = CoordinateSystem::Object;
   EntityCheck Check = nullptr;   // nullptr: every entity read whole is kept
+  // What the load report says of an entity that is kept but drawn only in
+  // part (a broken boundary path, say); nullptr or nothing: no such line.
+  EntityCheck Note = nullptr;
   // Per group code: its position, kCodeNotKept or kCodeRepeated.
   std::array<int8_t, kGroupCodeLimit> Slot{};
   // The same for the reading loop, with kCodeByApplyGroup for every code that
@@ -217,6 +229,8 @@ KindLayout MakeKindLayout(EntityKind kind, std::string_view keyword, const std::
 KindLayout InWorldCoordinates(KindLayout layout);
 // The layout whose entities the reader checks with `check` once read.
 KindLayout CheckedBy(KindLayout layout, EntityCheck check);
+// The layout whose kept entities the reader reviews with `note` once read.
+KindLayout NotedBy(KindLayout layout, EntityCheck note);
 
 // The number at a fixed position of an entity, or the kind's default for a
 // trailing position that the entity does not hold; nothing when the value is

@@ -290,8 +290,13 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
     } else if (const auto problem = layout->Check ? layout->Check(entity) : std::nullopt) {
       log.Add(pair.Line, DroppedPrefix(*layout, pair.Line) + *problem);
       entities.pop_back();
-    } else if (references && layout->BlockNamePosition >= 0) {
-      references->push_back({entity.Values[static_cast<size_t>(layout->BlockNamePosition)].Value.AsText(), pair.Line});
+    } else {
+      if (const auto note = layout->Note ? layout->Note(entity) : std::nullopt)
+        log.Add(pair.Line, std::string(layout->Keyword) + " at line " + std::to_string(pair.Line) +
+                               " drawn in part: " + *note);
+      if (references && layout->BlockNamePosition >= 0)
+        references->push_back(
+            {entity.Values[static_cast<size_t>(layout->BlockNamePosition)].Value.AsText(), pair.Line});
     }
     if (textEnded) return false;
   }

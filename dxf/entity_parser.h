@@ -61,6 +61,16 @@
 //              flags (70), 9 clipping state (280), 10 clip boundary type (71: 1 rectangle, 2 polygon),
 //              11 the IMAGEDEF's handle (340); the clip boundary's vertices follow as repeated groups
 //              14 and 24, in pixel coordinates; WIPEOUT the same, its boundary being what it covers
+//   HATCH      0 pattern name (2), 1 solid fill (70), 2 style (75: 0 odd parity, 1 outermost, 2 ignore),
+//              3 pattern type (76), 4 pattern angle (52), 5 pattern scale (41, 1 when absent),
+//              6 gradient (450), 7 gradient colours (452), 8 gradient angle in radians (460),
+//              9 gradient shift (461), 10 tint (462), 11 gradient name (470), 12 elevation (30),
+//              13..15 extrusion (210, 220, 230); 12..15 held once given; repeated: the elevation
+//              point (10, 20), the boundary paths (91, 92, 93, 72, 73, 10/20, 42, and the edges'
+//              10/20, 11/21, 40, 50, 51, 73, 94..97, 74, 12/22, 13/23), the pattern lines (78, 53, 43..46,
+//              79, 49), the seed points (98, 10, 20) and the gradient colours (63, 421), decoded by
+//              DecodeHatch (hatch_shape.h); a hatch without a path that has an edge or two vertices
+//              is dropped, and one whose boundary or pattern is broken is drawn and reported
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

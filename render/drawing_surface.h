@@ -76,6 +76,32 @@ struct ImageCorners {
   SurfacePoint TopLeft, TopRight, BottomLeft;
 };
 
+// Which points several rings filled as one area cover: those inside an odd
+// number of rings, or those the rings wind about at all (the sum of their
+// turns, counter-clockwise +1 and clockwise -1, not zero).
+enum class FillRule : uint8_t { EvenOdd, Winding };
+
+// Closed rings filled as one area: the points of every ring back to back,
+// `Ends` the index one past the last point of each ring, in order. A ring of
+// fewer than three points adds nothing.
+struct SurfaceRings {
+  std::span<const SurfacePoint> Points;
+  std::span<const uint32_t> Ends;
+};
+
+// How a gradient runs between its two colours, in surface coordinates.
+enum class GradientShape : uint8_t {
+  Linear,     // First at From, Second at To, each held beyond its end
+  Reflected,  // the same, and mirrored through From: Second on both sides
+  Radial,     // First at the centre From, Second from the distance of To on
+};
+
+struct SurfaceGradient {
+  GradientShape Shape = GradientShape::Linear;
+  SurfacePoint From, To;
+  Rgb First, Second;
+};
+
 // A font created on a surface; 0 is no font.
 using FontHandle = uint32_t;
 
@@ -177,6 +203,12 @@ class DrawingSurface {
   // its place. A surface reads each file once, not at every redraw.
   virtual bool DrawImage(const std::string& path, const ImageCorners& corners,
                          std::span<const SurfacePoint> clip) = 0;
+  // The area of `rings` by `rule`, filled in `color` with no outline of its
+  // own, in the draw mode as Polygon; rings whose points are not finite add
+  // nothing.
+  virtual void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) = 0;
+  // The same area filled with `gradient`.
+  virtual void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) = 0;
 };
 
 }  // namespace DXF

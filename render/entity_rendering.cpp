@@ -28,6 +28,7 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::MText)] = {MTextBox, DrawMTextEntity};
     kinds[KindIndex(EntityKind::Wipeout)] = {WipeoutBox, DrawWipeoutEntity};
     kinds[KindIndex(EntityKind::Image)] = {ImageBox, DrawImageEntity};
+    kinds[KindIndex(EntityKind::Hatch)] = {HatchBox, DrawHatchEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

@@ -6,8 +6,8 @@
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
 // and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp those of
-// wipeouts and images). A kind that is drawn is one entry of the table and
-// its two functions.
+// wipeouts and images, hatch_drawing.cpp HATCH's). A kind that is drawn is
+// one entry of the table and its two functions.
 
 #include <cstddef>
 #include <vector>
@@ -115,6 +115,7 @@ Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int bloc
 Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -136,5 +137,6 @@ void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
 void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
 void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place);
 void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
+void DrawHatchEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

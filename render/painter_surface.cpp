@@ -176,4 +176,29 @@ bool PainterSurface::DrawImage(const std::string& path, const ImageCorners& corn
   return shown;
 }
 
+void PainterSurface::FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) {
+  FillRings(rings, rule, QBrush(ToQColor(color)));
+}
+
+void PainterSurface::FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) {
+  const QPointF from(PixelX(double(gradient.From.X)), PixelY(double(gradient.From.Y)));
+  const QPointF to(PixelX(double(gradient.To.X)), PixelY(double(gradient.To.Y)));
+  if (!Finite(from.x(), from.y(), to.x(), to.y())) return;
+  FillRings(rings, rule, GradientBrush(gradient, from, to));
+}
+
+void PainterSurface::FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush) {
+  const double margin = Margin();
+  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
+  const QPainterPath path =
+      RingsPath(rings, rule, pixel, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
+  if (path.isEmpty()) return;
+  QPainter& painter = *painter_;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(brush);
+  painter.drawPath(path);
+  painter.setBrush(Qt::NoBrush);
+  pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
+}
+
 }  // namespace DXF

@@ -46,6 +46,9 @@ class PainterSurface : public SurfaceBase {
   bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
   const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 
+  void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
+  void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
+
  private:
   // Whether a pen dashes as the surface's DrawStyle says, or draws solid
   // whatever it says (text).
@@ -73,6 +76,8 @@ class PainterSurface : public SurfaceBase {
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
   ImageCache images_;
+  // The rings filled with `brush` as FillPath and FillGradient fill them.
+  void FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush);
 };
 
 }  // namespace DXF

@@ -4,6 +4,8 @@
 
 #include <QFontMetricsF>
 #include <QTextLayout>
+#include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
@@ -274,6 +276,30 @@ QPolygonF ClipPolygon(QPolygonF polygon, double left, double top, double right, 
   cut(false, top, 1);
   cut(false, bottom, -1);
   return polygon;
+}
+
+
+QBrush GradientBrush(const SurfaceGradient& gradient, QPointF from, QPointF to) {
+  const auto coloured = [&gradient](QGradient& shape) {
+    shape.setColorAt(0, ToQColor(gradient.First));
+    shape.setColorAt(1, ToQColor(gradient.Second));
+    return QBrush(shape);
+  };
+  switch (gradient.Shape) {
+    case GradientShape::Radial: {
+      QRadialGradient radial(from, std::hypot(to.x() - from.x(), to.y() - from.y()));
+      return coloured(radial);
+    }
+    case GradientShape::Reflected: {
+      QLinearGradient linear(from, to);
+      linear.setSpread(QGradient::ReflectSpread);
+      return coloured(linear);
+    }
+    case GradientShape::Linear:
+      break;
+  }
+  QLinearGradient linear(from, to);
+  return coloured(linear);
 }
 
 }  // namespace DXF

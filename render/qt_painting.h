@@ -4,14 +4,17 @@
 // styles, the cutting of lines to the area painted, and how a text's font is
 // realised and where its glyphs are put.
 
+#include <QBrush>
 #include <QColor>
 #include <QGlyphRun>
 #include <QList>
 #include <QFont>
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,5 +133,37 @@ void PaintText(QPainter& painter, const TextPlacement& placement, const QFont& f
 
 // The font Print uses when none is selected.
 inline constexpr LogFont kDefaultPrintFont{-12, -9};
+
+
+// The rings as one path filled by `rule`: each ring in pixels by `pixel`
+// (a SurfacePoint to a QPointF), cut to the rectangle as ClipPolygon cuts
+// it, so that no coordinate of any size reaches the painter; a ring with a
+// point that is not finite, or with under three points left, is left out.
+template <typename ToPixel>
+QPainterPath RingsPath(const SurfaceRings& rings, FillRule rule, ToPixel pixel, double left, double top, double right,
+                       double bottom) {
+  QPainterPath path;
+  path.setFillRule(rule == FillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  uint32_t start = 0;
+  for (const uint32_t end : rings.Ends) {
+    QPolygonF ring;
+    ring.reserve(qsizetype(end - start));
+    bool finite = end <= rings.Points.size(), inside = true;
+    for (uint32_t k = start; finite && k < end; ++k) {
+      const QPointF point = pixel(rings.Points[k]);
+      finite = std::isfinite(point.x()) && std::isfinite(point.y());
+      inside = inside && point.x() >= left && point.x() <= right && point.y() >= top && point.y() <= bottom;
+      ring << point;
+    }
+    start = end;
+    if (!finite || ring.size() < 3) continue;
+    if (!inside) ring = ClipPolygon(std::move(ring), left, top, right, bottom);
+    if (ring.size() >= 3) path.addPolygon(ring), path.closeSubpath();
+  }
+  return path;
+}
+
+// The brush of `gradient`, its From and To given here in pixels.
+QBrush GradientBrush(const SurfaceGradient& gradient, QPointF from, QPointF to);
 
 }  // namespace DXF

@@ -55,6 +55,9 @@ class RasterSurface : public SurfaceBase {
   // Why images could not be shown, one line per file (ImageCache::Problems).
   const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
 
+  void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
+  void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
+
  private:
   QPainter& Painter();
   void FinishPainting();
@@ -94,6 +97,8 @@ class RasterSurface : public SurfaceBase {
   };
   PenKey pen_;
   ImageCache images_;
+  // The rings filled with `brush` as FillPath and FillGradient fill them.
+  void FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush);
 };
 
 }  // namespace DXF

@@ -93,6 +93,35 @@ bool RecordingSurface::DrawImage(const std::string& path, const ImageCorners& co
   return ShowsImages;
 }
 
+namespace {
+
+void AppendRings(const SurfaceRings& rings, std::vector<double>& args) {
+  uint32_t start = 0;
+  for (const uint32_t end : rings.Ends) {
+    args.push_back(end - start);
+    for (uint32_t k = start; k < end; ++k) args.insert(args.end(), {rings.Points[k].X, rings.Points[k].Y});
+    start = end;
+  }
+}
+
+}  // namespace
+
+void RecordingSurface::FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) {
+  if (!Keeping()) return;
+  std::vector<double> args = {double(static_cast<int>(rule))};
+  AppendRings(rings, args);
+  Calls.push_back({"FillPath", std::move(args), color, {}, {}, {}});
+}
+
+void RecordingSurface::FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) {
+  if (!Keeping()) return;
+  std::vector<double> args = {double(static_cast<int>(rule)), double(static_cast<int>(gradient.Shape)),
+                              gradient.From.X, gradient.From.Y, gradient.To.X, gradient.To.Y,
+                              double(gradient.Second.R), double(gradient.Second.G), double(gradient.Second.B)};
+  AppendRings(rings, args);
+  Calls.push_back({"FillGradient", std::move(args), gradient.First, {}, {}, {}});
+}
+
 bool RecordingSurface::Keeping() {
   ++CallCount;
   return Calls.size() < KeepAtMost;

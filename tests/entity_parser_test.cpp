@@ -270,16 +270,16 @@ TEST(Entities, ColourAndWidthRoundHalfToEven) {
 }
 
 TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
-  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "HATCH"}, {0, "ATTDEF"},
+  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "MESH"}, {0, "ATTDEF"},
                                 {0, "LINE"}, {0, "ENDBLK"}, {0, "ENDSEC"}};
   struct Case {
     const char* name;
     fixture::Pairs blocks, entities;
     SkippedKindCounts expected;
   } cases[] = {
-      {"by keyword", {}, {{0, "HATCH"}, {0, "3DSOLID"}, {0, "HATCH"}, {0, "LINE"}}, {{"HATCH", 2}, {"3DSOLID", 1}}},
-      {"in any case", {}, {{0, "hatch"}, {0, "Hatch"}, {0, "HATCH"}}, {{"HATCH", 3}}},
-      {"top-level and in blocks", block, {{0, "HATCH"}, {0, "INSERT"}, {2, "B"}}, {{"HATCH", 2}, {"ATTDEF", 1}}},
+      {"by keyword", {}, {{0, "MESH"}, {0, "3DSOLID"}, {0, "MESH"}, {0, "LINE"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
+      {"in any case", {}, {{0, "mesh"}, {0, "Mesh"}, {0, "MESH"}}, {{"MESH", 3}}},
+      {"top-level and in blocks", block, {{0, "MESH"}, {0, "INSERT"}, {2, "B"}}, {{"MESH", 2}, {"ATTDEF", 1}}},
       {"SEQEND and a VERTEX alone are structure",
        {},
        {{0, "POLYLINE"}, {0, "VERTEX"}, {0, "SEQEND"}, {0, "VERTEX"}, {0, "seqend"}},
