@@ -84,11 +84,16 @@ class Window : public testing::Test {
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->scrollToItem(found[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+    Settle();
   }
+
+  // Loads and redraws run in the background: a check of what they make waits for them.
+  void Settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return window->Settled(); }, 20000)) << "the window settles"; }
 
   DrennicCanvas* Canvas() { return Find<DrennicCanvas>("DrennicDXF"); }
   // The image has device pixels: twice as many a side as the widget at a scale of 2.
   QRgb PixelAt(double x, double drawingY) {
+    Settle();
     const QPointF at = Canvas()->WidgetPoint(x, -drawingY) * Canvas()->devicePixelRatioF();
     return Canvas()->Image().pixel(qRound(at.x()), qRound(at.y()));
   }
@@ -469,6 +474,7 @@ TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
   const auto type = [&](const QString& text) {
     line->setText(text);
     QTest::keyClick(line, Qt::Key_Return);
+    Settle();
   };
   type(folder.filePath("inner"));
   EXPECT_EQ(Find<QListWidget>("Fichier")->count(), 1);
@@ -493,6 +499,7 @@ TEST_F(Window, ADroppedDrawingOpens) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(window.get(), &drop);
+  Settle();
   EXPECT_EQ(window->CurrentPath(), folder.filePath("two_layers.dxf"));
   EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
 }
@@ -560,6 +567,7 @@ TEST_F(Window, AntialiasingIsOffByDefaultAndSmoothsWhenOn) {
   window->SetFolder(folder.path());
   ClickFile("slant.dxf");
   const auto shades = [this] {
+    Settle();
     QSet<QRgb> seen;
     const QImage& image = Canvas()->Image();
     for (int y = 0; y < image.height(); ++y)

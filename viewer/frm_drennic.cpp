@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -98,6 +99,11 @@ frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent)
   setWindowTitle("DXF Pellorin");
   setWindowIcon(ViewerIcon());
   setAcceptDrops(true);
+  load_ = new BackgroundLoad(this);
+  redraw_ = new BackgroundRedraw(this);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(50);
+  Navigation.DrawElsewhere = [this] { RequestRedraw(); };
   BuildControls();
   ConnectControls();
   ConnectMenu();
@@ -225,8 +231,14 @@ void frmDrennic::ConnectControls() {
   connect(DrennicDXF, &DrennicCanvas::WheelTurned, this,
           [this](double steps, QPointF at) { Navigation.WheelZoom(steps, at.x(), at.y()); });
   connect(status_, &StatusLine::ProblemsClicked, this, &frmDrennic::ShowProblems);
+  connect(load_, &BackgroundLoad::Finished, this, &frmDrennic::LoadFinished);
+  connect(redraw_, &BackgroundRedraw::Drawn, this, &frmDrennic::PictureDrawn);
+  connect(progressTimer_, &QTimer::timeout, this, &frmDrennic::ShowLoadProgress);
   auto* escape = new QShortcut(Qt::Key_Escape, this);
-  connect(escape, &QShortcut::activated, this, [this] { SetMeasuring(false); });
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (load_->Loading()) CancelLoad();
+    else SetMeasuring(false);
+  });
 }
 
 void frmDrennic::ConnectMenu() {
@@ -345,35 +357,87 @@ void frmDrennic::FileClicked(QListWidgetItem* item) {
 void frmDrennic::OpenFile(const QString& path) {
   const QFileInfo file(path);
   if (QDir::cleanPath(file.absolutePath()) != folder_) SetFolder(file.absolutePath());
-  QElapsedTimer clock;
-  clock.start();
-  // The new drawing is read beside the old one, which stays when nothing can be read.
-  DxfReader reader;
-  std::vector<std::string> blockErrors;
-  reader.OnBlockError = [&blockErrors](const std::string& message) { blockErrors.push_back(message); };
-  DxfDrawing drawing;
-  const LoadResult result = LoadDrawing(reader, file.absoluteFilePath().toStdString(), drawing);
-  if (!result.Loaded()) {
-    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(result.Message));
+  loading_ = file.fileName();
+  load_->Start(file.absoluteFilePath());
+  loadClock_.start();
+  progressTimer_->start();
+}
+
+void frmDrennic::CancelLoad() {
+  if (!load_->Loading()) return;
+  load_->Cancel();
+  EndLoadProgress();
+  status_->showMessage("Opening " + loading_ + " cancelled: the drawing shown stays", 5000);
+}
+
+bool frmDrennic::Settled() const { return !load_->Loading() && redraw_->Idle() && DrennicDXF->ShowsCurrentView(); }
+
+// A bar of the bytes read, for a load that lasts longer than a glance.
+void frmDrennic::ShowLoadProgress() {
+  constexpr qint64 kQuickLoadMs = 200;
+  if (loadClock_.elapsed() < kQuickLoadMs) return;
+  status_->ShowLoading(loading_, load_->BytesDone(), load_->BytesTotal());
+}
+
+void frmDrennic::EndLoadProgress() {
+  progressTimer_->stop();
+  status_->ShowLoading({}, 0, 0);
+}
+
+// The drawing read replaces the one shown, which stays on screen until the
+// new one's first picture is ready; a file that could not be read leaves it.
+void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
+  EndLoadProgress();
+  if (!loaded->Result.Loaded()) {
+    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
     return;
   }
-  reader.OnBlockError = nullptr;
   SetMeasuring(false);
   Navigation.SetDrawing(nullptr);
-  snapGrid_ = SnapGrid();
-  Prepared.reset();
-  Prepared = std::make_unique<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable));
-  snapGrid_ = SnapGrid(*Prepared);
+  snapGrid_ = std::move(loaded->Snaps);
+  Prepared = loaded->Prepared;
   Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());
+  const QFileInfo file(loaded->Path);
   path_ = file.absoluteFilePath();
   if (auto* item = Fichier->findItems(file.fileName(), Qt::MatchExactly).value(0)) Fichier->setCurrentItem(item);
-  LoadSummary summary{file.fileName(), double(clock.nsecsElapsed()) / 1e6, 0};
-  clock.restart();
   ZoomToExtents();
-  summary.DrawMs = double(clock.nsecsElapsed()) / 1e6;
+  DrennicDXF->HoldPicture();
   RebuildLayerTree();
-  ReportLoad(blockErrors, summary);
+  firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1};
+  ReportLoad(loaded->BlockErrors, *firstPicture_);
+}
+
+void frmDrennic::RequestRedraw() {
+  RedrawJob job{Prepared,
+                Navigation.Shown(),
+                colors_,
+                DrennicDXF->BackColor(),
+                DrennicDXF->Smoothing(),
+                ScaleOf(*DrennicDXF),
+                QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
+                lastJob_.Generation + 1};
+  const bool sameContent = job.Drawing == lastJob_.Drawing && job.Shown == lastJob_.Shown &&
+                           job.Colors == lastJob_.Colors && job.Back == lastJob_.Back &&
+                           job.Smoothing == lastJob_.Smoothing;
+  if (!sameContent) contentSince_ = job.Generation;
+  lastJob_ = job;
+  redraw_->Request(std::move(job));
+  DrennicDXF->update();
+}
+
+// A picture newer than the one shown, of what is wanted, is shown at once,
+// moved to the view when the view went on meanwhile; older ones are dropped.
+void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
+  if (picture.Generation <= shownGeneration_ || picture.Generation < contentSince_) return;
+  shownGeneration_ = picture.Generation;
+  DrennicDXF->ShowDrawn(picture.Image, picture.View);
+  if (picture.Generation == lastJob_.Generation) Navigation.ImageReplaced();
+  if (firstPicture_) {
+    firstPicture_->DrawMs = picture.DrawMs;
+    status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
+    firstPicture_.reset();
+  }
 }
 
 // The first failure inside a block stops the user with a message; the other

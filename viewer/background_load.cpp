@@ -1,0 +1,80 @@
+#include "viewer/background_load.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <utility>
+
+namespace DXF {
+
+LoadedDrawing ReadDrawing(const QString& path, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t done, int64_t total)> progress) {
+  QElapsedTimer clock;
+  clock.start();
+  LoadedDrawing loaded;
+  loaded.Path = QFileInfo(path).absoluteFilePath();
+  DxfReader reader;
+  reader.OnBlockError = [&loaded](const std::string& message) { loaded.BlockErrors.push_back(message); };
+  reader.OnProgress = std::move(progress);
+  reader.Cancel = cancel;
+  DxfDrawing drawing;
+  loaded.Result = LoadDrawing(reader, loaded.Path.toStdString(), drawing);
+  // A cancel heard after the reading still ends the load: the preparing is not wasted on it.
+  if (loaded.Result.Loaded() && cancel && cancel->load()) loaded.Result = {LoadStatus::Cancelled, {}};
+  if (loaded.Result.Loaded()) {
+    loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable));
+    loaded.Snaps = SnapGrid(*loaded.Prepared);
+  }
+  loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
+  return loaded;
+}
+
+BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent) {}
+
+BackgroundLoad::~BackgroundLoad() {
+  for (Worker& worker : workers_) worker.Shared->Cancel = true;
+  for (Worker& worker : workers_) worker.Thread.join();
+}
+
+void BackgroundLoad::Start(const QString& path) {
+  Cancel();
+  JoinEnded();
+  auto task = std::make_shared<Task>();
+  current_ = task;
+  std::thread thread([this, task, path] {
+    auto loaded = std::make_shared<LoadedDrawing>(
+        ReadDrawing(path, &task->Cancel, [&task = *task](int64_t done, int64_t total) {
+          task.Done = done;
+          task.Total = total;
+        }));
+    // Queued to this object's thread; dropped by Qt when this object is gone first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, task, loaded = std::move(loaded)] {
+          if (current_ != task) return;  // cancelled or overtaken
+          current_.reset();
+          emit Finished(loaded);
+        },
+        Qt::QueuedConnection);
+    task->Ended = true;
+  });
+  workers_.push_back({std::move(task), std::move(thread)});
+}
+
+void BackgroundLoad::Cancel() {
+  if (current_) current_->Cancel = true;
+  current_.reset();
+}
+
+int64_t BackgroundLoad::BytesDone() const { return current_ ? current_->Done.load() : 0; }
+int64_t BackgroundLoad::BytesTotal() const { return current_ ? current_->Total.load() : 0; }
+
+// Threads whose load has ended are joined at once; the others are left running to their cancel.
+void BackgroundLoad::JoinEnded() {
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!worker.Shared->Ended) return false;
+    worker.Thread.join();
+    return true;
+  });
+}
+
+}  // namespace DXF

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dxf/loader.h"
+#include "render/prepared_drawing.h"
+#include "view/snapping.h"
+
+namespace DXF {
+
+// What a load in the background hands over, whole: the drawing prepared for
+// the renderer and its snap points, or why there is none.
+struct LoadedDrawing {
+  QString Path;
+  LoadResult Result;
+  std::shared_ptr<PreparedDrawing> Prepared;  // set when Result.Loaded()
+  SnapGrid Snaps;
+  std::vector<std::string> BlockErrors;  // the failures inside blocks, as OnBlockError told them
+  double ReadMs = 0;                     // reading and preparing
+};
+
+// Reads drawings in threads of their own, one load current at a time. A new
+// load cancels the one under way, whose end is then never reported; so does
+// Cancel. Finished is emitted on the thread that owns this object.
+class BackgroundLoad : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit BackgroundLoad(QObject* parent = nullptr);
+  // Cancels every load and waits for their threads.
+  ~BackgroundLoad() override;
+  BackgroundLoad(const BackgroundLoad&) = delete;
+  BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+  void Start(const QString& path);
+  void Cancel();
+  // A load is under way whose end will be reported.
+  bool Loading() const { return current_ != nullptr; }
+  // The bytes of the current load dealt with so far, and the file's size (0
+  // until known).
+  int64_t BytesDone() const;
+  int64_t BytesTotal() const;
+
+ signals:
+  void Finished(const std::shared_ptr<DXF::LoadedDrawing>& loaded);
+
+ private:
+  // What one load's thread shares with this object.
+  struct Task {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int64_t> Done{0}, Total{0};
+    std::atomic<bool> Ended{false};
+  };
+  struct Worker {
+    std::shared_ptr<Task> Shared;
+    std::thread Thread;
+  };
+  void JoinEnded();
+
+  std::shared_ptr<Task> current_;
+  std::vector<Worker> workers_;
+};
+
+// Reads and prepares the drawing at `path` as a load in the background does,
+// on the calling thread, hearing `cancel` and telling `progress`.
+LoadedDrawing ReadDrawing(const QString& path, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t done, int64_t total)> progress);
+
+}  // namespace DXF

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "render/prepared_drawing.h"
+#include "render/raster_surface.h"
+#include "view/view_scale.h"
+
+namespace DXF {
+
+// One picture of a drawing asked of the background: everything it is drawn
+// with, copied, so that the window may change its own state meanwhile.
+struct RedrawJob {
+  std::shared_ptr<const PreparedDrawing> Drawing;
+  ShownLayers Shown;
+  ColorChoice Colors;
+  QColor Back = Qt::white;
+  Antialiasing Smoothing = Antialiasing::Off;
+  UserScale View;
+  QSize Pixels;
+  uint64_t Generation = 0;  // rises with every job asked
+};
+
+// A finished picture: the image of the job `Generation`, at its view.
+struct RedrawnImage {
+  QImage Image;
+  UserScale View;
+  uint64_t Generation = 0;
+  double DrawMs = 0;
+};
+
+// Draws pictures of a drawing in a thread of its own, one at a time, into a
+// raster surface of its own. A job asked while another is drawn waits, and
+// is replaced by any job asked after it: the thread always draws the newest
+// view next. Each finished picture is reported by Drawn on the thread that
+// owns this object.
+class BackgroundRedraw : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit BackgroundRedraw(QObject* parent = nullptr);
+  // Waits for the picture under way; a job still waiting is dropped.
+  ~BackgroundRedraw() override;
+  BackgroundRedraw(const BackgroundRedraw&) = delete;
+  BackgroundRedraw& operator=(const BackgroundRedraw&) = delete;
+
+  void Request(RedrawJob job);
+  // No job waits, none is drawn, and every picture drawn has been reported.
+  bool Idle() const;
+
+ signals:
+  void Drawn(const DXF::RedrawnImage& picture);
+
+ private:
+  void Run();
+  RedrawnImage Draw(const RedrawJob& job);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<RedrawJob> waiting_;
+  int unreported_ = 0;  // jobs taken and not yet reported
+  bool stopping_ = false;
+  std::unique_ptr<RasterSurface> surface_;  // the thread's own, kept while the size stays
+  std::thread thread_;
+};
+
+}  // namespace DXF
