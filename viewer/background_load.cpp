@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace DXF {
@@ -63,6 +64,10 @@ void BackgroundLoad::Start(const QString& path) {
 void BackgroundLoad::Cancel() {
   if (current_) current_->Cancel = true;
   current_.reset();
+}
+
+bool BackgroundLoad::Idle() const {
+  return !current_ && std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.Shared->Ended.load(); });
 }
 
 int64_t BackgroundLoad::BytesDone() const { return current_ ? current_->Done.load() : 0; }

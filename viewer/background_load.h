@@ -44,6 +44,8 @@ class BackgroundLoad : public QObject {
   void Cancel();
   // A load is under way whose end will be reported.
   bool Loading() const { return current_ != nullptr; }
+  // No thread reads, not even for a load cancelled.
+  bool Idle() const;
   // The bytes of the current load dealt with so far, and the file's size (0
   // until known).
   int64_t BytesDone() const;

@@ -370,7 +370,7 @@ void frmDrennic::CancelLoad() {
   status_->showMessage("Opening " + loading_ + " cancelled: the drawing shown stays", 5000);
 }
 
-bool frmDrennic::Settled() const { return !load_->Loading() && redraw_->Idle() && DrennicDXF->ShowsCurrentView(); }
+bool frmDrennic::Settled() const { return load_->Idle() && redraw_->Idle() && DrennicDXF->ShowsCurrentView(); }
 
 // A bar of the bytes read, for a load that lasts longer than a glance.
 void frmDrennic::ShowLoadProgress() {

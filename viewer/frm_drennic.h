@@ -53,8 +53,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void OpenFile(const QString& path);
   // Stops the load under way, as Esc does: the drawing shown stays.
   void CancelLoad();
-  // No load is under way and the canvas shows the picture of its view as it
-  // stands, not the last picture moved.
+  // No load is under way, not even one cancelled, and the canvas shows the
+  // picture of its view as it stands, not the last picture moved.
   bool Settled() const;
   // Shows the layer `layer` alone, or every layer when it is empty, from now
   // on: the layer tree's check boxes follow.
