@@ -47,18 +47,28 @@ void BackgroundLoad::Start(const QString& path) {
           task.Done = done;
           task.Total = total;
         }));
+    {
+      const std::lock_guard lock(mailboxMutex_);
+      mailbox_.emplace_back(task, std::move(loaded));
+    }
     // Queued to this object's thread; dropped by Qt when this object is gone first.
-    QMetaObject::invokeMethod(
-        this,
-        [this, task, loaded = std::move(loaded)] {
-          if (current_ != task) return;  // cancelled or overtaken
-          current_.reset();
-          emit Finished(loaded);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "CollectFinished", Qt::QueuedConnection);
     task->Ended = true;
   });
   workers_.push_back({std::move(task), std::move(thread)});
+}
+
+void BackgroundLoad::CollectFinished() {
+  std::vector<std::pair<std::shared_ptr<Task>, std::shared_ptr<LoadedDrawing>>> finished;
+  {
+    const std::lock_guard lock(mailboxMutex_);
+    finished.swap(mailbox_);
+  }
+  for (auto& [task, loaded] : finished) {
+    if (task != current_) continue;  // cancelled or overtaken
+    current_.reset();
+    emit Finished(loaded);
+  }
 }
 
 void BackgroundLoad::Cancel() {

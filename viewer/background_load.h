@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,9 @@ class BackgroundLoad : public QObject {
   void Finished(const std::shared_ptr<DXF::LoadedDrawing>& loaded);
 
  private:
+  // Takes what the threads left in the mailbox, and reports the current load's end.
+  Q_INVOKABLE void CollectFinished();
+
   // What one load's thread shares with this object.
   struct Task {
     std::atomic<bool> Cancel{false};
@@ -69,6 +73,10 @@ class BackgroundLoad : public QObject {
 
   std::shared_ptr<Task> current_;
   std::vector<Worker> workers_;
+  // Where each thread leaves what it read, for this object's thread: handed
+  // over under the lock, so that the handing over is plain to a race checker.
+  std::mutex mailboxMutex_;
+  std::vector<std::pair<std::shared_ptr<Task>, std::shared_ptr<LoadedDrawing>>> mailbox_;
 };
 
 // Reads and prepares the drawing at `path` as a load in the background does,

@@ -46,18 +46,27 @@ void BackgroundRedraw::Run() {
     }
     RedrawnImage picture = Draw(job);
     job = {};  // the drawing is let go here, not when the next job comes
+    {
+      const std::lock_guard lock(mutex_);
+      if (finished_) --unreported_;  // overtaken before it was shown
+      finished_ = std::move(picture);
+    }
     // Queued to this object's thread; dropped by Qt when this object is gone first.
-    QMetaObject::invokeMethod(
-        this,
-        [this, picture = std::move(picture)] {
-          {
-            const std::lock_guard lock(mutex_);
-            --unreported_;
-          }
-          emit Drawn(picture);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
   }
+}
+
+void BackgroundRedraw::Deliver() {
+  std::optional<RedrawnImage> picture;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!finished_) return;
+    picture.swap(finished_);
+  }
+  emit Drawn(*picture);
+  // Counted as reported once shown, so that Idle is not true before.
+  const std::lock_guard lock(mutex_);
+  --unreported_;
 }
 
 RedrawnImage BackgroundRedraw::Draw(const RedrawJob& job) {

@@ -61,13 +61,18 @@ class BackgroundRedraw : public QObject {
   void Drawn(const DXF::RedrawnImage& picture);
 
  private:
+  // Reports the picture the thread left, if it is still there.
+  Q_INVOKABLE void Deliver();
   void Run();
   RedrawnImage Draw(const RedrawJob& job);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<RedrawJob> waiting_;
-  int unreported_ = 0;  // jobs taken and not yet reported
+  // The picture finished last, handed over under the lock, so that the
+  // handing over is plain to a race checker; a newer one replaces it.
+  std::optional<RedrawnImage> finished_;
+  int unreported_ = 0;  // jobs asked, not replaced, and not yet reported
   bool stopping_ = false;
   std::unique_ptr<RasterSurface> surface_;  // the thread's own, kept while the size stays
   std::thread thread_;
