@@ -3,7 +3,8 @@
 // notches, and prints what a user would feel: the frames shown, the longest
 // time the event loop was held up, and how long after the last move the
 // exact picture came. Run it under Xvfb or with QT_QPA_PLATFORM=offscreen;
-// taskset -c 0,1 gives it two cores.
+// taskset -c 0,1 gives it two cores. With PELLORIN_SHOTS=DIR set, pictures of
+// the window along the way are written there, to be looked at.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,6 +81,12 @@ void Paced(int count, int intervalMs, Step step) {
   loop.exec();
 }
 
+// The window as it looks now, written to $PELLORIN_SHOTS/NAME.png when that is set.
+void Shot(QWidget& window, const char* name) {
+  const QString folder = qEnvironmentVariable("PELLORIN_SHOTS");
+  if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
   clock.start();
   watchdog.Start();
   window.OpenFile(file);
+  QTimer::singleShot(300, &window, [&window] { Shot(window, "loading"); });
   if (!WaitFor([&] { return window.Settled() && window.Prepared; }, 120000)) return 1;
   cpu_set_t cores;
   const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
@@ -131,13 +139,16 @@ int main(int argc, char** argv) {
     at = from + QPoint(int(150 * std::sin(angle)), int(150 * (1 - std::cos(angle))));
     QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(canvas, &move);
+    if (i == moves / 8) Shot(window, "panning");
   });
   QApplication::processEvents();
   const double panMs = double(clock.nsecsElapsed()) / 1e6;
+  Shot(window, "pan-last-move");
   const int panFrames = frames.Frames;
   QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
   clock.restart();
   WaitFor([&] { return window.Settled(); }, 60000);
+  Shot(window, "pan-settled");
   std::printf("pan: %d moves in %.0f ms, %d frames (%.1f a second), longest block %.1f ms, exact picture %.0f ms "
               "after the release\n",
               moves, panMs, panFrames, panFrames * 1000.0 / panMs, watchdog.LongestMs(),
@@ -146,15 +157,17 @@ int main(int argc, char** argv) {
   frames.Frames = 0;
   watchdog.Start();
   clock.restart();
-  Paced(10, 30, [&](int) {
+  Paced(10, 30, [&](int notch) {
     QWheelEvent wheel(from, canvas->mapToGlobal(from), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
+    if (notch == 2) Shot(window, "wheel");
   });
   QApplication::processEvents();
   const int wheelFrames = frames.Frames;
   const double spinMs = double(clock.nsecsElapsed()) / 1e6;
   clock.restart();
   WaitFor([&] { return window.Settled(); }, 60000);
+  Shot(window, "wheel-settled");
   std::printf("wheel: 10 notches in %.0f ms, %d frames, longest block %.1f ms, exact picture %.0f ms after the last\n",
               spinMs, wheelFrames, watchdog.LongestMs(), double(clock.nsecsElapsed()) / 1e6);
   return 0;

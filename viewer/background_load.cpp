@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "viewer/status_line.h"
+
 namespace DXF {
 
 LoadedDrawing ReadDrawing(const QString& path, const std::atomic<bool>* cancel,
@@ -24,6 +26,7 @@ LoadedDrawing ReadDrawing(const QString& path, const std::atomic<bool>* cancel,
   if (loaded.Result.Loaded()) {
     loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable));
     loaded.Snaps = SnapGrid(*loaded.Prepared);
+    loaded.Entities = CountEntities(loaded.Prepared->Model());
   }
   loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
   return loaded;

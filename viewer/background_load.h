@@ -26,6 +26,7 @@ struct LoadedDrawing {
   SnapGrid Snaps;
   std::vector<std::string> BlockErrors;  // the failures inside blocks, as OnBlockError told them
   double ReadMs = 0;                     // reading and preparing
+  int64_t Entities = 0;                  // as the status line counts them
 };
 
 // Reads drawings in threads of their own, one load current at a time. A new

@@ -8,6 +8,43 @@
 
 namespace DXF {
 
+// A raster surface whose drawing calls do nothing once the picture is given
+// up, so that the renderer's walk through the drawing ends soon.
+class BackgroundRedraw::GivingUpSurface final : public RasterSurface {
+ public:
+  GivingUpSurface(int width, int height, const std::atomic<bool>& givingUp)
+      : RasterSurface(width, height), givingUp_(givingUp) {}
+
+  void Line(float x1, float y1, float x2, float y2, Rgb color) override {
+    if (!GivenUp()) RasterSurface::Line(x1, y1, x2, y2, color);
+  }
+  void Box(float x1, float y1, float x2, float y2, Rgb color) override {
+    if (!GivenUp()) RasterSurface::Box(x1, y1, x2, y2, color);
+  }
+  void Circle(float cx, float cy, float radius, Rgb color) override {
+    if (!GivenUp()) RasterSurface::Circle(cx, cy, radius, color);
+  }
+  void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override {
+    if (!GivenUp()) RasterSurface::Arc(cx, cy, radius, color, start, end);
+  }
+  void Polygon(std::span<const SurfacePoint> points, Rgb color) override {
+    if (!GivenUp()) RasterSurface::Polygon(points, color);
+  }
+  void PSet(float x, float y, Rgb color) override {
+    if (!GivenUp()) RasterSurface::PSet(x, y, color);
+  }
+  void Print(std::string_view text) override {
+    if (!GivenUp()) RasterSurface::Print(text);
+  }
+  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override {
+    if (!GivenUp()) RasterSurface::DrawTextRun(text, face, frame, color);
+  }
+  bool GivenUp() const { return givingUp_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& givingUp_;
+};
+
 BackgroundRedraw::BackgroundRedraw(QObject* parent) : QObject(parent), thread_([this] { Run(); }) {}
 
 BackgroundRedraw::~BackgroundRedraw() {
@@ -24,9 +61,15 @@ void BackgroundRedraw::Request(RedrawJob job) {
   {
     const std::lock_guard lock(mutex_);
     if (!waiting_) ++unreported_;
+    if (job.Underway == PictureUnderway::GiveUp) givingUp_ = true;
     waiting_ = std::move(job);
   }
   wake_.notify_one();
+}
+
+void BackgroundRedraw::GiveUpUnderway() {
+  const std::lock_guard lock(mutex_);
+  if (waiting_) givingUp_ = true;
 }
 
 bool BackgroundRedraw::Idle() const {
@@ -43,11 +86,16 @@ void BackgroundRedraw::Run() {
       if (stopping_) return;
       job = std::move(*waiting_);
       waiting_.reset();
+      givingUp_ = false;
     }
     RedrawnImage picture = Draw(job);
     job = {};  // the drawing is let go here, not when the next job comes
     {
       const std::lock_guard lock(mutex_);
+      if (surface_->GivenUp()) {
+        --unreported_;
+        continue;
+      }
       if (finished_) --unreported_;  // overtaken before it was shown
       finished_ = std::move(picture);
     }
@@ -74,7 +122,7 @@ RedrawnImage BackgroundRedraw::Draw(const RedrawJob& job) {
   clock.start();
   const int width = std::max(1, job.Pixels.width()), height = std::max(1, job.Pixels.height());
   if (!surface_ || surface_->WidthPixels() != width || surface_->HeightPixels() != height)
-    surface_ = std::make_unique<RasterSurface>(width, height);
+    surface_ = std::make_unique<GivingUpSurface>(width, height, givingUp_);
   surface_->SetBackColor(job.Back);
   surface_->SetAntialiasing(job.Smoothing);
   ApplyScale(*surface_, job.View);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QSize>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,11 @@
 
 namespace DXF {
 
+// What a job asked does to the picture under way: lets it finish (while a
+// pan goes on, each picture finished fills in what the last one moved left
+// bare), or has it given up, as nobody will see it.
+enum class PictureUnderway { Finish, GiveUp };
+
 // One picture of a drawing asked of the background: everything it is drawn
 // with, copied, so that the window may change its own state meanwhile.
 struct RedrawJob {
@@ -28,6 +34,7 @@ struct RedrawJob {
   UserScale View;
   QSize Pixels;
   uint64_t Generation = 0;  // rises with every job asked
+  PictureUnderway Underway = PictureUnderway::GiveUp;
 };
 
 // A finished picture: the image of the job `Generation`, at its view.
@@ -54,6 +61,8 @@ class BackgroundRedraw : public QObject {
   BackgroundRedraw& operator=(const BackgroundRedraw&) = delete;
 
   void Request(RedrawJob job);
+  // The picture under way is given up when a job waits to be drawn.
+  void GiveUpUnderway();
   // No job waits, none is drawn, and every picture drawn has been reported.
   bool Idle() const;
 
@@ -74,7 +83,11 @@ class BackgroundRedraw : public QObject {
   std::optional<RedrawnImage> finished_;
   int unreported_ = 0;  // jobs asked, not replaced, and not yet reported
   bool stopping_ = false;
-  std::unique_ptr<RasterSurface> surface_;  // the thread's own, kept while the size stays
+  // Set to have the picture under way given up: its drawing calls are passed
+  // over from then on, and it is not reported.
+  std::atomic<bool> givingUp_{false};
+  class GivingUpSurface;
+  std::unique_ptr<GivingUpSurface> surface_;  // the thread's own, kept while the size stays
   std::thread thread_;
 };
 

@@ -404,7 +404,7 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   ZoomToExtents();
   DrennicDXF->HoldPicture();
   RebuildLayerTree();
-  firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1};
+  firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
   ReportLoad(loaded->BlockErrors, *firstPicture_);
 }
 
@@ -416,7 +416,8 @@ void frmDrennic::RequestRedraw() {
                 DrennicDXF->Smoothing(),
                 ScaleOf(*DrennicDXF),
                 QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
-                lastJob_.Generation + 1};
+                lastJob_.Generation + 1,
+                Navigation.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp};
   const bool sameContent = job.Drawing == lastJob_.Drawing && job.Shown == lastJob_.Shown &&
                            job.Colors == lastJob_.Colors && job.Back == lastJob_.Back &&
                            job.Smoothing == lastJob_.Smoothing;
@@ -626,6 +627,8 @@ void frmDrennic::MouseMove(int, int, float x, float y) {
 void frmDrennic::MouseUp(int, int, float, float) {
   if (measuring_) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The view the pan ends on is wanted now, not the one the picture under way shows.
+  if (Navigation.Panning) redraw_->GiveUpUnderway();
   Navigation.MouseUp();
 }
 

@@ -16,7 +16,12 @@ struct LoadSummary {
   QString Name;      // the file's name
   double ReadMs = 0;  // reading and preparing
   double DrawMs = 0;  // the first drawing; negative while it is under way
+  int64_t Entities = 0;  // as CountEntities gives them
 };
+
+// The entities read, without the empty records. A walk over the whole
+// drawing: a large one's loading thread counts them.
+int64_t CountEntities(const DxfDrawing& drawing);
 
 // The window's status line: the drawing shown and how it was read, a button
 // with the count of the load's problems, and the cursor's coordinates or the
