@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
@@ -34,6 +35,7 @@
 #include "viewer/command_line.h"
 #include "viewer/export_dialog.h"
 #include "viewer/list_items.h"
+#include "viewer/print_dialog.h"
 #include "viewer/frm_drennic.h"
 
 using namespace DXF;
@@ -584,4 +586,44 @@ TEST_F(Window, AntialiasingIsOffByDefaultAndSmoothsWhenOn) {
   EXPECT_GT(shades(), 4);
   antialias->trigger();
   EXPECT_EQ(shades(), 2);
+}
+
+TEST(PrintScale, ReadsTheRatioAsTyped) {
+  const struct {
+    const char* typed;
+    std::optional<double> denominator;
+  } cases[] = {
+      {"1:100", 100}, {" 1 : 50 ", 50}, {"1:2.5", 2.5}, {"1:2,5", 2.5}, {"200", 200},
+      {"Fit to the sheet", std::nullopt}, {"1:0", std::nullopt}, {"2:100", std::nullopt}, {"", std::nullopt},
+      {"1:-5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseScale(c.typed), c.denominator) << c.typed;
+}
+
+// Printing is the PDF export's painting on a printer: here one that writes a PDF file.
+TEST_F(Window, PrintsTheWholeDrawingOrTheViewFittedOrAtAScale) {
+  QString error;
+  QPrinter unused;
+  EXPECT_FALSE(window->PrintTo(unused, {}, error));
+  EXPECT_TRUE(error.contains("no drawing")) << error.toStdString();
+  ClickFile("two_layers.dxf");
+  const struct {
+    const char* name;
+    PrintChoice choice;
+  } cases[] = {
+      {"whole.pdf", {ExportArea::WholeDrawing, 0}},
+      {"view.pdf", {ExportArea::CurrentView, 0}},
+      {"whole at 1:1.pdf", {ExportArea::WholeDrawing, 1}},
+      {"view at 1:100.pdf", {ExportArea::CurrentView, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(c.name));
+    ASSERT_TRUE(window->PrintTo(printer, c.choice, error)) << error.toStdString();
+    QFile printed(folder.filePath(c.name));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(8).startsWith("%PDF"));
+  }
 }

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -247,6 +248,7 @@ void frmDrennic::ConnectMenu() {
     if (!path_.isEmpty()) OpenFile(path_);
   });
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
+  connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
   connect(menu_.ZoomIn, &QAction::triggered, this, [this] { Navigation.ZoomIn(); });
@@ -666,6 +668,29 @@ void frmDrennic::ChooseExport() {
   QString error;
   if (!ExportTo(*choice, error)) ShowMessage(error);
   else status_->showMessage("Written: " + QDir::toNativeSeparators(choice->Path), 5000);
+}
+
+bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error) {
+  if (!Prepared) {
+    error = "There is no drawing to print.";
+    return false;
+  }
+  PrintedState state{ScaleOf(*DrennicDXF), colors_, {}};
+  const ShownLayers& shown = Navigation.Shown();
+  if (shown != Prepared->OwnLayerStates())
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] == LayerShown::Shown) state.Layers.emplace_back(Prepared->LayerName(i));
+  return PrintDrawing(printer, *Prepared, choice, state, error);
+}
+
+void frmDrennic::ChoosePrint() {
+  if (!Prepared) return ShowMessage("Open a drawing first: there is nothing to print.");
+  QPrinter printer(QPrinter::HighResolution);
+  const std::optional<PrintChoice> choice = AskPrint(this, printer);
+  if (!choice) return;
+  QString error;
+  if (!PrintTo(printer, *choice, error)) ShowMessage(error);
+  else status_->showMessage("Printed on " + (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()), 5000);
 }
 
 void frmDrennic::ShowAbout() {

@@ -16,6 +16,7 @@
 #include "viewer/background_load.h"
 #include "viewer/background_redraw.h"
 #include "viewer/export_dialog.h"
+#include "viewer/print_dialog.h"
 #include "viewer/main_menu.h"
 
 class QAction;
@@ -24,6 +25,7 @@ class QTimer;
 class QGroupBox;
 class QLineEdit;
 class QMenuBar;
+class QPrinter;
 class QSplitter;
 class QListWidget;
 class QListWidgetItem;
@@ -68,6 +70,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // Writes the drawing shown as the File menu's Export does once asked; false,
   // with the reason in `error`, when nothing is loaded or it cannot be written.
   [[nodiscard]] bool ExportTo(const ExportChoice& choice, QString& error);
+  // Prints the drawing shown as the File menu's Print does once asked, in the
+  // colours and with the layers shown; false, with the reason in `error`,
+  // when nothing is loaded or it cannot be printed.
+  [[nodiscard]] bool PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error);
   // Latches the measure tool, or releases it and forgets a measurement under way.
   void SetMeasuring(bool on);
   void SetAntialiasing(bool on);
@@ -109,6 +115,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void ConnectMenu();
   void ChooseFile();
   void ChooseExport();
+  void ChoosePrint();
   void ShowAbout();
   void ShowProblems();
   // The drawing point a measure click at the surface point (x, y) takes: the nearest snap point within reach.
