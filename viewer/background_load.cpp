@@ -25,7 +25,6 @@ LoadedDrawing ReadDrawing(const QString& path, const std::atomic<bool>* cancel,
   if (loaded.Result.Loaded() && cancel && cancel->load()) loaded.Result = {LoadStatus::Cancelled, {}};
   if (loaded.Result.Loaded()) {
     loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable));
-    loaded.Snaps = SnapGrid(*loaded.Prepared);
     loaded.Entities = CountEntities(loaded.Prepared->Model());
   }
   loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
@@ -50,27 +49,39 @@ void BackgroundLoad::Start(const QString& path) {
           task.Done = done;
           task.Total = total;
         }));
-    {
-      const std::lock_guard lock(mailboxMutex_);
-      mailbox_.emplace_back(task, std::move(loaded));
-    }
-    // Queued to this object's thread; dropped by Qt when this object is gone first.
-    QMetaObject::invokeMethod(this, "CollectFinished", Qt::QueuedConnection);
+    const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;
+    Deliver({task, std::move(loaded), nullptr, nullptr});
+    // Snapping is not wanted at once: the drawing is not kept waiting for it.
+    if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
     task->Ended = true;
   });
   workers_.push_back({std::move(task), std::move(thread)});
 }
 
-void BackgroundLoad::CollectFinished() {
-  std::vector<std::pair<std::shared_ptr<Task>, std::shared_ptr<LoadedDrawing>>> finished;
+void BackgroundLoad::Deliver(Delivery delivery) {
   {
     const std::lock_guard lock(mailboxMutex_);
-    finished.swap(mailbox_);
+    mailbox_.push_back(std::move(delivery));
   }
-  for (auto& [task, loaded] : finished) {
-    if (task != current_) continue;  // cancelled or overtaken
+  // Queued to this object's thread; dropped by Qt when this object is gone first.
+  QMetaObject::invokeMethod(this, "CollectFinished", Qt::QueuedConnection);
+}
+
+void BackgroundLoad::CollectFinished() {
+  std::vector<Delivery> delivered;
+  {
+    const std::lock_guard lock(mailboxMutex_);
+    delivered.swap(mailbox_);
+  }
+  for (Delivery& delivery : delivered) {
+    if (delivery.Snaps) {
+      // The receiver knows whether the drawing is still the one shown.
+      emit SnapsGathered(delivery.SnapsOf, delivery.Snaps);
+      continue;
+    }
+    if (delivery.From != current_) continue;  // cancelled or overtaken
     current_.reset();
-    emit Finished(loaded);
+    emit Finished(delivery.Loaded);
   }
 }
 
@@ -80,7 +91,10 @@ void BackgroundLoad::Cancel() {
 }
 
 bool BackgroundLoad::Idle() const {
-  return !current_ && std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.Shared->Ended.load(); });
+  const auto ended = [](const Worker& w) { return w.Shared->Ended.load(); };
+  if (current_ || !std::all_of(workers_.begin(), workers_.end(), ended)) return false;
+  const std::lock_guard lock(mailboxMutex_);
+  return mailbox_.empty();
 }
 
 int64_t BackgroundLoad::BytesDone() const { return current_ ? current_->Done.load() : 0; }

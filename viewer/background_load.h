@@ -18,12 +18,11 @@
 namespace DXF {
 
 // What a load in the background hands over, whole: the drawing prepared for
-// the renderer and its snap points, or why there is none.
+// the renderer, or why there is none.
 struct LoadedDrawing {
   QString Path;
   LoadResult Result;
   std::shared_ptr<PreparedDrawing> Prepared;  // set when Result.Loaded()
-  SnapGrid Snaps;
   std::vector<std::string> BlockErrors;  // the failures inside blocks, as OnBlockError told them
   double ReadMs = 0;                     // reading and preparing
   int64_t Entities = 0;                  // as the status line counts them
@@ -31,7 +30,8 @@ struct LoadedDrawing {
 
 // Reads drawings in threads of their own, one load current at a time. A new
 // load cancels the one under way, whose end is then never reported; so does
-// Cancel. Finished is emitted on the thread that owns this object.
+// Cancel. Once a drawing is handed over, its thread goes on to gather its snap
+// points, which follow. The signals are emitted on the thread that owns this object.
 class BackgroundLoad : public QObject {
   Q_OBJECT
 
@@ -46,7 +46,7 @@ class BackgroundLoad : public QObject {
   void Cancel();
   // A load is under way whose end will be reported.
   bool Loading() const { return current_ != nullptr; }
-  // No thread reads, not even for a load cancelled.
+  // No thread works, not even for a load cancelled, and all they made is handed over.
   bool Idle() const;
   // The bytes of the current load dealt with so far, and the file's size (0
   // until known).
@@ -55,6 +55,9 @@ class BackgroundLoad : public QObject {
 
  signals:
   void Finished(const std::shared_ptr<DXF::LoadedDrawing>& loaded);
+  // The snap points of a drawing that Finished handed over.
+  void SnapsGathered(const std::shared_ptr<const DXF::PreparedDrawing>& drawing,
+                     const std::shared_ptr<const DXF::SnapGrid>& snaps);
 
  private:
   // Takes what the threads left in the mailbox, and reports the current load's end.
@@ -71,13 +74,21 @@ class BackgroundLoad : public QObject {
     std::thread Thread;
   };
   void JoinEnded();
+  // What a thread hands over: a load's end, or the snap points of its drawing.
+  struct Delivery {
+    std::shared_ptr<Task> From;
+    std::shared_ptr<LoadedDrawing> Loaded;
+    std::shared_ptr<const SnapGrid> Snaps;
+    std::shared_ptr<const PreparedDrawing> SnapsOf;
+  };
+  void Deliver(Delivery delivery);
 
   std::shared_ptr<Task> current_;
   std::vector<Worker> workers_;
   // Where each thread leaves what it read, for this object's thread: handed
   // over under the lock, so that the handing over is plain to a race checker.
-  std::mutex mailboxMutex_;
-  std::vector<std::pair<std::shared_ptr<Task>, std::shared_ptr<LoadedDrawing>>> mailbox_;
+  mutable std::mutex mailboxMutex_;
+  std::vector<Delivery> mailbox_;
 };
 
 // Reads and prepares the drawing at `path` as a load in the background does,

@@ -233,6 +233,7 @@ void frmDrennic::ConnectControls() {
           [this](double steps, QPointF at) { Navigation.WheelZoom(steps, at.x(), at.y()); });
   connect(status_, &StatusLine::ProblemsClicked, this, &frmDrennic::ShowProblems);
   connect(load_, &BackgroundLoad::Finished, this, &frmDrennic::LoadFinished);
+  connect(load_, &BackgroundLoad::SnapsGathered, this, &frmDrennic::SnapsGathered);
   connect(redraw_, &BackgroundRedraw::Drawn, this, &frmDrennic::PictureDrawn);
   connect(progressTimer_, &QTimer::timeout, this, &frmDrennic::ShowLoadProgress);
   auto* escape = new QShortcut(Qt::Key_Escape, this);
@@ -396,7 +397,7 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   }
   SetMeasuring(false);
   Navigation.SetDrawing(nullptr);
-  snapGrid_ = std::move(loaded->Snaps);
+  snapGrid_.reset();
   Prepared = loaded->Prepared;
   Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());
@@ -408,6 +409,11 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   RebuildLayerTree();
   firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
   ReportLoad(loaded->BlockErrors, *firstPicture_);
+}
+
+void frmDrennic::SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing,
+                               const std::shared_ptr<const SnapGrid>& snaps) {
+  if (drawing == Prepared) snapGrid_ = snaps;
 }
 
 void frmDrennic::RequestRedraw() {
@@ -586,7 +592,8 @@ void frmDrennic::SetAntialiasing(bool on) {
 
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
   const Point at{double(x), -double(y)};
-  snapped = snapGrid_.Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
+  snapped.reset();
+  if (snapGrid_) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
   return snapped ? snapped->At : at;
 }
 

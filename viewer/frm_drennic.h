@@ -136,6 +136,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void PaintLayerSwatches();
   void ReportLoad(const std::vector<std::string>& blockErrors, const LoadSummary& summary);
   void LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded);
+  void SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing, const std::shared_ptr<const SnapGrid>& snaps);
   void ShowLoadProgress();
   void EndLoadProgress();
   // The view as it stands, asked of the background redraw.
@@ -181,7 +182,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   uint64_t shownGeneration_ = 0, contentSince_ = 0;
   // The status line's report of the drawing loaded last, until its first picture tells the time it took.
   std::optional<LoadSummary> firstPicture_;
-  SnapGrid snapGrid_;
+  std::shared_ptr<const SnapGrid> snapGrid_;  // of the drawing shown, once gathered
   MeasureTool measure_;
   std::optional<Measurement> lastMeasured_;
   bool measuring_ = false;
