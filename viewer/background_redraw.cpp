@@ -61,8 +61,17 @@ void BackgroundRedraw::Request(RedrawJob job) {
   {
     const std::lock_guard lock(mutex_);
     if (!waiting_) ++unreported_;
+    else toLetGo_.push_back(std::move(waiting_->Drawing));
     if (job.Underway == PictureUnderway::GiveUp) givingUp_ = true;
     waiting_ = std::move(job);
+  }
+  wake_.notify_one();
+}
+
+void BackgroundRedraw::LetGo(std::shared_ptr<const PreparedDrawing> drawing) {
+  {
+    const std::lock_guard lock(mutex_);
+    toLetGo_.push_back(std::move(drawing));
   }
   wake_.notify_one();
 }
@@ -80,14 +89,18 @@ bool BackgroundRedraw::Idle() const {
 void BackgroundRedraw::Run() {
   for (;;) {
     RedrawJob job;
+    std::vector<std::shared_ptr<const PreparedDrawing>> letGo;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || waiting_; });
+      wake_.wait(lock, [this] { return stopping_ || waiting_ || !toLetGo_.empty(); });
       if (stopping_) return;
+      letGo.swap(toLetGo_);
+      if (!waiting_) continue;  // the drawings are let go here, outside the lock
       job = std::move(*waiting_);
       waiting_.reset();
       givingUp_ = false;
     }
+    letGo.clear();
     RedrawnImage picture = Draw(job);
     job = {};  // the drawing is let go here, not when the next job comes
     {

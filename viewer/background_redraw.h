@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
@@ -63,6 +64,9 @@ class BackgroundRedraw : public QObject {
   void Request(RedrawJob job);
   // The picture under way is given up when a job waits to be drawn.
   void GiveUpUnderway();
+  // Has the thread let go of `drawing`, so that a large one is not freed on
+  // the caller's thread.
+  void LetGo(std::shared_ptr<const PreparedDrawing> drawing);
   // No job waits, none is drawn, and every picture drawn has been reported.
   bool Idle() const;
 
@@ -78,6 +82,7 @@ class BackgroundRedraw : public QObject {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<RedrawJob> waiting_;
+  std::vector<std::shared_ptr<const PreparedDrawing>> toLetGo_;
   // The picture finished last, handed over under the lock, so that the
   // handing over is plain to a race checker; a newer one replaces it.
   std::optional<RedrawnImage> finished_;

@@ -398,14 +398,15 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   SetMeasuring(false);
   Navigation.SetDrawing(nullptr);
   snapGrid_.reset();
-  Prepared = loaded->Prepared;
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
   Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());
   const QFileInfo file(loaded->Path);
   path_ = file.absoluteFilePath();
   if (auto* item = Fichier->findItems(file.fileName(), Qt::MatchExactly).value(0)) Fichier->setCurrentItem(item);
-  ZoomToExtents();
+  ZoomToExtents();  // the last job asked of the previous drawing is replaced here
   DrennicDXF->HoldPicture();
+  redraw_->LetGo(std::move(previous));
   RebuildLayerTree();
   firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
   ReportLoad(loaded->BlockErrors, *firstPicture_);
@@ -696,8 +697,9 @@ void frmDrennic::ChoosePrint() {
   const std::optional<PrintChoice> choice = AskPrint(this, printer);
   if (!choice) return;
   QString error;
+  const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
   if (!PrintTo(printer, *choice, error)) ShowMessage(error);
-  else status_->showMessage("Printed on " + (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()), 5000);
+  else status_->showMessage("Printed on " + where, 5000);
 }
 
 void frmDrennic::ShowAbout() {
