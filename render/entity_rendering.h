@@ -10,6 +10,7 @@
 // one entry of the table and its two functions.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "dxf/drawing_model.h"
@@ -92,6 +93,10 @@ const KindRendering& RenderingOf(EntityKind kind);
 // is the painter's to place (BlockPainter::PaintBlock); this is the mapping
 // of the first cell of a multiple insertion.
 Mapping InsertionMapping(const DxfEntity& insert);
+// Calls `copy` with the mapping of each cell of an insertion (one for a
+// plain INSERT), row by row, as InsertionMapping gives the first, until it
+// returns false.
+void ForEachInsertionCell(const DxfEntity& insert, const std::function<bool(const Mapping& cell)>& copy);
 // The mapping that takes a block's points relative to its base point.
 Mapping FromBlockBase(const DxfBlock& block);
 // The box of block k taken relative to its base point, as an insertion

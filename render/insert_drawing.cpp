@@ -111,6 +111,17 @@ Mapping InsertionMapping(const DxfEntity& insert) {
   return Mapping(x, y, sx, sy, DegreesToRadians(rotation));
 }
 
+void ForEachInsertionCell(const DxfEntity& insert, const std::function<bool(const Mapping& cell)>& copy) {
+  const Mapping first = InsertionMapping(insert);
+  const CellGrid grid = GridOf(insert);
+  for (int64_t r = 0; r < grid.Rows; ++r) {
+    for (int64_t c = 0; c < grid.Columns; ++c) {
+      const Point offset = grid.Offset(c, r);
+      if (!copy(Mapping(offset.X, offset.Y, 1, 1, 0).After(first))) return;
+    }
+  }
+}
+
 Mapping FromBlockBase(const DxfBlock& block) { return Mapping(-block.BaseX, -block.BaseY, 1, 1, 0); }
 
 Box BlockBoxFromBase(const PreparedDrawing& drawing, int k) {

@@ -279,6 +279,13 @@ void RasterSurface::ClearPicture() {
   image_.fill(BackColor());
 }
 
+void RasterSurface::ReplaceImage(const QImage& image) {
+  if (image.width() != WidthPixels() || image.height() != HeightPixels()) return;
+  FinishPainting();
+  image_ = image.convertToFormat(QImage::Format_RGB32);
+  picture_ = image_;
+}
+
 void RasterSurface::SetPictureToImage() {
   FinishPainting();
   picture_ = image_;

@@ -40,6 +40,9 @@ class RasterSurface : public SurfaceBase {
   void Resize(int widthPixels, int heightPixels);
   // What the canvas shows now.
   const QImage& Image();
+  // Takes `image`, drawn elsewhere at this size and scale, as what was drawn:
+  // it becomes the image and the background picture. One of another size is ignored.
+  void ReplaceImage(const QImage& image);
   // The colour the image is cleared to: white unless set. A new colour shows
   // at the next clearing (Cls without a picture, ClearPicture, Resize).
   QColor BackColor() const { return backColor_; }

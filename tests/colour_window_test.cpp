@@ -29,11 +29,17 @@ TEST(ColourActions, KeysSwitchTableAndBackgroundAtOnce) {
   window.OpenFile(folder.filePath("line.dxf"));
   auto* canvas = window.findChild<DrennicCanvas*>("DrennicDXF");
   ASSERT_NE(canvas, nullptr);
-  const auto lineColor = [canvas] {
+  // The window redraws in the background: a look at the canvas waits for its picture.
+  const auto settled = [&window] { return QTest::qWaitFor([&window] { return window.Settled(); }, 20000); };
+  const auto lineColor = [canvas, settled] {
+    EXPECT_TRUE(settled());
     const QPointF at = canvas->WidgetPoint(50, -50);
     return canvas->Image().pixel(qRound(at.x()), qRound(at.y())) & 0xFFFFFF;
   };
-  const auto corner = [canvas] { return canvas->Image().pixel(0, 0) & 0xFFFFFF; };
+  const auto corner = [canvas, settled] {
+    EXPECT_TRUE(settled());
+    return canvas->Image().pixel(0, 0) & 0xFFFFFF;
+  };
   EXPECT_EQ(lineColor(), 0x000000u);
   QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(window.CadColoursAction->isChecked());

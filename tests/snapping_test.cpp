@@ -151,3 +151,105 @@ TEST(Measuring, TheHeaderUnitsNameTheDistance) {
   }
   EXPECT_EQ(DescribeMeasurement({{0, 0}, {0, 2}}, 4), "distance 2.000 millimetres  dx 0.000  dy 2.000  angle 90.00\u00B0");
 }
+
+namespace {
+
+// Block B: a line (0,0)-(10,0) drawn from its base point (5, 0); block NEST
+// inserts B at (100, 0); block SELF, a short line, inserts itself twice,
+// which no walk may follow for ever; block D is a dimension's picture, a circle about (7, 7).
+std::string WithBlocks(const fixture::Pairs& entities) {
+  return fixture::Dxf(fixture::Concat({
+      {{0, "SECTION"}, {2, "BLOCKS"},
+       {0, "BLOCK"}, {2, "B"}, {10, "5"}, {20, "0"},
+       {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {0, "ENDBLK"},
+       {0, "BLOCK"}, {2, "NEST"}, {0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}, {0, "ENDBLK"},
+       {0, "BLOCK"}, {2, "SELF"}, {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+       {0, "INSERT"}, {2, "SELF"}, {10, "1"}, {20, "0"},
+       {0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "1"}, {0, "ENDBLK"},
+       {0, "BLOCK"}, {2, "D"}, {0, "CIRCLE"}, {10, "7"}, {20, "7"}, {40, "1"}, {0, "ENDBLK"},
+       {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+      entities,
+      {{0, "ENDSEC"}, {0, "EOF"}},
+  }));
+}
+
+}  // namespace
+
+// What a copy of a block draws snaps where that copy draws it.
+TEST(Snapping, PointsOfInsertedBlocksLieWhereEachCopyDrawsThem) {
+  const struct {
+    const char* name;
+    fixture::Pairs entities;
+    std::vector<Point> snaps;  // each a snap point that must be found
+    std::vector<Point> none;   // where none may be
+  } cases[] = {
+      {"an insertion at (20, 30): the base point goes there",
+       {{0, "INSERT"}, {2, "B"}, {10, "20"}, {20, "30"}},
+       {{15, 30}, {25, 30}, {20, 30}},
+       {{0, 0}, {10, 0}}},
+      {"scaled twice and turned a quarter",
+       {{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "2"}, {42, "2"}, {50, "90"}},
+       {{0, -10}, {0, 10}, {0, 0}},
+       {{10, 0}}},
+      {"mirrored by a negative x scale",
+       {{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {41, "-1"}},
+       {{5, 0}, {-5, 0}},
+       {}},
+      {"a grid of two columns 50 apart and two rows 40 apart",
+       {{0, "INSERT"}, {2, "B"}, {10, "0"}, {20, "0"}, {70, "2"}, {71, "2"}, {44, "50"}, {45, "40"}},
+       {{-5, 0}, {45, 0}, {-5, 40}, {55, 40}},
+       {{105, 0}}},
+      {"a block inserting a block: both placements",
+       {{0, "INSERT"}, {2, "NEST"}, {10, "0"}, {20, "1000"}},
+       {{95, 1000}, {105, 1000}},
+       {{95, 0}}},
+      {"a dimension's picture",
+       {{0, "DIMENSION"}, {2, "D"}},
+       {{7, 7}},
+       {}},
+      {"an insertion whose extrusion points down: x mirrored",
+       {{0, "INSERT"}, {2, "B"}, {10, "20"}, {20, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}},
+       {{-15, 0}, {-25, 0}},
+       {{15, 0}}},
+      {"the vertices of a LWPOLYLINE",
+       {{0, "LWPOLYLINE"}, {90, "3"}, {10, "1"}, {20, "2"}, {10, "3"}, {20, "4"}, {42, "1"}, {10, "5"}, {20, "-6"}},
+       {{1, 2}, {3, 4}, {5, -6}},
+       {{3, 2}}},
+      {"a block of no name and one of an unknown name draw nothing",
+       {{0, "INSERT"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {2, "NONE"}, {10, "0"}, {20, "0"}},
+       {},
+       {{0, 0}, {-5, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto drawing = Prepare(WithBlocks(c.entities));
+    const SnapGrid grid(*drawing);
+    for (const Point& at : c.snaps) {
+      const std::optional<SnapPoint> found = grid.Nearest({at.X + 0.01, at.Y - 0.01}, 0.1);
+      ASSERT_TRUE(found) << at.X << "," << at.Y;
+      EXPECT_NEAR(found->At.X, at.X, 1e-9);
+      EXPECT_NEAR(found->At.Y, at.Y, 1e-9);
+    }
+    for (const Point& at : c.none) EXPECT_FALSE(grid.Nearest(at, 0.1)) << at.X << "," << at.Y;
+  }
+}
+
+// Blocks that insert one another, or a grid of a billion cells, end within
+// the budget: the walk takes its budget's worth of points and stops.
+TEST(Snapping, InsertionsWithoutEndStopAtTheBudget) {
+  const struct {
+    const char* name;
+    fixture::Pairs entities;
+  } cases[] = {
+      {"a block inserting itself twice", {{0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "0"}}},
+      {"a grid of 100000 x 100000 copies",
+       {{0, "INSERT"}, {2, "B"}, {70, "100000"}, {71, "100000"}, {44, "20"}, {45, "1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto drawing = Prepare(WithBlocks(c.entities));
+    const SnapGrid grid(*drawing);
+    EXPECT_GT(grid.PointCount(), 1000u);
+    EXPECT_LE(int64_t(grid.PointCount()), kMostBlockVisits);
+  }
+}

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
@@ -34,6 +35,7 @@
 #include "viewer/command_line.h"
 #include "viewer/export_dialog.h"
 #include "viewer/list_items.h"
+#include "viewer/print_dialog.h"
 #include "viewer/frm_drennic.h"
 
 using namespace DXF;
@@ -84,11 +86,16 @@ class Window : public testing::Test {
     ASSERT_EQ(found.size(), 1) << name.toStdString();
     list->scrollToItem(found[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+    Settle();
   }
+
+  // Loads and redraws run in the background: a check of what they make waits for them.
+  void Settle() { EXPECT_TRUE(QTest::qWaitFor([this] { return window->Settled(); }, 20000)) << "the window settles"; }
 
   DrennicCanvas* Canvas() { return Find<DrennicCanvas>("DrennicDXF"); }
   // The image has device pixels: twice as many a side as the widget at a scale of 2.
   QRgb PixelAt(double x, double drawingY) {
+    Settle();
     const QPointF at = Canvas()->WidgetPoint(x, -drawingY) * Canvas()->devicePixelRatioF();
     return Canvas()->Image().pixel(qRound(at.x()), qRound(at.y()));
   }
@@ -469,6 +476,7 @@ TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
   const auto type = [&](const QString& text) {
     line->setText(text);
     QTest::keyClick(line, Qt::Key_Return);
+    Settle();
   };
   type(folder.filePath("inner"));
   EXPECT_EQ(Find<QListWidget>("Fichier")->count(), 1);
@@ -493,6 +501,7 @@ TEST_F(Window, ADroppedDrawingOpens) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(window.get(), &drop);
+  Settle();
   EXPECT_EQ(window->CurrentPath(), folder.filePath("two_layers.dxf"));
   EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
 }
@@ -560,6 +569,7 @@ TEST_F(Window, AntialiasingIsOffByDefaultAndSmoothsWhenOn) {
   window->SetFolder(folder.path());
   ClickFile("slant.dxf");
   const auto shades = [this] {
+    Settle();
     QSet<QRgb> seen;
     const QImage& image = Canvas()->Image();
     for (int y = 0; y < image.height(); ++y)
@@ -576,4 +586,44 @@ TEST_F(Window, AntialiasingIsOffByDefaultAndSmoothsWhenOn) {
   EXPECT_GT(shades(), 4);
   antialias->trigger();
   EXPECT_EQ(shades(), 2);
+}
+
+TEST(PrintScale, ReadsTheRatioAsTyped) {
+  const struct {
+    const char* typed;
+    std::optional<double> denominator;
+  } cases[] = {
+      {"1:100", 100}, {" 1 : 50 ", 50}, {"1:2.5", 2.5}, {"1:2,5", 2.5}, {"200", 200},
+      {"Fit to the sheet", std::nullopt}, {"1:0", std::nullopt}, {"2:100", std::nullopt}, {"", std::nullopt},
+      {"1:-5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseScale(c.typed), c.denominator) << c.typed;
+}
+
+// Printing is the PDF export's painting on a printer: here one that writes a PDF file.
+TEST_F(Window, PrintsTheWholeDrawingOrTheViewFittedOrAtAScale) {
+  QString error;
+  QPrinter unused;
+  EXPECT_FALSE(window->PrintTo(unused, {}, error));
+  EXPECT_TRUE(error.contains("no drawing")) << error.toStdString();
+  ClickFile("two_layers.dxf");
+  const struct {
+    const char* name;
+    PrintChoice choice;
+  } cases[] = {
+      {"whole.pdf", {ExportArea::WholeDrawing, 0}},
+      {"view.pdf", {ExportArea::CurrentView, 0}},
+      {"whole at 1:1.pdf", {ExportArea::WholeDrawing, 1}},
+      {"view at 1:100.pdf", {ExportArea::CurrentView, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(c.name));
+    ASSERT_TRUE(window->PrintTo(printer, c.choice, error)) << error.toStdString();
+    QFile printed(folder.filePath(c.name));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(8).startsWith("%PDF"));
+  }
 }

@@ -137,20 +137,25 @@ QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& 
   return !box.Empty() && box.MaxX - box.MinX > box.MaxY - box.MinY ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-bool WritePdf(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+}  // namespace
+
+QPageLayout SheetLayout(const PreparedDrawing& drawing, const ExportOptions& options) {
   const Box box = options.View.value_or(ExtentsOf(drawing));
-  QPdfWriter pdf(FileName(path));
-  pdf.setCreator(QStringLiteral("Pellorin"));
-  pdf.setPageLayout(QPageLayout(QPageSize(options.Page), OrientationFor(options.Orientation, box),
-                                QMarginsF(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin),
-                                QPageLayout::Millimeter));
+  return QPageLayout(QPageSize(options.Page), OrientationFor(options.Orientation, box),
+                     QMarginsF(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin), QPageLayout::Millimeter);
+}
+
+bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, const ExportOptions& options) {
+  const Box box = options.View.value_or(ExtentsOf(drawing));
+  sheet.setPageLayout(SheetLayout(drawing, options));
   QPainter painter;
-  if (!painter.begin(&pdf)) return false;
+  if (!painter.begin(&sheet)) return false;
   // The painter starts at the top-left of the sheet's printable area, in
-  // the writer's dots; the surface measures in screen pixels, so that pens
+  // the device's dots; the surface measures in screen pixels, so that pens
   // and text have their screen sizes on paper.
-  const QRect area = pdf.pageLayout().paintRectPixels(pdf.resolution());
-  const double dotsPerPixel = pdf.resolution() / kPixelsPerInch;
+  const int resolution = sheet.logicalDpiX();
+  const QRect area = sheet.pageLayout().paintRectPixels(resolution);
+  const double dotsPerPixel = resolution / kPixelsPerInch;
   painter.scale(dotsPerPixel, dotsPerPixel);
   const int width = std::max(1, int(area.width() / dotsPerPixel)),
             height = std::max(1, int(area.height() / dotsPerPixel));
@@ -160,6 +165,14 @@ bool WritePdf(const PreparedDrawing& drawing, const std::string& path, const Exp
   else (void)FitCentred(surface, box, width, height);
   DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), OnWhite(options.Colors));
   return painter.end();
+}
+
+namespace {
+
+bool WritePdf(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  QPdfWriter pdf(FileName(path));
+  pdf.setCreator(QStringLiteral("Pellorin"));
+  return PaintOnSheet(pdf, drawing, options);
 }
 
 // The image size that shows `box` with its margin, `longerSide` pixels on its longer side.

@@ -4,7 +4,9 @@
 // drawing (SVG, PDF) or a thumbnail. What pellorin-render writes, and what an
 // export from the window can call.
 
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,15 @@ std::string KnownPageNames();
 // written of it may be left.
 [[nodiscard]] bool ExportDrawing(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                                  const ExportOptions& options);
+
+// The sheet PaintOnSheet lays the drawing out on: the options' page and
+// orientation, with its margin.
+[[nodiscard]] QPageLayout SheetLayout(const PreparedDrawing& drawing, const ExportOptions& options);
+// Paints the drawing on the sheet of `sheet` (a PDF writer, a printer) as a
+// PDF file shows it: the page and orientation of the options, within a
+// margin, fitted and centred or showing the options' view. False when the
+// device cannot be painted on.
+[[nodiscard]] bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, const ExportOptions& options);
 
 // Whether the drawing gives a box to fit a thumbnail to.
 [[nodiscard]] bool CanThumbnail(const PreparedDrawing& drawing);

@@ -29,12 +29,17 @@ void Navigator::ShowLayers(ShownLayers shown) {
 }
 
 void Navigator::Redraw() {
+  if (drawing_ && DrawElsewhere) return DrawElsewhere();
   if (drawing_) {
     DrawDrawing(surface_, *drawing_, shown_);
   } else {
     surface_.Cls();
     surface_.ClearPicture();
   }
+  ImageReplaced();
+}
+
+void Navigator::ImageReplaced() {
   if (Banding) DrawBand(BandEndX, BandEndY);
 }
 

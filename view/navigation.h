@@ -6,6 +6,7 @@
 // a change of scale that single precision cannot hold is refused, the view
 // left as it was.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -28,8 +29,16 @@ class Navigator {
 
   // Draws the drawing again with the layers chosen, or clears the surface
   // when there is no drawing. A band under way is shown again over the new
-  // image, so that the next move takes off the band it sees.
+  // image, so that the next move takes off the band it sees. With
+  // DrawElsewhere set, a drawing is not drawn here but asked of it.
   void Redraw();
+  // After the surface's image was replaced by a finished drawing of its
+  // view: a band under way is shown on it again.
+  void ImageReplaced();
+  // Where the drawing's redraws go when set (a redraw in the background, say):
+  // called after each change of the view or the layers shown, the view
+  // already on the surface; the caller shows the result, then calls ImageReplaced.
+  std::function<void()> DrawElsewhere;
   // Chooses the layer `layer` alone, or every layer when it is empty, and redraws.
   void Redraw(std::string_view layer);
   // Chooses how each layer is shown (by PreparedDrawing's layer index), and

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dxf/entity_kind.h"
+#include "render/entity_rendering.h"
 
 namespace DXF {
 
@@ -19,9 +20,77 @@ Point OnCircle(double cx, double cy, double radius, double degrees) {
   return {cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
 }
 
+// The snap points of the entities of a list placed by a mapping, and of
+// the blocks they insert, one level deeper each.
+class SnapWalk {
+ public:
+  SnapWalk(const PreparedDrawing& drawing, std::vector<SnapPoint>& points) : drawing_(drawing), points_(points) {}
+
+  void TopLevel() {
+    const std::vector<DxfEntity>& entities = drawing_.Model().Entities;
+    for (size_t i = 0; i < entities.size(); ++i) Entity(entities[i], drawing_.Facts(i).Block, Mapping(), 0);
+  }
+
+ private:
+  void Entity(const DxfEntity& entity, int block, const Mapping& mapping, int depth) {
+    if (entity.KindId == EntityKind::Insert || entity.KindId == EntityKind::Dimension) {
+      const std::optional<Mapping> object = ObjectSystemMapping(entity);
+      const Mapping placed = object ? mapping.After(*object) : mapping;
+      if (entity.KindId == EntityKind::Dimension) return (void)Block(block, placed, depth);
+      return ForEachInsertionCell(entity, [&](const Mapping& cell) { return Block(block, placed.After(cell), depth); });
+    }
+    own_.clear();
+    AppendSnapPoints(entity, own_);
+    for (const SnapPoint& p : own_) points_.push_back({mapping.Apply(p.At.X, p.At.Y), p.Kind});
+    if (depth > 0) visitsLeft_ -= int64_t(own_.size());  // what blocks add costs as much as it takes
+  }
+
+  // False once the budget is spent.
+  bool Block(int k, const Mapping& placed, int depth) {
+    if (visitsLeft_-- <= 0) return false;
+    if (k < 0 || depth >= kDeepestNesting || !drawing_.InModelSpace(size_t(k))) return true;
+    const DxfBlock& block = drawing_.Model().Blocks[size_t(k)];
+    const Mapping mapping = placed.After(FromBlockBase(block));
+    for (size_t j = 0; j < block.Entities.size(); ++j) {
+      if (visitsLeft_-- <= 0) return false;
+      Entity(block.Entities[j], drawing_.BlockFacts(size_t(k), j).Block, mapping, depth + 1);
+    }
+    return visitsLeft_ > 0;
+  }
+
+  const PreparedDrawing& drawing_;
+  std::vector<SnapPoint>& points_;
+  std::vector<SnapPoint> own_;  // of the entity at hand, in its list's coordinates
+  int64_t visitsLeft_ = kMostBlockVisits;
+};
+
+// The points of a LWPOLYLINE's vertices, each an x (10) and the y (20) after it.
+void AppendLwPolylineVertices(const DxfEntity& polyline, std::vector<SnapPoint>& points) {
+  std::optional<double> x;
+  for (const DxfGroup& group : RepeatedGroupsOf(polyline)) {
+    if (group.Code == 10) {
+      x = group.Value.AsNumber();
+    } else if (group.Code == 20 && x) {
+      if (const std::optional<double> y = group.Value.AsNumber()) points.push_back({{*x, *y}, SnapKind::End});
+      x.reset();
+    }
+  }
+}
+
+void AppendKindPoints(const DxfEntity& entity, std::vector<SnapPoint>& points);
+
 }  // namespace
 
 void AppendSnapPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
+  const size_t first = points.size();
+  AppendKindPoints(entity, points);
+  if (const std::optional<Mapping> object = ObjectSystemMapping(entity))
+    for (size_t i = first; i < points.size(); ++i) points[i].At = object->Apply(points[i].At.X, points[i].At.Y);
+}
+
+namespace {
+
+void AppendKindPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
   switch (entity.KindId) {
     case EntityKind::Line: {
       double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -60,14 +129,18 @@ void AppendSnapPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
         points.push_back({{x, y}, SnapKind::End});
       return;
     }
+    case EntityKind::LwPolyline:
+      return AppendLwPolylineVertices(entity, points);
     default:
       return;
   }
 }
 
+}  // namespace
+
 SnapGrid::SnapGrid(const PreparedDrawing& drawing) {
   std::vector<SnapPoint> found;
-  for (const DxfEntity& entity : drawing.Model().Entities) AppendSnapPoints(entity, found);
+  SnapWalk(drawing, found).TopLevel();
   std::erase_if(found, [](const SnapPoint& p) { return !std::isfinite(p.At.X) || !std::isfinite(p.At.Y); });
   if (found.empty()) return;
 

@@ -2,7 +2,8 @@
 
 // The points a measurement snaps to: the end and mid points of lines and
 // arcs, the centres of arcs and circles and the vertices of polylines, of the
-// drawing's top-level entities, in drawing coordinates (y up). No Qt.
+// drawing's top-level entities and of what its insertions draw, in drawing
+// coordinates (y up). No Qt.
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,8 @@ struct SnapPoint {
 };
 
 // Every snap point of a drawing bucketed into a grid over its extents, built
-// once per load, so that a pick looks at the few cells around it whatever the
+// once per load (those of blocks, inserted by INSERT, MINSERT and DIMENSION,
+// placed as each copy draws them, up to a budget of kMostBlockVisits), so that a pick looks at the few cells around it whatever the
 // size of the drawing. The grid holds points rather than entity boxes: a long
 // line would cross many cells while its three snap points lie in three.
 class SnapGrid {
@@ -44,8 +46,14 @@ class SnapGrid {
   long columns_ = 0, rows_ = 0;
 };
 
-// The snap points of one entity, appended to `points`; nothing for a kind
-// without any or an entity whose values are not numbers.
+// How many entities of blocks, copies of blocks and snap points of blocks
+// the snap points of a drawing take at most: blocks that insert one another
+// can ask for more copies than memory holds.
+inline constexpr int64_t kMostBlockVisits = 2'000'000;
+
+// The snap points of one entity in its own list's coordinates (its object
+// coordinate system taken into them), appended to `points`; nothing for a
+// kind without any or an entity whose values are not numbers.
 void AppendSnapPoints(const DxfEntity& entity, std::vector<SnapPoint>& points);
 
 }  // namespace DXF

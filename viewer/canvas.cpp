@@ -1,10 +1,13 @@
 #include "viewer/canvas.h"
 
 #include <QMouseEvent>
+#include <QTransform>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "view/fit_view.h"
 
 namespace DXF {
 
@@ -17,6 +20,10 @@ int ButtonCode(Qt::MouseButtons buttons) {
 int ShiftCode(Qt::KeyboardModifiers modifiers) {
   return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
          (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+bool SameView(const UserScale& a, const UserScale& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height;
 }
 
 }  // namespace
@@ -51,21 +58,63 @@ void DrennicCanvas::SetPictureToImage() {
   update();
 }
 
+// What the surface draws itself shows its view.
 void DrennicCanvas::Cls() {
   RasterSurface::Cls();
+  pictureView_ = ScaleOf(*this);
   update();
 }
 
 void DrennicCanvas::ClearPicture() {
   RasterSurface::ClearPicture();
+  picture_ = QImage();
+  pictureView_ = ScaleOf(*this);
   update();
+}
+
+void DrennicCanvas::ShowDrawn(const QImage& picture, const UserScale& view) {
+  picture_ = picture;
+  pictureView_ = view;
+  if (SameView(view, ScaleOf(*this))) ReplaceImage(picture);
+  update();
+}
+
+void DrennicCanvas::HoldPicture() {
+  pictureView_ = ScaleOf(*this);
+  update();
+}
+
+bool DrennicCanvas::ShowsCurrentView() const {
+  const bool fits = picture_.isNull() || (picture_.width() == WidthPixels() && picture_.height() == HeightPixels());
+  return fits && SameView(pictureView_, ScaleOf(*this));
+}
+
+// The last picture placed where its view lies in the view shown: each point of
+// the drawing goes from its pixel in the picture to its pixel on screen.
+void DrennicCanvas::PaintMovedPicture(QPainter& painter) {
+  painter.fillRect(rect(), BackColor());
+  if (picture_.isNull() || !UsableScale(pictureView_)) return;
+  const UserScale now = ScaleOf(*this);
+  const double pictureX = picture_.width() / double(pictureView_.Width);
+  const double pictureY = picture_.height() / double(pictureView_.Height);
+  const double screenX = WidthPixels() / double(now.Width) / pixelRatio_;
+  const double screenY = HeightPixels() / double(now.Height) / pixelRatio_;
+  const double dx = (double(pictureView_.Left) - double(now.Left)) * screenX;
+  const double dy = (double(pictureView_.Top) - double(now.Top)) * screenY;
+  painter.setTransform(QTransform(screenX / pictureX, 0, 0, screenY / pictureY, dx, dy));
+  painter.drawImage(0, 0, picture_);
+  painter.resetTransform();
 }
 
 void DrennicCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QImage shown = Image();  // shares the pixels
-  shown.setDevicePixelRatio(pixelRatio_);
-  painter.drawImage(0, 0, shown);
+  if (ShowsCurrentView()) {
+    QImage shown = Image();  // shares the pixels
+    shown.setDevicePixelRatio(pixelRatio_);
+    painter.drawImage(0, 0, shown);
+  } else {
+    PaintMovedPicture(painter);
+  }
   if (!marks_.Snap && !marks_.From) return;
   painter.setRenderHint(QPainter::Antialiasing);
   if (marks_.From && marks_.To) {

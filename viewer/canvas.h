@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "render/raster_surface.h"
+#include "view/view_scale.h"
 
 namespace DXF {
 
@@ -19,6 +20,11 @@ struct CanvasMarks {
 // surface's event handler in user units. The image has the screen's device
 // pixels (twice as many a side at a device pixel ratio of 2), while widget
 // positions are logical pixels.
+//
+// A drawing may also be drawn elsewhere and handed in by ShowDrawn. Until
+// the picture of the view shown arrives, a repaint shows the last picture
+// moved and scaled to the view: a pan shifts it, a wheel turn scales it, at
+// once; what it does not cover is the background.
 class DrennicCanvas : public QWidget, public RasterSurface {
   Q_OBJECT
 
@@ -32,6 +38,16 @@ class DrennicCanvas : public QWidget, public RasterSurface {
   // Surface units per logical pixel, along x.
   double UnitsPerPixel() const;
   void SetMarks(const CanvasMarks& marks);
+
+  // A picture of the drawing at the view `view`, drawn elsewhere: it becomes
+  // the image when it has the canvas's size, and is what repaints show,
+  // moved and scaled, until the next one.
+  void ShowDrawn(const QImage& picture, const UserScale& view);
+  // The picture shown stays as it is on screen, whatever the view, until the
+  // next ShowDrawn: the drawing shown before a new one's first picture.
+  void HoldPicture();
+  // Whether the image shows the view as it stands, not the last picture moved.
+  bool ShowsCurrentView() const;
 
   // The calls that end a redraw or move the magnify band schedule a repaint;
   // the lines of a redraw do not, one by one.
@@ -59,8 +75,12 @@ class DrennicCanvas : public QWidget, public RasterSurface {
   void Send(void (SurfaceEvents::*handler)(int, int, float, float), QMouseEvent* event);
   void Fit();
 
+  void PaintMovedPicture(QPainter& painter);
+
   double pixelRatio_ = 1;  // device pixels per logical pixel, as the image was made
   CanvasMarks marks_;
+  QImage picture_;         // the last picture drawn, in device pixels
+  UserScale pictureView_;  // the view it shows
 };
 
 }  // namespace DXF

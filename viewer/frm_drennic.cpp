@@ -20,11 +20,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,6 +101,11 @@ frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent)
   setWindowTitle("DXF Pellorin");
   setWindowIcon(ViewerIcon());
   setAcceptDrops(true);
+  load_ = new BackgroundLoad(this);
+  redraw_ = new BackgroundRedraw(this);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(50);
+  Navigation.DrawElsewhere = [this] { RequestRedraw(); };
   BuildControls();
   ConnectControls();
   ConnectMenu();
@@ -226,8 +233,15 @@ void frmDrennic::ConnectControls() {
   connect(DrennicDXF, &DrennicCanvas::WheelTurned, this,
           [this](double steps, QPointF at) { Navigation.WheelZoom(steps, at.x(), at.y()); });
   connect(status_, &StatusLine::ProblemsClicked, this, &frmDrennic::ShowProblems);
+  connect(load_, &BackgroundLoad::Finished, this, &frmDrennic::LoadFinished);
+  connect(load_, &BackgroundLoad::SnapsGathered, this, &frmDrennic::SnapsGathered);
+  connect(redraw_, &BackgroundRedraw::Drawn, this, &frmDrennic::PictureDrawn);
+  connect(progressTimer_, &QTimer::timeout, this, &frmDrennic::ShowLoadProgress);
   auto* escape = new QShortcut(Qt::Key_Escape, this);
-  connect(escape, &QShortcut::activated, this, [this] { SetMeasuring(false); });
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (load_->Loading()) CancelLoad();
+    else SetMeasuring(false);
+  });
 }
 
 void frmDrennic::ConnectMenu() {
@@ -236,6 +250,7 @@ void frmDrennic::ConnectMenu() {
     if (!path_.isEmpty()) OpenFile(path_);
   });
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
+  connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
   connect(menu_.ZoomIn, &QAction::triggered, this, [this] { Navigation.ZoomIn(); });
@@ -270,10 +285,10 @@ void frmDrennic::AddColourActions() {
     ShowInColors({colors_.Scheme, on ? Background::Black : Background::White});
   });
   DrawingFontsAction = menu_.DrawingFonts;
-  connect(DrawingFontsAction, &QAction::toggled, this, [this](bool on) {
-    if (!Prepared) return;
-    Prepared->SetDrawingFonts(on);
-    Navigation.Redraw();
+  // The fonts change the texts' boxes, which are worked out as a drawing is
+  // read: the drawing shown is read again in the background.
+  connect(DrawingFontsAction, &QAction::toggled, this, [this] {
+    if (!path_.isEmpty()) OpenFile(path_);
   });
 }
 
@@ -352,36 +367,94 @@ void frmDrennic::FileClicked(QListWidgetItem* item) {
 void frmDrennic::OpenFile(const QString& path) {
   const QFileInfo file(path);
   if (QDir::cleanPath(file.absolutePath()) != folder_) SetFolder(file.absolutePath());
-  QElapsedTimer clock;
-  clock.start();
-  // The new drawing is read beside the old one, which stays when nothing can be read.
-  DxfReader reader;
-  std::vector<std::string> blockErrors;
-  reader.OnBlockError = [&blockErrors](const std::string& message) { blockErrors.push_back(message); };
-  DxfDrawing drawing;
-  const LoadResult result = LoadDrawing(reader, file.absoluteFilePath().toStdString(), drawing);
-  if (!result.Loaded()) {
-    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(result.Message));
+  loading_ = file.fileName();
+  load_->Start(file.absoluteFilePath(), TextSettings{DrawingFontsAction->isChecked(), RunFontMeasure()});
+  loadClock_.start();
+  progressTimer_->start();
+}
+
+void frmDrennic::CancelLoad() {
+  if (!load_->Loading()) return;
+  load_->Cancel();
+  EndLoadProgress();
+  status_->showMessage("Opening " + loading_ + " cancelled: the drawing shown stays", 5000);
+}
+
+bool frmDrennic::Settled() const { return load_->Idle() && redraw_->Idle() && DrennicDXF->ShowsCurrentView(); }
+
+// A bar of the bytes read, for a load that lasts longer than a glance.
+void frmDrennic::ShowLoadProgress() {
+  constexpr qint64 kQuickLoadMs = 200;
+  if (loadClock_.elapsed() < kQuickLoadMs) return;
+  status_->ShowLoading(loading_, load_->BytesDone(), load_->BytesTotal());
+}
+
+void frmDrennic::EndLoadProgress() {
+  progressTimer_->stop();
+  status_->ShowLoading({}, 0, 0);
+}
+
+// The drawing read replaces the one shown, which stays on screen until the
+// new one's first picture is ready; a file that could not be read leaves it.
+void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
+  EndLoadProgress();
+  if (!loaded->Result.Loaded()) {
+    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
     return;
   }
-  reader.OnBlockError = nullptr;
   SetMeasuring(false);
   Navigation.SetDrawing(nullptr);
-  snapGrid_ = SnapGrid();
-  Prepared.reset();
-  Prepared = std::make_unique<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable),
-                                               TextSettings{DrawingFontsAction->isChecked(), RunFontMeasure()});
-  snapGrid_ = SnapGrid(*Prepared);
+  snapGrid_.reset();
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
   Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());
+  const QFileInfo file(loaded->Path);
   path_ = file.absoluteFilePath();
   if (auto* item = Fichier->findItems(file.fileName(), Qt::MatchExactly).value(0)) Fichier->setCurrentItem(item);
-  LoadSummary summary{file.fileName(), double(clock.nsecsElapsed()) / 1e6, 0};
-  clock.restart();
-  ZoomToExtents();
-  summary.DrawMs = double(clock.nsecsElapsed()) / 1e6;
+  ZoomToExtents();  // the last job asked of the previous drawing is replaced here
+  DrennicDXF->HoldPicture();
+  redraw_->LetGo(std::move(previous));
   RebuildLayerTree();
-  ReportLoad(blockErrors, summary);
+  firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
+  ReportLoad(loaded->BlockErrors, *firstPicture_);
+}
+
+void frmDrennic::SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing,
+                               const std::shared_ptr<const SnapGrid>& snaps) {
+  if (drawing == Prepared) snapGrid_ = snaps;
+}
+
+void frmDrennic::RequestRedraw() {
+  RedrawJob job{Prepared,
+                Navigation.Shown(),
+                colors_,
+                DrennicDXF->BackColor(),
+                DrennicDXF->Smoothing(),
+                ScaleOf(*DrennicDXF),
+                QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
+                lastJob_.Generation + 1,
+                Navigation.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp};
+  const bool sameContent = job.Drawing == lastJob_.Drawing && job.Shown == lastJob_.Shown &&
+                           job.Colors == lastJob_.Colors && job.Back == lastJob_.Back &&
+                           job.Smoothing == lastJob_.Smoothing;
+  if (!sameContent) contentSince_ = job.Generation;
+  lastJob_ = job;
+  redraw_->Request(std::move(job));
+  DrennicDXF->update();
+}
+
+// A picture newer than the one shown, of what is wanted, is shown at once,
+// moved to the view when the view went on meanwhile; older ones are dropped.
+void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
+  if (picture.Generation <= shownGeneration_ || picture.Generation < contentSince_) return;
+  shownGeneration_ = picture.Generation;
+  DrennicDXF->ShowDrawn(picture.Image, picture.View);
+  if (picture.Generation == lastJob_.Generation) Navigation.ImageReplaced();
+  if (firstPicture_) {
+    firstPicture_->DrawMs = picture.DrawMs;
+    status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
+    firstPicture_.reset();
+  }
 }
 
 // The first failure inside a block stops the user with a message; the other
@@ -527,7 +600,8 @@ void frmDrennic::SetAntialiasing(bool on) {
 
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
   const Point at{double(x), -double(y)};
-  snapped = snapGrid_.Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
+  snapped.reset();
+  if (snapGrid_) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
   return snapped ? snapped->At : at;
 }
 
@@ -570,6 +644,8 @@ void frmDrennic::MouseMove(int, int, float x, float y) {
 void frmDrennic::MouseUp(int, int, float, float) {
   if (measuring_) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The view the pan ends on is wanted now, not the one the picture under way shows.
+  if (Navigation.Panning) redraw_->GiveUpUnderway();
   Navigation.MouseUp();
 }
 
@@ -607,6 +683,30 @@ void frmDrennic::ChooseExport() {
   QString error;
   if (!ExportTo(*choice, error)) ShowMessage(error);
   else status_->showMessage("Written: " + QDir::toNativeSeparators(choice->Path), 5000);
+}
+
+bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error) {
+  if (!Prepared) {
+    error = "There is no drawing to print.";
+    return false;
+  }
+  PrintedState state{ScaleOf(*DrennicDXF), colors_, {}};
+  const ShownLayers& shown = Navigation.Shown();
+  if (shown != Prepared->OwnLayerStates())
+    for (size_t i = 0; i < shown.size(); ++i)
+      if (shown[i] == LayerShown::Shown) state.Layers.emplace_back(Prepared->LayerName(i));
+  return PrintDrawing(printer, *Prepared, choice, state, error);
+}
+
+void frmDrennic::ChoosePrint() {
+  if (!Prepared) return ShowMessage("Open a drawing first: there is nothing to print.");
+  QPrinter printer(QPrinter::HighResolution);
+  const std::optional<PrintChoice> choice = AskPrint(this, printer);
+  if (!choice) return;
+  QString error;
+  const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+  if (!PrintTo(printer, *choice, error)) ShowMessage(error);
+  else status_->showMessage("Printed on " + where, 5000);
 }
 
 void frmDrennic::ShowAbout() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,14 +13,19 @@
 #include "view/measuring.h"
 #include "view/navigation.h"
 #include "view/snapping.h"
+#include "viewer/background_load.h"
+#include "viewer/background_redraw.h"
 #include "viewer/export_dialog.h"
+#include "viewer/print_dialog.h"
 #include "viewer/main_menu.h"
 
 class QAction;
 class QComboBox;
+class QTimer;
 class QGroupBox;
 class QLineEdit;
 class QMenuBar;
+class QPrinter;
 class QSplitter;
 class QListWidget;
 class QListWidgetItem;
@@ -43,8 +49,15 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   explicit frmDrennic(const QString& startFolder, QWidget* parent = nullptr);
   ~frmDrennic() override;
 
-  // Opens a drawing as a click on its name does, the browser moved to its folder.
+  // Opens a drawing as a click on its name does, the browser moved to its
+  // folder. The file is read in the background, the drawing shown staying
+  // until the new one is ready; a load under way is cancelled for this one.
   void OpenFile(const QString& path);
+  // Stops the load under way, as Esc does: the drawing shown stays.
+  void CancelLoad();
+  // No load is under way, not even one cancelled, and the canvas shows the
+  // picture of its view as it stands, not the last picture moved.
+  bool Settled() const;
   // Shows the layer `layer` alone, or every layer when it is empty, from now
   // on: the layer tree's check boxes follow.
   void ReAfficheDXF(const QString& layer);
@@ -57,6 +70,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // Writes the drawing shown as the File menu's Export does once asked; false,
   // with the reason in `error`, when nothing is loaded or it cannot be written.
   [[nodiscard]] bool ExportTo(const ExportChoice& choice, QString& error);
+  // Prints the drawing shown as the File menu's Print does once asked, in the
+  // colours and with the layers shown; false, with the reason in `error`,
+  // when nothing is loaded or it cannot be printed.
+  [[nodiscard]] bool PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error);
   // Latches the measure tool, or releases it and forgets a measurement under way.
   void SetMeasuring(bool on);
   void SetAntialiasing(bool on);
@@ -68,8 +85,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   std::function<void(const QString& text)> ShowMessage;
 
   // The loaded drawing with its layer table, and what the renderer derived
-  // from both; none until a file was read.
-  std::unique_ptr<PreparedDrawing> Prepared;
+  // from both; none until a file was read. Shared with the redraws under way.
+  std::shared_ptr<PreparedDrawing> Prepared;
   // Checkable, with keys: the CAD colour table (Ctrl+Shift+C) and a dark
   // background (Ctrl+Shift+B), for this session; switching redraws at once.
   QAction* CadColoursAction = nullptr;
@@ -100,6 +117,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void ConnectMenu();
   void ChooseFile();
   void ChooseExport();
+  void ChoosePrint();
   void ShowAbout();
   void ShowProblems();
   // The drawing point a measure click at the surface point (x, y) takes: the nearest snap point within reach.
@@ -119,6 +137,13 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void FillLayerTree();
   void PaintLayerSwatches();
   void ReportLoad(const std::vector<std::string>& blockErrors, const LoadSummary& summary);
+  void LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded);
+  void SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing, const std::shared_ptr<const SnapGrid>& snaps);
+  void ShowLoadProgress();
+  void EndLoadProgress();
+  // The view as it stands, asked of the background redraw.
+  void RequestRedraw();
+  void PictureDrawn(const RedrawnImage& picture);
   void AddColourActions();
   void ShowInColors(const ColorChoice& colors);
 
@@ -147,7 +172,19 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QTreeWidget* TreeViewLayer = nullptr;
   QString folder_;
   QString path_;
-  SnapGrid snapGrid_;
+  BackgroundLoad* load_ = nullptr;
+  BackgroundRedraw* redraw_ = nullptr;
+  QString loading_;       // the file a load under way reads
+  QElapsedTimer loadClock_;
+  QTimer* progressTimer_ = nullptr;
+  // The redraws: the generation of the last asked, of the picture shown,
+  // and of the first asked since what is drawn (drawing, layers, colours)
+  // last changed; pictures older than that one show what is no longer wanted.
+  RedrawJob lastJob_;
+  uint64_t shownGeneration_ = 0, contentSince_ = 0;
+  // The status line's report of the drawing loaded last, until its first picture tells the time it took.
+  std::optional<LoadSummary> firstPicture_;
+  std::shared_ptr<const SnapGrid> snapGrid_;  // of the drawing shown, once gathered
   MeasureTool measure_;
   std::optional<Measurement> lastMeasured_;
   bool measuring_ = false;

@@ -23,6 +23,7 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.Open = AddAction(file, "&Open\u2026", {QKeySequence::Open});
   menu.Reload = AddAction(file, "&Reload", {Qt::Key_F5});
   menu.Export = AddAction(file, "&Export\u2026", {});
+  menu.Print = AddAction(file, "&Print\u2026", {QKeySequence::Print});
   file.addSeparator();
   menu.Quit = AddAction(file, "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 

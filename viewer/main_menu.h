@@ -11,6 +11,7 @@ struct MainMenu {
   QAction* Open = nullptr;
   QAction* Reload = nullptr;
   QAction* Export = nullptr;
+  QAction* Print = nullptr;
   QAction* Quit = nullptr;
   QAction* Fit = nullptr;
   QAction* ZoomIn = nullptr;

@@ -2,7 +2,10 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "dxf/entity_parser.h"
 
@@ -20,16 +23,20 @@ QString FormatCoordinate(double value) {
   return locale.toString(value, 'f', 3);
 }
 
+int64_t CountEntities(const DxfDrawing& drawing) {
+  return std::count_if(drawing.Entities.begin(), drawing.Entities.end(),
+                       [](const DxfEntity& entity) { return !entity.Kind.empty(); });
+}
+
 QString DescribeLoad(const DxfDrawing& drawing, const LoadSummary& summary) {
-  qsizetype entities = 0;
-  for (const DxfEntity& entity : drawing.Entities)
-    if (!entity.Kind.empty()) ++entities;
+  const int64_t entities = summary.Entities;
   QStringList parts{summary.Name};
   if (!drawing.Version.empty()) parts << QString::fromStdString(drawing.Version);
-  parts << QString("%1 entit%2").arg(QLocale().toString(entities)).arg(entities == 1 ? "y" : "ies");
+  parts << QString("%1 entit%2").arg(QLocale().toString(qlonglong(entities))).arg(entities == 1 ? "y" : "ies");
   const std::string skipped = DescribeSkippedKinds(drawing.SkippedKinds);
   if (!skipped.empty()) parts << QString::fromStdString(skipped) + " not drawn";
-  parts << "read " + Milliseconds(summary.ReadMs) + ", drawn " + Milliseconds(summary.DrawMs);
+  parts << "read " + Milliseconds(summary.ReadMs) +
+               (summary.DrawMs < 0 ? QString(", drawing\u2026") : ", drawn " + Milliseconds(summary.DrawMs));
   return parts.join("  \u00B7  ");
 }
 
@@ -43,10 +50,15 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
   problems_->setCursor(Qt::PointingHandCursor);
   problems_->setToolTip("Show the problems met while reading");
   problems_->hide();
+  loading_ = new QProgressBar(this);
+  loading_->setObjectName("StatusLoading");
+  loading_->setTextVisible(true);
+  loading_->hide();
   point_ = new QLabel(this);
   point_->setObjectName("StatusPoint");
   addWidget(drawing_, 1);
   addWidget(problems_);
+  addWidget(loading_);
   addPermanentWidget(point_);
   connect(problems_, &QPushButton::clicked, this, &StatusLine::ProblemsClicked);
 }
@@ -65,6 +77,20 @@ void StatusLine::ShowCursor(double x, double y) {
 void StatusLine::ShowMeasure(const QString& text) {
   measuring_ = !text.isEmpty();
   point_->setText(text);
+}
+
+void StatusLine::ShowLoading(const QString& name, int64_t done, int64_t total) {
+  if (name.isEmpty()) return loading_->hide();
+  // The bar counts in kilobytes: an int holds the size of any file read.
+  loading_->setRange(0, int(total / 1024));
+  loading_->setValue(int(std::min(done, total) / 1024));
+  const QString format = "Reading " + name + "  %p%  \u00B7  Esc cancels";
+  if (loading_->format() != format) {
+    loading_->setFormat(format);
+    QString widest = format;
+    loading_->setMinimumWidth(loading_->fontMetrics().horizontalAdvance(widest.replace("%p", "100")) + 24);
+  }
+  loading_->show();
 }
 
 QString StatusLine::DrawingText() const { return drawing_->text(); }

@@ -6,6 +6,7 @@
 #include "dxf/drawing_model.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace DXF {
@@ -14,8 +15,13 @@ namespace DXF {
 struct LoadSummary {
   QString Name;      // the file's name
   double ReadMs = 0;  // reading and preparing
-  double DrawMs = 0;  // the first drawing
+  double DrawMs = 0;  // the first drawing; negative while it is under way
+  int64_t Entities = 0;  // as CountEntities gives them
 };
+
+// The entities read, without the empty records. A walk over the whole
+// drawing: a large one's loading thread counts them.
+int64_t CountEntities(const DxfDrawing& drawing);
 
 // The window's status line: the drawing shown and how it was read, a button
 // with the count of the load's problems, and the cursor's coordinates or the
@@ -32,6 +38,9 @@ class StatusLine : public QStatusBar {
   // A measurement's text, or a prompt while one is under way; kept over the
   // cursor's coordinates until ShowCursor is allowed again by an empty text.
   void ShowMeasure(const QString& text);
+  // A bar of the bytes a load of the file `name` has read of `total` (a
+  // busy bar while the size is not known); an empty name takes it away.
+  void ShowLoading(const QString& name, int64_t done, int64_t total);
 
   QString DrawingText() const;
   QString ProblemsText() const;
@@ -43,6 +52,7 @@ class StatusLine : public QStatusBar {
  private:
   QLabel* drawing_ = nullptr;
   QPushButton* problems_ = nullptr;
+  QProgressBar* loading_ = nullptr;
   QLabel* point_ = nullptr;
   bool measuring_ = false;
 };

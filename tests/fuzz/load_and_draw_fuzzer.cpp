@@ -19,6 +19,8 @@
 #include "render/renderer.h"
 #include "tests/fontconfig_start.h"
 #include "view/fit_view.h"
+#include "view/sheet_scale.h"
+#include "view/snapping.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fixture::StartFontconfigUnwatched();
@@ -75,5 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (prepared.Model().Styles.empty()) return 0;
   prepared.SetDrawingFonts(true);
   DXF::DrawDrawing(surface, prepared, "");
+  // The snap points of the drawing and of what it inserts, picked at its
+  // corners and centre; a sheet of it at 1:100 in its units.
+  const DXF::SnapGrid snaps(prepared);
+  const DXF::Box& box = prepared.Extents();
+  for (const DXF::Point at : {DXF::Point{box.MinX, box.MinY}, DXF::Point{box.MaxX, box.MaxY},
+                              DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}})
+    (void)snaps.Nearest(at, (box.MaxX - box.MinX) / 50);
+  (void)DXF::ScaledSheetView(box, 277, 190, 100, prepared.Model().Units);
   return 0;
 }

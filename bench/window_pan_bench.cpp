@@ -1,0 +1,174 @@
+// window_pan_bench FILE.dxf [MOVES]: opens FILE in the viewer's window, pans
+// across it with MOVES mouse moves at 60 a second, then spins the wheel ten
+// notches, and prints what a user would feel: the frames shown, the longest
+// time the event loop was held up, and how long after the last move the
+// exact picture came. Run it under Xvfb or with QT_QPA_PLATFORM=offscreen;
+// taskset -c 0,1 gives it two cores. With PELLORIN_SHOTS=DIR set, pictures of
+// the window along the way are written there, to be looked at.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
+#include <sched.h>
+
+#include "viewer/canvas.h"
+#include "viewer/frm_drennic.h"
+
+namespace {
+
+// The longest gap between the firings of a timer that asks to fire every
+// millisecond: how long the event loop was held up at most.
+class Watchdog : public QObject {
+ public:
+  Watchdog() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      longest_ = std::max(longest_, clock_.nsecsElapsed());
+      clock_.restart();
+    });
+  }
+  void Start() {
+    longest_ = 0;
+    clock_.start();
+    timer_.start(1);
+  }
+  double LongestMs() const { return double(longest_) / 1e6; }
+
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+};
+
+// Counts the canvas's repaints.
+class FrameCounter : public QObject {
+ public:
+  int Frames = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Frames;
+    return false;
+  }
+};
+
+// Runs the event loop until `done`, or for at most `limitMs`.
+template <typename Done>
+bool WaitFor(Done done, int limitMs) {
+  return QTest::qWaitFor(done, limitMs);
+}
+
+// Calls `step(i)` for i in [0, count) every `intervalMs`, from a timer of the
+// event loop, which idles between the steps as it does under a user's hand.
+template <typename Step>
+void Paced(int count, int intervalMs, Step step) {
+  QEventLoop loop;
+  QTimer pace;
+  pace.setTimerType(Qt::PreciseTimer);
+  int next = 0;
+  QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+    if (next == count) return loop.quit();
+    step(next++);
+  });
+  pace.start(intervalMs);
+  loop.exec();
+}
+
+// The window as it looks now, written to $PELLORIN_SHOTS/NAME.png when that is set.
+void Shot(QWidget& window, const char* name) {
+  const QString folder = qEnvironmentVariable("PELLORIN_SHOTS");
+  if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_pan_bench FILE.dxf [MOVES]\n");
+    return 2;
+  }
+  const QString file = QFileInfo(argv[1]).absoluteFilePath();
+  const int moves = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
+  DXF::frmDrennic window(QFileInfo(file).absolutePath());
+  window.ShowMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+  window.resize(1500, 950);
+  window.show();
+  (void)QTest::qWaitForWindowExposed(&window);
+  auto* canvas = window.findChild<DXF::DrennicCanvas*>("DrennicDXF");
+  FrameCounter frames;
+  canvas->installEventFilter(&frames);
+  Watchdog watchdog;
+
+  QElapsedTimer clock;
+  clock.start();
+  watchdog.Start();
+  window.OpenFile(file);
+  QTimer::singleShot(300, &window, [&window] { Shot(window, "loading"); });
+  if (!WaitFor([&] { return window.Settled() && window.Prepared; }, 120000)) return 1;
+  cpu_set_t cores;
+  const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+  std::printf("%s: %zu entities, %d x %d pixels, %d cores\n", qPrintable(QFileInfo(file).fileName()),
+              window.CurrentDrawing().Entities.size(), canvas->WidthPixels(), canvas->HeightPixels(), usable);
+  std::printf("open: %.0f ms until the exact picture; longest block of the event loop %.1f ms\n",
+              double(clock.nsecsElapsed()) / 1e6, watchdog.LongestMs());
+
+  // What the measure itself shows with nothing to do: the floor of the figures below.
+  watchdog.Start();
+  Paced(60, 16, [](int) {});
+  std::printf("idle: longest block %.1f ms\n", watchdog.LongestMs());
+
+  QTest::mouseClick(window.findChild<QToolButton*>("optMouse(0)"), Qt::LeftButton);
+  const QPoint from(canvas->width() / 2, canvas->height() / 2);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+  QApplication::processEvents();
+  frames.Frames = 0;
+  watchdog.Start();
+  clock.restart();
+  QPoint at = from;
+  Paced(moves, 16, [&](int i) {
+    // A circle of 150 pixels' radius, once round.
+    const double angle = 2 * 3.14159265 * i / moves;
+    at = from + QPoint(int(150 * std::sin(angle)), int(150 * (1 - std::cos(angle))));
+    QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &move);
+    if (i == moves / 8) Shot(window, "panning");
+  });
+  QApplication::processEvents();
+  const double panMs = double(clock.nsecsElapsed()) / 1e6;
+  Shot(window, "pan-last-move");
+  const int panFrames = frames.Frames;
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, at);
+  clock.restart();
+  WaitFor([&] { return window.Settled(); }, 60000);
+  Shot(window, "pan-settled");
+  std::printf("pan: %d moves in %.0f ms, %d frames (%.1f a second), longest block %.1f ms, exact picture %.0f ms "
+              "after the release\n",
+              moves, panMs, panFrames, panFrames * 1000.0 / panMs, watchdog.LongestMs(),
+              double(clock.nsecsElapsed()) / 1e6);
+
+  frames.Frames = 0;
+  watchdog.Start();
+  clock.restart();
+  Paced(10, 30, [&](int notch) {
+    QWheelEvent wheel(from, canvas->mapToGlobal(from), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    if (notch == 2) Shot(window, "wheel");
+  });
+  QApplication::processEvents();
+  const int wheelFrames = frames.Frames;
+  const double spinMs = double(clock.nsecsElapsed()) / 1e6;
+  clock.restart();
+  WaitFor([&] { return window.Settled(); }, 60000);
+  Shot(window, "wheel-settled");
+  std::printf("wheel: 10 notches in %.0f ms, %d frames, longest block %.1f ms, exact picture %.0f ms after the last\n",
+              spinMs, wheelFrames, watchdog.LongestMs(), double(clock.nsecsElapsed()) / 1e6);
+  return 0;
+}

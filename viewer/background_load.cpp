@@ -1,0 +1,112 @@
+#include "viewer/background_load.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <utility>
+
+#include "viewer/status_line.h"
+
+namespace DXF {
+
+LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t done, int64_t total)> progress) {
+  QElapsedTimer clock;
+  clock.start();
+  LoadedDrawing loaded;
+  loaded.Path = QFileInfo(path).absoluteFilePath();
+  DxfReader reader;
+  reader.OnBlockError = [&loaded](const std::string& message) { loaded.BlockErrors.push_back(message); };
+  reader.OnProgress = std::move(progress);
+  reader.Cancel = cancel;
+  DxfDrawing drawing;
+  loaded.Result = LoadDrawing(reader, loaded.Path.toStdString(), drawing);
+  // A cancel heard after the reading still ends the load: the preparing is not wasted on it.
+  if (loaded.Result.Loaded() && cancel && cancel->load()) loaded.Result = {LoadStatus::Cancelled, {}};
+  if (loaded.Result.Loaded()) {
+    loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable), text);
+    loaded.Entities = CountEntities(loaded.Prepared->Model());
+  }
+  loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
+  return loaded;
+}
+
+BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent) {}
+
+BackgroundLoad::~BackgroundLoad() {
+  for (Worker& worker : workers_) worker.Shared->Cancel = true;
+  for (Worker& worker : workers_) worker.Thread.join();
+}
+
+void BackgroundLoad::Start(const QString& path, TextSettings text) {
+  Cancel();
+  JoinEnded();
+  auto task = std::make_shared<Task>();
+  current_ = task;
+  std::thread thread([this, task, path, text = std::move(text)] {
+    auto loaded = std::make_shared<LoadedDrawing>(
+        ReadDrawing(path, text, &task->Cancel, [&task = *task](int64_t done, int64_t total) {
+          task.Done = done;
+          task.Total = total;
+        }));
+    const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;
+    Deliver({task, std::move(loaded), nullptr, nullptr});
+    // Snapping is not wanted at once: the drawing is not kept waiting for it.
+    if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
+    task->Ended = true;
+  });
+  workers_.push_back({std::move(task), std::move(thread)});
+}
+
+void BackgroundLoad::Deliver(Delivery delivery) {
+  {
+    const std::lock_guard lock(mailboxMutex_);
+    mailbox_.push_back(std::move(delivery));
+  }
+  // Queued to this object's thread; dropped by Qt when this object is gone first.
+  QMetaObject::invokeMethod(this, "CollectFinished", Qt::QueuedConnection);
+}
+
+void BackgroundLoad::CollectFinished() {
+  std::vector<Delivery> delivered;
+  {
+    const std::lock_guard lock(mailboxMutex_);
+    delivered.swap(mailbox_);
+  }
+  for (Delivery& delivery : delivered) {
+    if (delivery.Snaps) {
+      // The receiver knows whether the drawing is still the one shown.
+      emit SnapsGathered(delivery.SnapsOf, delivery.Snaps);
+      continue;
+    }
+    if (delivery.From != current_) continue;  // cancelled or overtaken
+    current_.reset();
+    emit Finished(delivery.Loaded);
+  }
+}
+
+void BackgroundLoad::Cancel() {
+  if (current_) current_->Cancel = true;
+  current_.reset();
+}
+
+bool BackgroundLoad::Idle() const {
+  const auto ended = [](const Worker& w) { return w.Shared->Ended.load(); };
+  if (current_ || !std::all_of(workers_.begin(), workers_.end(), ended)) return false;
+  const std::lock_guard lock(mailboxMutex_);
+  return mailbox_.empty();
+}
+
+int64_t BackgroundLoad::BytesDone() const { return current_ ? current_->Done.load() : 0; }
+int64_t BackgroundLoad::BytesTotal() const { return current_ ? current_->Total.load() : 0; }
+
+// Threads whose load has ended are joined at once; the others are left running to their cancel.
+void BackgroundLoad::JoinEnded() {
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!worker.Shared->Ended) return false;
+    worker.Thread.join();
+    return true;
+  });
+}
+
+}  // namespace DXF

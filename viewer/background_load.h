@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dxf/loader.h"
+#include "render/prepared_drawing.h"
+#include "view/snapping.h"
+
+namespace DXF {
+
+// What a load in the background hands over, whole: the drawing prepared for
+// the renderer, or why there is none.
+struct LoadedDrawing {
+  QString Path;
+  LoadResult Result;
+  std::shared_ptr<PreparedDrawing> Prepared;  // set when Result.Loaded()
+  std::vector<std::string> BlockErrors;  // the failures inside blocks, as OnBlockError told them
+  double ReadMs = 0;                     // reading and preparing
+  int64_t Entities = 0;                  // as the status line counts them
+};
+
+// Reads drawings in threads of their own, one load current at a time. A new
+// load cancels the one under way, whose end is then never reported; so does
+// Cancel. Once a drawing is handed over, its thread goes on to gather its snap
+// points, which follow. The signals are emitted on the thread that owns this object.
+class BackgroundLoad : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit BackgroundLoad(QObject* parent = nullptr);
+  // Cancels every load and waits for their threads.
+  ~BackgroundLoad() override;
+  BackgroundLoad(const BackgroundLoad&) = delete;
+  BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+  // Reads the file at `path`, its texts measured and drawn by `text`; the
+  // measure is called from the loading thread alone.
+  void Start(const QString& path, TextSettings text);
+  void Cancel();
+  // A load is under way whose end will be reported.
+  bool Loading() const { return current_ != nullptr; }
+  // No thread works, not even for a load cancelled, and all they made is handed over.
+  bool Idle() const;
+  // The bytes of the current load dealt with so far, and the file's size (0
+  // until known).
+  int64_t BytesDone() const;
+  int64_t BytesTotal() const;
+
+ signals:
+  void Finished(const std::shared_ptr<DXF::LoadedDrawing>& loaded);
+  // The snap points of a drawing that Finished handed over.
+  void SnapsGathered(const std::shared_ptr<const DXF::PreparedDrawing>& drawing,
+                     const std::shared_ptr<const DXF::SnapGrid>& snaps);
+
+ private:
+  // Takes what the threads left in the mailbox, and reports the current load's end.
+  Q_INVOKABLE void CollectFinished();
+
+  // What one load's thread shares with this object.
+  struct Task {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int64_t> Done{0}, Total{0};
+    std::atomic<bool> Ended{false};
+  };
+  struct Worker {
+    std::shared_ptr<Task> Shared;
+    std::thread Thread;
+  };
+  void JoinEnded();
+  // What a thread hands over: a load's end, or the snap points of its drawing.
+  struct Delivery {
+    std::shared_ptr<Task> From;
+    std::shared_ptr<LoadedDrawing> Loaded;
+    std::shared_ptr<const SnapGrid> Snaps;
+    std::shared_ptr<const PreparedDrawing> SnapsOf;
+  };
+  void Deliver(Delivery delivery);
+
+  std::shared_ptr<Task> current_;
+  std::vector<Worker> workers_;
+  // Where each thread leaves what it read, for this object's thread: handed
+  // over under the lock, so that the handing over is plain to a race checker.
+  mutable std::mutex mailboxMutex_;
+  std::vector<Delivery> mailbox_;
+};
+
+// Reads and prepares the drawing at `path` as a load in the background does,
+// on the calling thread, hearing `cancel` and telling `progress`.
+LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t done, int64_t total)> progress);
+
+}  // namespace DXF

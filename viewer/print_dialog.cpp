@@ -1,0 +1,107 @@
+#include "viewer/print_dialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "tools/drawing_export.h"
+#include "view/drawing_extents.h"
+#include "view/sheet_scale.h"
+
+namespace DXF {
+
+namespace {
+
+// The part of the drawing a view shows, in drawing coordinates (y up).
+Box ViewBox(const UserScale& view) {
+  Box box;
+  box.Extend(double(view.Left), -double(view.Top));
+  box.Extend(double(view.Left) + double(view.Width), -(double(view.Top) + double(view.Height)));
+  return box;
+}
+
+Box AreaOf(const PreparedDrawing& drawing, const PrintChoice& choice, const PrintedState& state) {
+  if (choice.Area == ExportArea::CurrentView) return UsableScale(state.View) ? ViewBox(state.View) : Box();
+  Point min, max;
+  Box box;
+  if (DrawingExtents(drawing, min, max)) box.Extend(min.X, min.Y), box.Extend(max.X, max.Y);
+  return box;
+}
+
+}  // namespace
+
+std::optional<double> ParseScale(const QString& text) {
+  static const QRegularExpression kScale(R"(^\s*(?:1\s*:\s*)?([0-9]*[.,]?[0-9]+)\s*$)");
+  const QRegularExpressionMatch match = kScale.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double denominator = QString(match.captured(1)).replace(',', '.').toDouble(&ok);
+  if (!ok || !std::isfinite(denominator) || denominator <= 0) return std::nullopt;
+  return denominator;
+}
+
+bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
+                  const PrintedState& state, QString& error) {
+  const Box area = AreaOf(drawing, choice, state);
+  if (area.Empty()) {
+    error = "There is nothing to print: the drawing gives no point.";
+    return false;
+  }
+  ExportOptions options;
+  options.Colors = state.Colors;
+  options.Layers = state.Layers;
+  const QPageSize::PageSizeId page = printer.pageLayout().pageSize().id();
+  if (page != QPageSize::Custom) options.Page = page;
+  options.Orientation =
+      area.MaxX - area.MinX > area.MaxY - area.MinY ? PageOrientation::Landscape : PageOrientation::Portrait;
+  if (choice.ScaleDenominator > 0) {
+    const QSizeF paper = SheetLayout(drawing, options).paintRect(QPageLayout::Millimeter).size();
+    options.View = ScaledSheetView(area, paper.width(), paper.height(), choice.ScaleDenominator,
+                                   drawing.Model().Units);
+    if (!options.View) {
+      error = "The drawing cannot be printed at that scale.";
+      return false;
+    }
+  } else if (choice.Area == ExportArea::CurrentView) {
+    options.View = area;
+  }
+  if (!PaintOnSheet(printer, drawing, options)) {
+    error = "The printer cannot be used.";
+    return false;
+  }
+  return true;
+}
+
+std::optional<PrintChoice> AskPrint(QWidget* parent, QPrinter& printer) {
+  auto* page = new QWidget;
+  page->setWindowTitle("Drawing");
+  auto* area = new QComboBox(page);
+  area->setObjectName("printArea");
+  area->addItem("The whole drawing", int(ExportArea::WholeDrawing));
+  area->addItem("The current view", int(ExportArea::CurrentView));
+  auto* scale = new QComboBox(page);
+  scale->setObjectName("printScale");
+  scale->setEditable(true);
+  scale->addItem("Fit to the sheet");
+  for (const char* common : {"1:1", "1:2", "1:5", "1:10", "1:20", "1:50", "1:100", "1:200", "1:500", "1:1000"})
+    scale->addItem(common);
+  scale->setToolTip("A scale in the drawing's units, such as 1:100; or the fit");
+  auto* form = new QFormLayout(page);
+  form->addRow("Area:", area);
+  form->addRow("Scale:", scale);
+
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle("Print the drawing");
+  dialog.setOptionTabs({page});
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  PrintChoice choice;
+  choice.Area = ExportArea(area->currentData().toInt());
+  // What is no scale (the fit's own words among it) fits the area.
+  choice.ScaleDenominator = ParseScale(scale->currentText()).value_or(0);
+  return choice;
+}
+
+}  // namespace DXF
