@@ -37,6 +37,14 @@ std::vector<FixedPosition> InsertLayout() {
                       {{70, 1, true}, {71, 1, true}, {44, 0, true}, {45, 0, true}});
 }
 
+// The line of text of an attribute (ATTRIB) or of its definition (ATTDEF,
+// which adds its prompt): TEXT's terms, with the vertical justification in
+// 74, not 73. A width factor of 1 unless given.
+std::vector<FixedPosition> AttributeLayout(int prompt) {
+  return WithExtrusion({{10}, {20}, {11}, {21}, {40}, {50}, {41, 1}, {51}, {7}, {71}, {72}, {74}, {1}, {2}, {70},
+                        {prompt}});
+}
+
 std::string ShortNumber(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
@@ -93,6 +101,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                                                    SplinePositions::Knot, SplinePositions::Weight,
                                                    SplinePositions::FitX, SplinePositions::FitY})),
                 CheckSpline),
+      MakeKindLayout(EntityKind::Attrib, "ATTRIB", AttributeLayout(-1)),
+      MakeKindLayout(EntityKind::AttDef, "ATTDEF", AttributeLayout(3)),
+      MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{2}, {10}, {20}, {11, 1}, {21}}), {},
+                     static_cast<int>(AcadTablePositions::BlockName)),
   };
   return layouts;
 }
@@ -126,7 +138,7 @@ class KeywordIndex {
   }
 
  private:
-  static constexpr size_t kPerCharacter = 4;
+  static constexpr size_t kPerCharacter = 6;
   std::array<std::array<const KindLayout*, kPerCharacter>, 128> buckets_{};
   std::array<uint8_t, 128> count_{};
   size_t longest_ = 0;

@@ -41,8 +41,11 @@ enum class EntityKind : uint8_t {
   Ray,
   Leader,
   Spline,
+  Attrib,
+  AttDef,
+  AcadTable,
 };
-inline constexpr size_t kEntityKindCount = 19;
+inline constexpr size_t kEntityKindCount = 22;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -110,6 +113,21 @@ namespace SplinePositions {
 inline constexpr size_t Flags = 0, Degree = 1;  // then the repeated groups
 inline constexpr int ControlX = 10, ControlY = 20, Knot = 40, Weight = 41, FitX = 11, FitY = 21;
 inline constexpr uint32_t Closed = 1;  // of the flags; periodic 2, rational 4 and planar 8 change nothing drawn
+}
+
+// ATTRIB and ATTDEF share one layout, ATTDEF's prompt (3) last; ATTRIB keeps
+// that position empty.
+namespace AttributePositions {
+inline constexpr size_t X = 0, Y = 1, AlignmentX = 2, AlignmentY = 3, Height = 4, Rotation = 5, WidthFactor = 6,
+                        Oblique = 7, Style = 8, Generation = 9, Horizontal = 10, Vertical = 11, String = 12, Tag = 13,
+                        Flags = 14, Prompt = 15, ExtrusionX = 16, ExtrusionY = 17, ExtrusionZ = 18;
+inline constexpr uint32_t Invisible = 1;  // of the flags
+}
+// A table is drawn from its anonymous block, placed at its insertion point
+// and turned to its horizontal direction.
+namespace AcadTablePositions {
+inline constexpr size_t BlockName = 0, X = 1, Y = 2, DirectionX = 3, DirectionY = 4, ExtrusionX = 5, ExtrusionY = 6,
+                        ExtrusionZ = 7;
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -48,6 +48,15 @@
 //              repeated: control points (10, 20), knots (40), weights (41), fit points (11, 21); a
 //              spline of a degree outside 1..10, with fewer control points than its degree + 1, or
 //              without control points and with fewer than two fit points is dropped
+//   ATTRIB     0 insertion x (10), 1 insertion y (20), 2 alignment x (11), 3 alignment y (21), 4 height (40),
+//              5 rotation (50), 6 width factor (41, 1 when absent), 7 oblique angle (51), 8 text style (7),
+//              9 generation flags (71), 10 horizontal justification (72), 11 vertical justification (74),
+//              12 the value (1) with its %% codes expanded, 13 tag (2), 14 flags (70; 1 invisible),
+//              15 empty, 16..18 extrusion (210, 220, 230); the attributes of an INSERT follow it, and
+//              one that follows no INSERT is dropped (counted in SkippedKinds)
+//   ATTDEF     the same, with its prompt (3) at 15
+//   ACAD_TABLE 0 the name of its anonymous block (2), 1 insertion x (10), 2 insertion y (20),
+//              3 horizontal direction x (11, 1 when absent), 4 its y (21), 5..7 extrusion (210, 220, 230)
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

@@ -25,6 +25,9 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Ray)] = {nullptr, DrawRayEntity, Reach::Unbounded};
     kinds[KindIndex(EntityKind::Leader)] = {LeaderBox, DrawLeaderEntity};
     kinds[KindIndex(EntityKind::Spline)] = {SplineEntityBox, DrawSplineEntity};
+    kinds[KindIndex(EntityKind::Attrib)] = {AttributeBox, DrawAttributeEntity};
+    kinds[KindIndex(EntityKind::AttDef)] = {AttributeBox, DrawAttributeEntity};
+    kinds[KindIndex(EntityKind::AcadTable)] = {AcadTableBox, DrawAcadTableEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

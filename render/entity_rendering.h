@@ -4,7 +4,8 @@
 // box function and a draw function per kind (entity_boxes.cpp and
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
-// curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
+// curves, text_drawing.cpp those of texts, attribute_drawing.cpp those of
+// attributes and tables, solid_drawing.cpp those of solids, faces, points, infinite lines
 // and leaders). A kind that is drawn is one entry of the table and its two
 // functions.
 
@@ -106,6 +107,8 @@ Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int 
 Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -124,5 +127,7 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place);
 void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
+void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place);
+void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

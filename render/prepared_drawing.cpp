@@ -23,6 +23,16 @@ std::string_view LinetypeNameOf(const DxfLayer& layer) {
   return layer.Values[0].Value.TextView();
 }
 
+// An attribute is shown only where its insertion is: it notes the layer of
+// the INSERT it follows.
+void NoteInsertionLayers(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts) {
+  int insertionLayer = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].KindId == EntityKind::Attrib) facts[i].InsertionLayer = insertionLayer;
+    else insertionLayer = list[i].KindId == EntityKind::Insert ? facts[i].Layer : -1;
+  }
+}
+
 }  // namespace
 
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
@@ -56,7 +66,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
   blockBoxes_.resize(model.Blocks.size());
   blockFacts_.resize(model.Blocks.size());
-  ComputeBlockBoxes();
+  const std::vector<size_t> blockOrder = ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
   // that inserts itself) got an empty box; now that every block has its box,
   // the insertions get theirs.
@@ -64,15 +74,16 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
     const auto& entities = model.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
+    NoteInsertionLayers(entities, blockFacts_[k]);
   }
   entityFacts_.reserve(model.Entities.size());
   for (size_t i = 0; i < model.Entities.size(); ++i) {
     entityFacts_.push_back(ListEntityFacts(model.Entities, i, false));
-    const EntityFacts& facts = entityFacts_.back();
     // What a layout sheet holds is not drawn: an empty box passes it over.
     if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
-    if (ownStates_[size_t(facts.Layer)] == LayerShown::Shown) extents_.Extend(facts.Bounds);
   }
+  NoteInsertionLayers(model.Entities, entityFacts_);
+  ComputeFitBoxes(blockOrder);
 }
 
 void PreparedDrawing::IndexLayers() {
@@ -143,13 +154,15 @@ int16_t PreparedDrawing::LayerColorNumber(std::string_view layer) const { return
 // own, so that a chain of a million nested blocks needs no deep recursion. A
 // block met again while its own box is being worked out (it inserts itself)
 // adds nothing more.
-void PreparedDrawing::ComputeBlockBoxes() {
+std::vector<size_t> PreparedDrawing::ComputeBlockBoxes() {
   const auto& blocks = drawing_.Blocks;
   std::vector<char> state(blocks.size(), kNotSeen);
   struct Visit {
     size_t Block, Next;  // the block and the entity to look at next
   };
   std::vector<Visit> stack;
+  std::vector<size_t> order;  // each block after those it inserts
+  order.reserve(blocks.size());
   for (size_t root = 0; root < blocks.size(); ++root) {
     if (state[root] != kNotSeen) continue;
     state[root] = kInProgress;
@@ -160,6 +173,7 @@ void PreparedDrawing::ComputeBlockBoxes() {
       size_t& next = stack.back().Next;
       if (next == entities.size()) {
         ComputeBlockFacts(k);
+        order.push_back(k);
         state[k] = kDone;
         stack.pop_back();
         continue;
@@ -171,6 +185,43 @@ void PreparedDrawing::ComputeBlockBoxes() {
       }
     }
   }
+  return order;
+}
+
+// Once per load: the fit boxes of the blocks, each after those it inserts,
+// and from them the drawing's extents. The box functions of insertions read
+// BlockBox, which gives the fit boxes while they are worked out.
+void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder) {
+  std::vector<Box> fit(blockBoxes_.size());
+  std::swap(blockBoxes_, fit);
+  for (const size_t k : blockOrder) blockBoxes_[k] = FitBoxOfList(drawing_.Blocks[k].Entities, blockFacts_[k], true);
+  extents_ = FitBoxOfList(drawing_.Entities, entityFacts_, false);
+  std::swap(blockBoxes_, fit);
+  fitBlockBoxes_ = std::move(fit);
+}
+
+// The box of the entities of a list that the layers shown draw; an insertion
+// is boxed again by the fit box of its block.
+Box PreparedDrawing::FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts,
+                                  bool inBlock) const {
+  const auto counts = [&](int layer) {
+    return (inBlock && layer == layerZero_) || ownStates_[size_t(layer)] == LayerShown::Shown;
+  };
+  Box box;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const EntityFacts& entity = facts[i];
+    if (!counts(entity.Layer) || (entity.InsertionLayer >= 0 && !counts(entity.InsertionLayer))) continue;
+    if (entity.Block < 0) {
+      box.Extend(entity.Bounds);
+      continue;
+    }
+    const BoxFunction bounds = RenderingOf(list[i].KindId).Bounds;
+    if (!bounds || (!inBlock && list[i].PaperSpace)) continue;
+    Box placed = bounds(*this, {list, i}, entity.Block);
+    if (const auto object = ObjectSystemMapping(list[i])) placed = object->Apply(placed);
+    box.Extend(placed);
+  }
+  return box;
 }
 
 void PreparedDrawing::ComputeBlockFacts(size_t k) {
