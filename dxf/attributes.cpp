@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace DXF {
 
@@ -31,7 +32,7 @@ int64_t DropStrays(std::vector<DxfEntity>& list) {
 
 }  // namespace
 
-size_t AttributeCountAfter(const std::vector<DxfEntity>& list, size_t index) {
+size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index) {
   if (index >= list.size() || list[index].KindId != EntityKind::Insert) return 0;
   size_t end = index + 1;
   while (end < list.size() && list[end].KindId == EntityKind::Attrib) ++end;

@@ -6,7 +6,7 @@
 // list, not in those of the block.
 
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #include "dxf/drawing_model.h"
 
@@ -14,7 +14,7 @@ namespace DXF {
 
 // How many attributes follow the entity at `index`: those of an INSERT, 0
 // for every other entity.
-size_t AttributeCountAfter(const std::vector<DxfEntity>& list, size_t index);
+size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index);
 
 // Drops, from the drawing's entities and from every block's, the ATTRIB
 // records that follow no INSERT, which belong to nothing that is drawn, and
