@@ -24,12 +24,28 @@ std::string_view LinetypeNameOf(const DxfLayer& layer) {
 }
 
 // An attribute is shown only where its insertion is: it notes the layer of
-// the INSERT it follows.
-void NoteInsertionLayers(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts) {
-  int insertionLayer = -1;
+// the INSERT it follows. Under CAD colours BYBLOCK gives it the colour and
+// the linetype of that INSERT, not those of the block the INSERT lies in.
+void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts) {
+  const size_t none = list.size();
+  size_t insertion = none;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].KindId == EntityKind::Attrib) facts[i].InsertionLayer = insertionLayer;
-    else insertionLayer = list[i].KindId == EntityKind::Insert ? facts[i].Layer : -1;
+    if (list[i].KindId != EntityKind::Attrib) {
+      insertion = list[i].KindId == EntityKind::Insert ? i : none;
+      continue;
+    }
+    if (insertion == none) continue;
+    EntityFacts& attribute = facts[i];
+    const CadLook& owner = facts[insertion].Cad;
+    attribute.InsertionLayer = facts[insertion].Layer;
+    if (attribute.Cad.Source == ColorSource::Insertion) {
+      attribute.Cad.Color = owner.Color;
+      attribute.Cad.Source = owner.Source;
+    }
+    if (attribute.Cad.StyleFromInsertion) {
+      attribute.Cad.Style = owner.Style;
+      attribute.Cad.StyleFromInsertion = owner.StyleFromInsertion;
+    }
   }
 }
 
@@ -74,7 +90,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
     const auto& entities = model.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
-    NoteInsertionLayers(entities, blockFacts_[k]);
+    NoteInsertions(entities, blockFacts_[k]);
   }
   entityFacts_.reserve(model.Entities.size());
   for (size_t i = 0; i < model.Entities.size(); ++i) {
@@ -82,7 +98,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
     // What a layout sheet holds is not drawn: an empty box passes it over.
     if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
   }
-  NoteInsertionLayers(model.Entities, entityFacts_);
+  NoteInsertions(model.Entities, entityFacts_);
   ComputeFitBoxes(blockOrder);
 }
 

@@ -74,13 +74,13 @@ struct Drawn {
         prepared(std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable))) {
     Draw(prepared->OwnLayerStates());
   }
-  void Draw(const ShownLayers& shown) {
+  void Draw(const ShownLayers& shown, const ColorChoice& colors = {}) {
     surface.Calls.clear();
     surface.SetScaleLeft(-1000);
     surface.SetScaleTop(-1000);
     surface.SetScaleWidth(2000);
     surface.SetScaleHeight(2000);
-    DrawDrawing(surface, *prepared, shown);
+    DrawDrawing(surface, *prepared, shown, colors);
   }
   // What the drawing shows: the calls that mark the surface, each with the
   // size and turn of its font for a printed text.
@@ -133,7 +133,7 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
       {"once for a grid of six cells",
        kMark, Concat({Insertion("MARK"), grid, Attribute("10", "20", "A-1"), kSeqEnd}),
        kMark, Concat({Insertion("MARK"), grid, TextEntity("10", "20", "A-1")})},
-      {"two attributes; what follows the SEQEND is no attribute",
+      {"two attributes, and a text after their SEQEND",
        kMark, Concat({Insertion("MARK"), Attribute("10", "20", "A-1"), Attribute("10", "-20", "A-2"), kSeqEnd,
                       TextEntity("0", "0", "after")}),
        kMark, Concat({Insertion("MARK"), TextEntity("10", "20", "A-1"), TextEntity("10", "-20", "A-2"),
@@ -241,6 +241,41 @@ TEST(Attributes, HiddenWithTheirInsertionOrByTheirOwnLayer) {
   shown[size_t(drawn.prepared->LayerIndex("ON"))] = LayerShown::Hidden;
   drawn.Draw(shown);
   EXPECT_TRUE(drawn.Texts().empty());
+}
+
+TEST(Attributes, ByBlockTakesTheLookOfTheirInsertionUnderCadColours) {
+  const auto attributed = [](const Pairs& insertion) {
+    return Concat({{{0, "INSERT"}, {66, "1"}, {2, "MARK"}}, insertion,
+                   {{0, "ATTRIB"}, {62, "0"}, {6, "BYBLOCK"}, {1, "by block"}, {40, "5"}}, kSeqEnd});
+  };
+  const struct {
+    const char* name;
+    Pairs blocks, entities;
+    Rgb color;
+    DrawStyle style;
+  } cases[] = {
+      {"a colour number and a linetype", kMark, attributed({{62, "5"}, {6, "DASHED"}}), AciPaletteColor(5),
+       DrawStyle::Dash},
+      {"a true colour", kMark, attributed({{62, "5"}, {420, "1193046"}}), TrueColorRgb(0x123456), DrawStyle::Solid},
+      {"its own insertion's, in a block inserted in another colour",
+       Concat({kMark, Block("OUTER", attributed({{62, "1"}}))}), {{0, "INSERT"}, {62, "3"}, {2, "OUTER"}},
+       AciPaletteColor(1), DrawStyle::Solid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drawn drawn(File({}, c.blocks, c.entities));
+    drawn.Draw(drawn.prepared->OwnLayerStates(), {ColorScheme::Cad, Background::White});
+    DrawStyle style = DrawStyle::Solid;
+    size_t texts = 0;
+    for (const SurfaceCall& call : drawn.surface.Calls) {
+      if (call.Name == "SetDrawStyle") style = static_cast<DrawStyle>(call.Args.at(0));
+      if ((call.Name != "Print" && call.Name != "TextRun") || call.Text != "by block") continue;
+      ++texts;
+      EXPECT_EQ(call.Color, c.color);
+      EXPECT_EQ(style, c.style);
+    }
+    EXPECT_EQ(texts, 1u);
+  }
 }
 
 TEST(AcadTable, DrawnFromItsBlockAsAnInsertionTurnedToItsDirection) {
