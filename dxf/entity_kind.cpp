@@ -72,6 +72,13 @@ std::optional<std::string> CheckSpline(const DxfEntity& spline) {
   return std::nullopt;
 }
 
+// A table draws the block its first group 2 names.
+std::optional<std::string> CheckTable(const DxfEntity& table) {
+  if (RepeatedGroupsOf(table).empty()) return "it names no block (2)";
+  assert(table.Values[AcadTablePositions::BlockName].Code == 2);
+  return std::nullopt;
+}
+
 // The kinds that are read, in the order of EntityKind after None.
 const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
   static const std::array<KindLayout, kEntityKindCount - 1> layouts = {
@@ -103,8 +110,9 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                 CheckSpline),
       MakeKindLayout(EntityKind::Attrib, "ATTRIB", AttributeLayout(-1)),
       MakeKindLayout(EntityKind::AttDef, "ATTDEF", AttributeLayout(3)),
-      MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{2}, {10}, {20}, {11, 1}, {21}}), {},
-                     static_cast<int>(AcadTablePositions::BlockName)),
+      CheckedBy(MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{10}, {20}, {11, 1}, {21}}), {2},
+                               static_cast<int>(AcadTablePositions::BlockName)),
+                CheckTable),
   };
   return layouts;
 }

@@ -124,10 +124,12 @@ inline constexpr size_t X = 0, Y = 1, AlignmentX = 2, AlignmentY = 3, Height = 4
 inline constexpr uint32_t Invisible = 1;  // of the flags
 }
 // A table is drawn from its anonymous block, placed at its insertion point
-// and turned to its horizontal direction.
+// and turned to its horizontal direction. The name of the block is its first
+// group 2, kept as the first repeated group: the text of a long cell goes on
+// in further groups 2.
 namespace AcadTablePositions {
-inline constexpr size_t BlockName = 0, X = 1, Y = 2, DirectionX = 3, DirectionY = 4, ExtrusionX = 5, ExtrusionY = 6,
-                        ExtrusionZ = 7;
+inline constexpr size_t X = 0, Y = 1, DirectionX = 2, DirectionY = 3, ExtrusionX = 4, ExtrusionY = 5, ExtrusionZ = 6,
+                        BlockName = 7;
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -55,8 +55,10 @@
 //              15 empty, 16..18 extrusion (210, 220, 230); the attributes of an INSERT follow it, and
 //              one that follows no INSERT is dropped (counted in SkippedKinds)
 //   ATTDEF     the same, with its prompt (3) at 15
-//   ACAD_TABLE 0 the name of its anonymous block (2), 1 insertion x (10), 2 insertion y (20),
-//              3 horizontal direction x (11, 1 when absent), 4 its y (21), 5..7 extrusion (210, 220, 230)
+//   ACAD_TABLE 0 insertion x (10), 1 insertion y (20), 2 horizontal direction x (11, 1 when absent),
+//              3 its y (21), 4..6 extrusion (210, 220, 230); repeated: every group 2, the first of which,
+//              at 7, names its anonymous block (the others go on with the text of a long cell); a table
+//              without one is dropped
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

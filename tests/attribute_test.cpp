@@ -161,7 +161,7 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
     const Drawn plain(File({}, c.plainBlocks, c.plainEntities));
     ASSERT_FALSE(plain.Marks().empty());
     ExpectSameMarks(drawn.Marks(), plain.Marks());
-    EXPECT_TRUE(drawn.loaded.Drawing.Problems.empty());
+    EXPECT_TRUE(drawn.prepared->Model().Problems.empty());
   }
 }
 
@@ -292,8 +292,10 @@ TEST(AcadTable, DrawnFromItsBlockAsAnInsertionTurnedToItsDirection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The text of a long cell goes on in groups 2 after the block's name.
     const Drawn table(File({}, cells, Concat({{{0, "ACAD_TABLE"}, {100, "AcDbBlockReference"}}, c.table,
-                                               {{100, "AcDbTable"}, {91, "1"}, {92, "1"}}})));
+                                               {{100, "AcDbTable"}, {91, "1"}, {92, "1"}, {2, "a long cell"},
+                                                {2, "*T1 again"}, {1, "its end"}}})));
     const Drawn insert(File({}, cells, Concat({{{0, "INSERT"}}, c.insert})));
     ASSERT_EQ(insert.Marks().size(), 1u);
     ExpectSameMarks(table.Marks(), insert.Marks());
@@ -303,6 +305,13 @@ TEST(AcadTable, DrawnFromItsBlockAsAnInsertionTurnedToItsDirection) {
                                              std::pair{fitted.MaxX, expected.MaxX}, std::pair{fitted.MaxY, expected.MaxY}})
       EXPECT_NEAR(side, expectedSide, 1e-9);
   }
+  const Drawn unnamed(File({}, cells, {{0, "ACAD_TABLE"}, {10, "5"}, {0, "LINE"}, {11, "1"}}));
+  const auto& problems = unnamed.prepared->Model().Problems;
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].Message.find("ACAD_TABLE at line " + std::to_string(problems[0].Line) +
+                                     " dropped: it names no block (2)"),
+            std::string::npos);
+  EXPECT_EQ(unnamed.Marks().size(), 1u) << "the line after it";
 }
 
 void ExpectBox(const Box& box, double minX, double minY, double maxX, double maxY) {
