@@ -163,7 +163,9 @@ struct KindLayout {
   std::string_view Keyword;      // as files write it, in capitals
   std::vector<int> Codes;        // group code per fixed position; -1 for a position left empty
   std::vector<int> RepeatedCodes;
-  int BlockNamePosition = -1;    // the position of the name of a block the entity draws, -1 for none
+  // The index in Values of the name of a block the entity draws, -1 for none: a fixed position, or
+  // the first repeated group where the kind keeps its name so (ACAD_TABLE), which its check ensures.
+  int BlockNamePosition = -1;
   int ExtrusionPosition = -1;    // the position of 210 (220 and 230 follow it), -1 for none
   int ElevationPosition = -1;    // the position of the elevation (38, or 30: the z of 10), -1 for none
   CoordinateSystem Coordinates = CoordinateSystem::Object;

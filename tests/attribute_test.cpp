@@ -120,6 +120,8 @@ void ExpectSameMarks(const std::vector<SurfaceCall>& drawn, const std::vector<Su
 TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
   // Each file is drawn as the plain one beside it, whose TEXT stands where the attribute does.
   const Pairs grid = {{70, "3"}, {71, "2"}, {44, "40"}, {45, "40"}};
+  // An attribute's 73 is its field length; its vertical justification is 74.
+  const Pairs justified = {{11, "30"}, {21, "40"}, {72, "2"}, {74, "3"}, {41, "0.5"}, {51, "20"}, {7, "NARROW"}};
   const Pairs outer = Block("OUTER", Concat({Insertion("MARK", "0", "50", "0"), Attribute("5", "6", "inner"), kSeqEnd}));
   const Pairs plainOuter = Block("OUTER", Concat({Insertion("MARK", "0", "50", "0"), TextEntity("5", "6", "inner")}));
   const struct {
@@ -141,6 +143,9 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
       {"in a block: by the block's insertion, not by their own",
        Concat({kMark, outer}), Concat({Insertion("OUTER", "0", "-100", "40")}),
        Concat({kMark, plainOuter}), Concat({Insertion("OUTER", "0", "-100", "40")})},
+      {"justified by 72 and 74 as TEXT by 72 and 73, styled as TEXT",
+       kMark, Concat({Insertion("MARK"), Attribute("10", "20", "J", Concat({justified, {{73, "1"}}})), kSeqEnd}),
+       kMark, Concat({Insertion("MARK"), TextEntity("10", "20", "J"), justified, {{73, "3"}}})},
       {"invisible (flags 1, and 9 with the preset bit)",
        kMark, Concat({Insertion("MARK"), Attribute("10", "20", "A-1", {{70, "1"}}),
                       Attribute("10", "20", "A-2", {{70, "9"}}), kSeqEnd}),
