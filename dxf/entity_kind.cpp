@@ -51,6 +51,14 @@ std::vector<FixedPosition> ImageLayout() {
   return {{10}, {20}, {11}, {21}, {12}, {22}, {13, 1}, {23, 1}, {70}, {280}, {71}, {340}};
 }
 
+// The line of text of an attribute (ATTRIB) or of its definition (ATTDEF,
+// which adds its prompt): TEXT's terms, with the vertical justification in
+// 74, not 73. A width factor of 1 unless given.
+std::vector<FixedPosition> AttributeLayout(int prompt) {
+  return WithExtrusion({{10}, {20}, {11}, {21}, {40}, {50}, {41, 1}, {51}, {7}, {71}, {72}, {74}, {1}, {2}, {70},
+                        {prompt}});
+}
+
 std::string ShortNumber(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
@@ -110,6 +118,13 @@ std::optional<std::string> NoteHatch(const DxfEntity& hatch) {
   return report;
 }
 
+// A table draws the block its first group 2 names.
+std::optional<std::string> CheckTable(const DxfEntity& table) {
+  if (RepeatedGroupsOf(table).empty()) return "it names no block (2)";
+  assert(table.Values[AcadTablePositions::BlockName].Code == 2);
+  return std::nullopt;
+}
+
 // The kinds that are read, in the order of EntityKind after None.
 const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
   static const std::array<KindLayout, kEntityKindCount - 1> layouts = {
@@ -149,6 +164,11 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
                                         {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
       NotedBy(CheckedBy(MakeKindLayout(EntityKind::Hatch, "HATCH", HatchLayout(), HatchRepeatedCodes()), CheckHatch),
               NoteHatch),
+      MakeKindLayout(EntityKind::Attrib, "ATTRIB", AttributeLayout(-1)),
+      MakeKindLayout(EntityKind::AttDef, "ATTDEF", AttributeLayout(3)),
+      CheckedBy(MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{10}, {20}, {11, 1}, {21}}), {2},
+                               static_cast<int>(AcadTablePositions::BlockName)),
+                CheckTable),
   };
   return layouts;
 }
@@ -182,7 +202,7 @@ class KeywordIndex {
   }
 
  private:
-  static constexpr size_t kPerCharacter = 4;
+  static constexpr size_t kPerCharacter = 6;
   std::array<std::array<const KindLayout*, kPerCharacter>, 128> buckets_{};
   std::array<uint8_t, 128> count_{};
   size_t longest_ = 0;

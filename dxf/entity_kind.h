@@ -45,8 +45,11 @@ enum class EntityKind : uint8_t {
   Wipeout,
   Image,
   Hatch,
+  Attrib,
+  AttDef,
+  AcadTable,
 };
-inline constexpr size_t kEntityKindCount = 23;
+inline constexpr size_t kEntityKindCount = 26;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -148,6 +151,23 @@ inline constexpr size_t PatternName = 0, SolidFill = 1, Style = 2, PatternType =
                         ExtrusionZ = 15;
 }
 
+// ATTRIB and ATTDEF share one layout, ATTDEF's prompt (3) last; ATTRIB keeps
+// that position empty.
+namespace AttributePositions {
+inline constexpr size_t X = 0, Y = 1, AlignmentX = 2, AlignmentY = 3, Height = 4, Rotation = 5, WidthFactor = 6,
+                        Oblique = 7, Style = 8, Generation = 9, Horizontal = 10, Vertical = 11, String = 12, Tag = 13,
+                        Flags = 14, Prompt = 15, ExtrusionX = 16, ExtrusionY = 17, ExtrusionZ = 18;
+inline constexpr uint32_t Invisible = 1;  // of the flags
+}
+// A table is drawn from its anonymous block, placed at its insertion point
+// and turned to its horizontal direction. The name of the block is its first
+// group 2, kept as the first repeated group: the text of a long cell goes on
+// in further groups 2.
+namespace AcadTablePositions {
+inline constexpr size_t X = 0, Y = 1, DirectionX = 2, DirectionY = 3, ExtrusionX = 4, ExtrusionY = 5, ExtrusionZ = 6,
+                        BlockName = 7;
+}
+
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.
 inline constexpr int kGroupCodeLimit = 1072;
 // An entity keeps at most this many repeated groups; one with more is dropped.
@@ -179,7 +199,9 @@ struct KindLayout {
   std::string_view Keyword;      // as files write it, in capitals
   std::vector<int> Codes;        // group code per fixed position; -1 for a position left empty
   std::vector<int> RepeatedCodes;
-  int BlockNamePosition = -1;    // the position of the name of a block the entity draws, -1 for none
+  // The index in Values of the name of a block the entity draws, -1 for none: a fixed position, or
+  // the first repeated group where the kind keeps its name so (ACAD_TABLE), which its check ensures.
+  int BlockNamePosition = -1;
   int ExtrusionPosition = -1;    // the position of 210 (220 and 230 follow it), -1 for none
   int ElevationPosition = -1;    // the position of the elevation (38, or 30: the z of 10), -1 for none
   CoordinateSystem Coordinates = CoordinateSystem::Object;

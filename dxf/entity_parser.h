@@ -71,6 +71,17 @@
 //              79, 49), the seed points (98, 10, 20) and the gradient colours (63, 421), decoded by
 //              DecodeHatch (hatch_shape.h); a hatch without a path that has an edge or two vertices
 //              is dropped, and one whose boundary or pattern is broken is drawn and reported
+//   ATTRIB     0 insertion x (10), 1 insertion y (20), 2 alignment x (11), 3 alignment y (21), 4 height (40),
+//              5 rotation (50), 6 width factor (41, 1 when absent), 7 oblique angle (51), 8 text style (7),
+//              9 generation flags (71), 10 horizontal justification (72), 11 vertical justification (74),
+//              12 the value (1) with its %% codes expanded, 13 tag (2), 14 flags (70; 1 invisible),
+//              15 empty, 16..18 extrusion (210, 220, 230); the attributes of an INSERT follow it, and
+//              one that follows no INSERT is dropped (counted in SkippedKinds)
+//   ATTDEF     the same, with its prompt (3) at 15
+//   ACAD_TABLE 0 insertion x (10), 1 insertion y (20), 2 horizontal direction x (11, 1 when absent),
+//              3 its y (21), 4..6 extrusion (210, 220, 230); repeated: every group 2, the first of which,
+//              at 7, names its anonymous block (the others go on with the text of a long cell); a table
+//              without one is dropped
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

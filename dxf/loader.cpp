@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "dxf/attributes.h"
 #include "dxf/binary_dxf.h"
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
@@ -128,6 +129,7 @@ class SectionWalker {
 
   void Run() {
     ReadSections();
+    DropStrayAttributes(drawing_);
     ReportMissingBlocks();
   }
 

@@ -29,6 +29,9 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Wipeout)] = {WipeoutBox, DrawWipeoutEntity};
     kinds[KindIndex(EntityKind::Image)] = {ImageBox, DrawImageEntity};
     kinds[KindIndex(EntityKind::Hatch)] = {HatchBox, DrawHatchEntity};
+    kinds[KindIndex(EntityKind::Attrib)] = {AttributeBox, DrawAttributeEntity};
+    kinds[KindIndex(EntityKind::AttDef)] = {AttributeBox, DrawAttributeEntity};
+    kinds[KindIndex(EntityKind::AcadTable)] = {AcadTableBox, DrawAcadTableEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

@@ -2,12 +2,13 @@
 
 // How each kind of entity is drawn: one table, indexed by EntityKind, of a
 // box function and a draw function per kind (entity_boxes.cpp and
-// entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
-// polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
-// curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp those of
-// wipeouts and images, hatch_drawing.cpp HATCH's). A kind that is drawn is
-// one entry of the table and its two functions.
+// entity_drawing.cpp hold those of lines and dimensions, polyline_drawing.cpp
+// those of the polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those
+// of the curves, text_drawing.cpp those of texts, attribute_drawing.cpp those
+// of attributes and tables, solid_drawing.cpp those of solids, faces, points,
+// infinite lines and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp
+// those of wipeouts and images, hatch_drawing.cpp HATCH's). A kind that is
+// drawn is one entry of the table and its two functions.
 
 #include <cstddef>
 #include <functional>
@@ -121,6 +122,8 @@ Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block
 Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -143,5 +146,7 @@ void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
 void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place);
 void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
 void DrawHatchEntity(const DrawContext& context, const EntityPlace& place);
+void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place);
+void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

@@ -24,6 +24,32 @@ std::string_view LinetypeNameOf(const DxfLayer& layer) {
   return layer.Values[0].Value.TextView();
 }
 
+// An attribute is shown only where its insertion is: it notes the layer of
+// the INSERT it follows. Under CAD colours BYBLOCK gives it the colour and
+// the linetype of that INSERT, not those of the block the INSERT lies in.
+void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts) {
+  const size_t none = list.size();
+  size_t insertion = none;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].KindId != EntityKind::Attrib) {
+      insertion = list[i].KindId == EntityKind::Insert ? i : none;
+      continue;
+    }
+    if (insertion == none) continue;
+    EntityFacts& attribute = facts[i];
+    const CadLook& owner = facts[insertion].Cad;
+    attribute.InsertionLayer = facts[insertion].Layer;
+    if (attribute.Cad.Source == ColorSource::Insertion) {
+      attribute.Cad.Color = owner.Color;
+      attribute.Cad.Source = owner.Source;
+    }
+    if (attribute.Cad.StyleFromInsertion) {
+      attribute.Cad.Style = owner.Style;
+      attribute.Cad.StyleFromInsertion = owner.StyleFromInsertion;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
@@ -81,7 +107,7 @@ void PreparedDrawing::ComputeFacts() {
   blockFacts_.assign(model.Blocks.size(), {});
   entityFacts_.clear();
   extents_ = Box();
-  ComputeBlockBoxes();
+  const std::vector<size_t> blockOrder = ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
   // that inserts itself) got an empty box; now that every block has its box,
   // the insertions get theirs.
@@ -89,15 +115,16 @@ void PreparedDrawing::ComputeFacts() {
     const auto& entities = model.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
+    NoteInsertions(entities, blockFacts_[k]);
   }
   entityFacts_.reserve(model.Entities.size());
   for (size_t i = 0; i < model.Entities.size(); ++i) {
     entityFacts_.push_back(ListEntityFacts(model.Entities, i, false));
-    const EntityFacts& facts = entityFacts_.back();
     // What a layout sheet holds is not drawn: an empty box passes it over.
     if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
-    if (ownStates_[size_t(facts.Layer)] == LayerShown::Shown) extents_.Extend(facts.Bounds);
   }
+  NoteInsertions(model.Entities, entityFacts_);
+  ComputeFitBoxes(blockOrder);
 }
 
 void PreparedDrawing::IndexLayers() {
@@ -168,13 +195,15 @@ int16_t PreparedDrawing::LayerColorNumber(std::string_view layer) const { return
 // own, so that a chain of a million nested blocks needs no deep recursion. A
 // block met again while its own box is being worked out (it inserts itself)
 // adds nothing more.
-void PreparedDrawing::ComputeBlockBoxes() {
+std::vector<size_t> PreparedDrawing::ComputeBlockBoxes() {
   const auto& blocks = drawing_.Blocks;
   std::vector<char> state(blocks.size(), kNotSeen);
   struct Visit {
     size_t Block, Next;  // the block and the entity to look at next
   };
   std::vector<Visit> stack;
+  std::vector<size_t> order;  // each block after those it inserts
+  order.reserve(blocks.size());
   for (size_t root = 0; root < blocks.size(); ++root) {
     if (state[root] != kNotSeen) continue;
     state[root] = kInProgress;
@@ -185,6 +214,7 @@ void PreparedDrawing::ComputeBlockBoxes() {
       size_t& next = stack.back().Next;
       if (next == entities.size()) {
         ComputeBlockFacts(k);
+        order.push_back(k);
         state[k] = kDone;
         stack.pop_back();
         continue;
@@ -196,6 +226,43 @@ void PreparedDrawing::ComputeBlockBoxes() {
       }
     }
   }
+  return order;
+}
+
+// Once per load: the fit boxes of the blocks, each after those it inserts,
+// and from them the drawing's extents. The box functions of insertions read
+// BlockBox, which gives the fit boxes while they are worked out.
+void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder) {
+  std::vector<Box> fit(blockBoxes_.size());
+  std::swap(blockBoxes_, fit);
+  for (const size_t k : blockOrder) blockBoxes_[k] = FitBoxOfList(drawing_.Blocks[k].Entities, blockFacts_[k], true);
+  extents_ = FitBoxOfList(drawing_.Entities, entityFacts_, false);
+  std::swap(blockBoxes_, fit);
+  fitBlockBoxes_ = std::move(fit);
+}
+
+// The box of the entities of a list that the layers shown draw; an insertion
+// is boxed again by the fit box of its block.
+Box PreparedDrawing::FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts,
+                                  bool inBlock) const {
+  const auto counts = [&](int layer) {
+    return (inBlock && layer == layerZero_) || ownStates_[size_t(layer)] == LayerShown::Shown;
+  };
+  Box box;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const EntityFacts& entity = facts[i];
+    if (!counts(entity.Layer) || (entity.InsertionLayer >= 0 && !counts(entity.InsertionLayer))) continue;
+    if (entity.Block < 0) {
+      box.Extend(entity.Bounds);
+      continue;
+    }
+    const BoxFunction bounds = RenderingOf(list[i].KindId).Bounds;
+    if (!bounds || (!inBlock && list[i].PaperSpace)) continue;
+    Box placed = bounds(*this, {list, i}, entity.Block);
+    if (const auto object = ObjectSystemMapping(list[i])) placed = object->Apply(placed);
+    box.Extend(placed);
+  }
+  return box;
 }
 
 void PreparedDrawing::ComputeBlockFacts(size_t k) {

@@ -45,6 +45,9 @@ struct EntityFacts {
   // An entity of a block on layer "0" in the colour BYLAYER: drawn in the
   // colour of the layer of the insertion, which `Color` does not know.
   bool ColorOfInsertion = false;
+  // An attribute's: the layer of the INSERT it belongs to, which hides it
+  // too; -1 for every other entity.
+  int InsertionLayer = -1;
 };
 
 // How the entities of one layer are shown.
@@ -131,14 +134,22 @@ class PreparedDrawing {
   void SetColors(const ColorChoice& colors) { colors_ = colors; }
   const EntityFacts& Facts(size_t i) const { return entityFacts_[i]; }  // of top-level entity i
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
-  // The box of block k in its own coordinates.
+  // The box of block k in its own coordinates, of all it holds: where it may draw.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
-  // The box of the whole drawing, empty when nothing gives a point.
+  // The box of what block k shows where a shown insertion draws it, in its
+  // own coordinates: as BlockBox, but for the entities on layers off or
+  // frozen (an entity on layer "0" is on the insertion's layer, and counts).
+  const Box& FitBlockBox(size_t k) const { return fitBlockBoxes_[k]; }
+  // The box of the whole drawing as the fit shows it, empty when nothing
+  // gives a point: what the layers shown draw (OwnLayerStates), inserted
+  // blocks by their fit boxes.
   const Box& Extents() const { return extents_; }
 
  private:
   void ComputeFacts();
-  void ComputeBlockBoxes();
+  std::vector<size_t> ComputeBlockBoxes();
+  void ComputeFitBoxes(const std::vector<size_t>& blockOrder);
+  Box FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts, bool inBlock) const;
   void ComputeBlockFacts(size_t k);
   void IndexLayers();
   EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock) const;
@@ -167,6 +178,7 @@ class PreparedDrawing {
   int layerZero_ = 0;
   std::vector<char> paperBlocks_;
   std::vector<Box> blockBoxes_;
+  std::vector<Box> fitBlockBoxes_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
   Box extents_;

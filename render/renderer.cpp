@@ -160,6 +160,10 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
                        size_t index, const EntityFacts& facts, const Mapping& mapping, const Box& box, int depth,
                        int layer, const Inheritance& outer, DrawPass& pass) {
   if (!pass.Shows(layer, depth)) return 0;
+  // An attribute is hidden with its insertion, whose layer "0" in a block is the outer insertion's.
+  if (facts.InsertionLayer >= 0 &&
+      !pass.Shows(depth > 0 && facts.InsertionLayer == drawing.LayerZero() ? outer.Layer : facts.InsertionLayer, depth))
+    return 0;
   const Visibility visibility = VisibilityOf(entities[index], box, pass.Visible, pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return 0;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);

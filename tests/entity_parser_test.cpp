@@ -181,12 +181,13 @@ TEST(Entities, LineStylesFromLinetypeNames) {
 
 TEST(IsEntityKind, TheKeywordsReadInAnyCaseAndNothingElse) {
   for (const char* kind : {"LINE", "line", "Vertex", "polyline", "CIRCLE", "arc", "eLLipse", "Text", "INSERT",
-                           "dimension", "LwPolyline", "SOLID", "trace", "3dFace", "POINT", "XLINE", "Ray", "LEADER", "Spline"})
+                           "dimension", "LwPolyline", "SOLID", "trace", "3dFace", "POINT", "XLINE", "Ray", "LEADER", "Spline",
+                           "ATTRIB", "attdef", "Acad_Table"})
     EXPECT_TRUE(IsEntityKind(kind)) << kind;
   // Sharing a first letter or a prefix with a kind, longer or shorter, or
   // starting with a digit or a byte beyond ASCII.
   for (const char* other : {"", "L", "LIN", "LINES", "LWPOLYLIN", "POINTS", "POLYLIN", "SPLINES", "SOLIDS", "SEQEND",
-                            "ENDSEC", "ATTRIB", "AR", "ARCS", "3DSOLID", "TEXTS", "TRACES", "DIMENSIONS", "INSERTX",
+                            "ENDSEC", "ATTRIBS", "ATTDE", "ACAD_TABLES", "AR", "ARCS", "3DSOLID", "TEXTS", "TRACES", "DIMENSIONS", "INSERTX",
                             "Ärc", "\xFFLINE"})
     EXPECT_FALSE(IsEntityKind(other)) << other;
 }
@@ -270,7 +271,7 @@ TEST(Entities, ColourAndWidthRoundHalfToEven) {
 }
 
 TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
-  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "MESH"}, {0, "ATTDEF"},
+  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "MESH"}, {0, "3DSOLID"},
                                 {0, "LINE"}, {0, "ENDBLK"}, {0, "ENDSEC"}};
   struct Case {
     const char* name;
@@ -279,7 +280,7 @@ TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
   } cases[] = {
       {"by keyword", {}, {{0, "MESH"}, {0, "3DSOLID"}, {0, "MESH"}, {0, "LINE"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
       {"in any case", {}, {{0, "mesh"}, {0, "Mesh"}, {0, "MESH"}}, {{"MESH", 3}}},
-      {"top-level and in blocks", block, {{0, "MESH"}, {0, "INSERT"}, {2, "B"}}, {{"MESH", 2}, {"ATTDEF", 1}}},
+      {"top-level and in blocks", block, {{0, "MESH"}, {0, "INSERT"}, {2, "B"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
       {"SEQEND and a VERTEX alone are structure",
        {},
        {{0, "POLYLINE"}, {0, "VERTEX"}, {0, "SEQEND"}, {0, "VERTEX"}, {0, "seqend"}},

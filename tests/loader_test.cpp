@@ -33,11 +33,11 @@ const Pairs kEntities = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "CIRC
                          {0, "ENDSEC"}};
 
 // The kinds of the entities read, with their counts: "ARC 9, LINE 13". A
-// POLYLINE's VERTEX records count with it.
+// POLYLINE's VERTEX records count with it, an INSERT's ATTRIB records too.
 std::string KindsRead(const DxfDrawing& drawing) {
   std::map<std::string, int> counts;
   for (const auto& entity : drawing.Entities)
-    if (!entity.Kind.empty() && entity.Kind != "VERTEX") ++counts[std::string(entity.Kind)];
+    if (!entity.Kind.empty() && entity.Kind != "VERTEX" && entity.Kind != "ATTRIB") ++counts[std::string(entity.Kind)];
   std::string kinds;
   for (const auto& [kind, count] : counts) kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(count);
   return kinds;
@@ -218,7 +218,8 @@ TEST(FieldFiles, KnownContents) {
       {"R12_with_trash_beyond_EOF.dxf", "CIRCLE 1", nullptr, nullptr},
       {"recover01.dxf", "LINE 1441, TEXT 63", "stray ENDSEC", nullptr},  // a header section that ends twice
       {"small_r13.dxf", "POLYLINE 16", nullptr, nullptr},
-      {"text.dxf", "INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62", nullptr, nullptr},
+      {"multi_insert_with_attribs.dxf", "INSERT 1", nullptr, nullptr},
+      {"text.dxf", "ATTDEF 4, INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62", nullptr, nullptr},
       {"text_alignments.dxf", "CIRCLE 32, LINE 10, TEXT 16", nullptr, nullptr},
       {"uncommon.dxf",
        "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, MTEXT 19, POINT 6, POLYLINE 2, RAY 3, SOLID 1, "

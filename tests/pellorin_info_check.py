@@ -72,6 +72,23 @@ with tempfile.TemporaryDirectory() as folder:
     assert (frozen["off"], frozen["frozen"], frozen["locked"], frozen["plot"]) == (False, True, True, False), frozen
     assert described["skipped"] == {"VIEWPORT": 1}, described["skipped"]
 
+# An insertion's attributes are listed under it, not among the entities, nor counted with them.
+with tempfile.TemporaryDirectory() as folder:
+    attributes = f"{folder}/attributes.dxf"
+    with open(attributes, "w") as file:
+        file.write("\n".join(["0", "SECTION", "2", "ENTITIES", "0", "INSERT", "66", "1", "2", "B",
+                               "0", "ATTRIB", "1", "first", "2", "ONE", "0", "ATTRIB", "1", "second", "2", "TWO",
+                               "0", "SEQEND", "0", "LINE", "0", "ENDSEC", "0", "EOF", ""]))
+    described = json.loads(subprocess.run([info, "--json", attributes], check=True, capture_output=True,
+                                          text=True).stdout)
+    assert [e["kind"] for e in described["entities"]] == ["INSERT", "LINE"], described["entities"]
+    owned = described["entities"][0]["attributes"]
+    assert [(a["kind"], a["values"][12], a["values"][13]) for a in owned] == \
+        [("ATTRIB", "first", "ONE"), ("ATTRIB", "second", "TWO")], owned
+    assert "attributes" not in described["entities"][1], described["entities"][1]
+    summary = subprocess.run([info, attributes], check=True, capture_output=True, text=True).stdout
+    assert "entities: 2" in summary and "ATTRIB" not in summary, summary
+
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
 print("pellorin-info: 1 passed, 0 failed")

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/attributes.h"
 #include "dxf/drawing_model.h"
 #include "dxf/entity_parser.h"
 #include "dxf/loader.h"
@@ -58,19 +59,24 @@ std::string JsonGroups(std::span<const DXF::DxfGroup> groups) {
 }
 
 // Each entity with the values of its fixed positions and, for a kind that
-// has them, its repeated groups (a LWPOLYLINE's vertices) with their codes.
-std::string JsonEntities(const std::vector<DXF::DxfEntity>& entities) {
+// has them, its repeated groups (a LWPOLYLINE's vertices) with their codes;
+// an INSERT with the attributes that follow it, which are listed there only.
+std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
   std::string out = "[";
   for (size_t i = 0; i < entities.size(); ++i) {
     const DXF::DxfEntity& e = entities[i];
     const auto repeated = DXF::RepeatedGroupsOf(e);
     const auto fixed = std::span<const DXF::DxfGroup>(e.Values.data(), e.Values.size() - repeated.size());
-    out += (i ? "," : "");
+    out += (out.size() > 1 ? "," : "");
     out += "{\"kind\":" + JsonString(e.Kind) + ",\"color\":" + std::to_string(e.Color) +
            ",\"layer\":" + JsonString(e.Layer) + ",\"width\":" + std::to_string(e.LineWidth) +
            ",\"style\":" + std::to_string(static_cast<int>(e.LineStyle)) + ",\"values\":" + JsonValues(fixed);
     if (const DXF::KindLayout* layout = DXF::LayoutOf(e.KindId); layout && !layout->RepeatedCodes.empty())
       out += ",\"groups\":" + JsonGroups(repeated);
+    if (const size_t attributes = DXF::AttributeCountAfter(entities, i); attributes > 0) {
+      out += ",\"attributes\":" + JsonEntities(entities.subspan(i + 1, attributes));
+      i += attributes;
+    }
     // Only what lies on a layout sheet says so, as most entities lie in model space.
     out += e.PaperSpace ? ",\"paper\":true}" : "}";
   }
@@ -113,8 +119,9 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
   std::printf("  blocks:   %zu\n", blocks);
   std::map<std::string_view, size_t> kinds;
+  // An insertion's attributes are part of it.
   for (const auto& entity : drawing.Entities)
-    if (!entity.Kind.empty()) ++kinds[entity.Kind];
+    if (!entity.Kind.empty() && entity.KindId != DXF::EntityKind::Attrib) ++kinds[entity.Kind];
   size_t total = 0;
   for (const auto& [kind, count] : kinds) total += count;
   std::printf("  entities: %zu\n", total);

@@ -1,0 +1,88 @@
+// The box and draw functions of attributes (ATTRIB), of their definitions
+// (ATTDEF) and of tables (ACAD_TABLE).
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "render/entity_rendering.h"
+#include "render/prepared_drawing.h"
+#include "render/text_placement.h"
+
+namespace DXF {
+
+namespace {
+
+// A justification or flag word as a small whole number; 0 for any other value.
+int SmallWholeNumber(const DxfEntity& e, size_t position) {
+  double number = 0;
+  if (!ReadNumber(e, position, number) || !(number >= 0 && number <= 255)) return 0;
+  return static_cast<int>(number);
+}
+
+// The line of text an attribute draws, its value, or an attribute
+// definition outside a block, its tag; nothing for an invisible attribute
+// and for a definition in a block, which only says what an insertion asks.
+std::optional<SingleLineText> AttributeLine(const PreparedDrawing& drawing, const EntityPlace& place,
+                                            std::string& spelled) {
+  using namespace AttributePositions;
+  const DxfEntity& e = place.Entity();
+  const bool definition = e.KindId == EntityKind::AttDef;
+  if (definition && &place.List != &drawing.Model().Entities) return std::nullopt;
+  if (!definition && (ReadFlags(e, Flags) & Invisible) != 0) return std::nullopt;
+  SingleLineText text;
+  ReadNumber(e, X, text.Insertion.X);
+  ReadNumber(e, Y, text.Insertion.Y);
+  ReadNumber(e, AlignmentX, text.Alignment.X);
+  ReadNumber(e, AlignmentY, text.Alignment.Y);
+  ReadNumber(e, Height, text.Height);
+  ReadNumber(e, Rotation, text.Rotation);
+  ReadNumber(e, WidthFactor, text.WidthFactor);
+  ReadNumber(e, Oblique, text.Oblique);
+  text.Generation = SmallWholeNumber(e, Generation);
+  text.Horizontal = SmallWholeNumber(e, Horizontal);
+  text.Vertical = SmallWholeNumber(e, Vertical);
+  // As for TEXT, the alignment point places a text that is not left on its baseline.
+  text.HasAlignment = text.Horizontal != 0 || text.Vertical != 0;
+  // A style left unnamed holds the number 0: the standard style.
+  if (Style < e.Values.size() && e.Values[Style].Value.IsText()) text.Style = e.Values[Style].Value.TextView();
+  text.String = ReadText(e, definition ? Tag : String, spelled);
+  return text;
+}
+
+// A table's block at its insertion point, turned to its horizontal
+// direction (none, or one that is no number, leaves it unturned).
+Mapping TableMapping(const DxfEntity& table) {
+  using namespace AcadTablePositions;
+  double x = 0, y = 0, dx = 1, dy = 0;
+  ReadNumber(table, X, x);
+  ReadNumber(table, Y, y);
+  ReadNumber(table, DirectionX, dx);
+  ReadNumber(table, DirectionY, dy);
+  const double turn = std::isfinite(dx) && std::isfinite(dy) && (dx != 0 || dy != 0) ? std::atan2(dy, dx) : 0;
+  return Mapping(x, y, 1, 1, turn);
+}
+
+}  // namespace
+
+Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
+  std::string spelled;
+  const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
+  return text ? SingleLineTextBox(drawing, *text) : Box();
+}
+
+void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place) {
+  std::string spelled;
+  if (const std::optional<SingleLineText> text = AttributeLine(context.Drawing, place, spelled))
+    DrawSingleLineText(context, *text);
+}
+
+Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block) {
+  return TableMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block));
+}
+
+void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place) {
+  (void)context.Blocks.PaintBlock(context.Block, context.Map.After(TableMapping(place.Entity())));
+}
+
+}  // namespace DXF
