@@ -42,8 +42,9 @@ enum class EntityKind : uint8_t {
   Leader,
   Spline,
   MText,
+  MultiLeader,
 };
-inline constexpr size_t kEntityKindCount = 20;
+inline constexpr size_t kEntityKindCount = 21;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -118,6 +119,15 @@ inline constexpr size_t X = 0, Y = 1, Height = 2, ReferenceWidth = 3, Attachment
                         DirectionY = 6, Rotation = 7, LineSpacing = 8, DrawingDirection = 9, String = 10,
                         Style = 11;
 inline constexpr int Chunk = 3;
+}
+// Every group a MULTILEADER keeps is repeated, in file order: the same codes
+// mean different terms inside its context data, its leaders and their lines,
+// which open with these markers and close with "}".
+namespace MultiLeaderPositions {
+inline constexpr int ContextOpen = 300, ContextClose = 301, LeaderOpen = 302, LeaderClose = 303,
+                     TextOrLineOpen = 304, LineClose = 305;
+inline constexpr std::string_view ContextMarker = "CONTEXT_DATA{", LeaderMarker = "LEADER{",
+                                  LineMarker = "LEADER_LINE{";
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -53,6 +53,9 @@
 //              7 rotation (50), 8 line spacing factor (44; 1 when absent), 9 drawing direction
 //              (72; 1 when absent), 10 the last chunk of the text (1), 11 style name (7); the earlier
 //              chunks follow as repeated groups 3, kept as they stand
+//   MULTILEADER (MLEADER too) no fixed positions; its groups 10..26, 40..46, 90, 91, 140, 170, 171,
+//              291, 296, 300..305 and 341 follow as repeated groups in file order, as the
+//              meaning of a code depends on the section it stands in (dxf/mleader_content.h)
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A
