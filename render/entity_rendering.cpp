@@ -26,6 +26,7 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Leader)] = {LeaderBox, DrawLeaderEntity};
     kinds[KindIndex(EntityKind::Spline)] = {SplineEntityBox, DrawSplineEntity};
     kinds[KindIndex(EntityKind::MText)] = {MTextBox, DrawMTextEntity};
+    kinds[KindIndex(EntityKind::MultiLeader)] = {MLeaderBox, DrawMLeaderEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

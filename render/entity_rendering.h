@@ -5,7 +5,8 @@
 // entity_drawing.cpp hold most of them, polyline_drawing.cpp those of the
 // polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those of the
 // curves, text_drawing.cpp those of texts, solid_drawing.cpp those of solids, faces, points, infinite lines
-// and leaders, mtext_drawing.cpp MTEXT's). A kind that is drawn is one entry of the table and its two
+// and leaders, mtext_drawing.cpp MTEXT's,
+// mleader_drawing.cpp MULTILEADER's). A kind that is drawn is one entry of the table and its two
 // functions.
 
 #include <cstddef>
@@ -110,6 +111,7 @@ Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -129,5 +131,6 @@ void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
 void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
 void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
+void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

@@ -54,6 +54,8 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   IndexLayers();
   paperBlocks_.reserve(model.Blocks.size());
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
+  // The boxes of texts are those of their layouts.
+  texts_ = LayOutTexts(*this);
   blockBoxes_.resize(model.Blocks.size());
   blockFacts_.resize(model.Blocks.size());
   ComputeBlockBoxes();

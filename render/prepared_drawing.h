@@ -12,6 +12,7 @@
 #include "render/aci_palette.h"
 #include "render/drawing_surface.h"
 #include "render/geometry.h"
+#include "render/laid_out_texts.h"
 
 namespace DXF {
 
@@ -114,6 +115,8 @@ class PreparedDrawing {
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
   // The box of the whole drawing, empty when nothing gives a point.
   const Box& Extents() const { return extents_; }
+  // The texts laid out (MTEXT, MULTILEADER), top-level and in blocks.
+  const LaidOutTexts& Texts() const { return texts_; }
 
  private:
   void ComputeBlockBoxes();
@@ -145,6 +148,7 @@ class PreparedDrawing {
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
   Box extents_;
+  LaidOutTexts texts_;
 };
 
 // The map from an entity's object coordinate system into its list's plan,
