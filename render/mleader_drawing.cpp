@@ -93,6 +93,20 @@ std::optional<std::array<Point, 3>> Arrowhead(const std::vector<Point>& line, do
   return std::nullopt;
 }
 
+// A solid triangle, passed over where it is out of view or beyond what the
+// surface's coordinates hold (polygons are not cut to the view).
+void DrawArrowhead(const DrawContext& context, const std::array<Point, 3>& head, Rgb color) {
+  constexpr double kFarthest = 1e30;
+  std::array<Point, 3> mapped;
+  Box box;
+  for (size_t k = 0; k < 3; ++k) {
+    mapped[k] = context.Map.Apply(head[k].X, head[k].Y);
+    if (!(std::fabs(mapped[k].X) < kFarthest && std::fabs(mapped[k].Y) < kFarthest)) return;
+    box.Extend(mapped[k].X, mapped[k].Y);
+  }
+  if (box.Intersects(context.Visible)) DrawPolygon(context.Surface, mapped, color);
+}
+
 void ExtendFinite(Box& box, Point p) {
   if (IsFinite(p)) box.Extend(p.X, p.Y);
 }
@@ -121,12 +135,12 @@ Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
       if (const auto head = Arrowhead(line, arrow))
         for (const Point p : *head) ExtendFinite(box, p);
     });
+    for (const MLeaderBranch& leader : content.Leaders)
+      if (const auto end = DoglegEnd(content, leader)) {
+        ExtendFinite(box, ToPoint(leader.Landing));
+        ExtendFinite(box, *end);
+      }
   }
-  for (const MLeaderBranch& leader : content.Leaders)
-    if (const auto end = DoglegEnd(content, leader)) {
-      ExtendFinite(box, ToPoint(leader.Landing));
-      ExtendFinite(box, *end);
-    }
   return box;
 }
 
@@ -145,15 +159,11 @@ void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place) {
     const double arrow = ArrowLength(content);
     ForEachLeaderLine(content, [&](const std::vector<Point>& points) {
       for (size_t k = 1; k < points.size(); ++k) line(points[k - 1], points[k]);
-      const auto head = Arrowhead(points, arrow);
-      if (!head || !IsFinite((*head)[1]) || !IsFinite((*head)[2])) return;
-      std::array<Point, 3> mapped;
-      for (size_t k = 0; k < 3; ++k) mapped[k] = m.Apply((*head)[k].X, (*head)[k].Y);
-      DrawPolygon(context.Surface, mapped, color);
+      if (const auto head = Arrowhead(points, arrow)) DrawArrowhead(context, *head, color);
     });
+    for (const MLeaderBranch& leader : content.Leaders)
+      if (const auto end = DoglegEnd(content, leader)) line(ToPoint(leader.Landing), *end);
   }
-  for (const MLeaderBranch& leader : content.Leaders)
-    if (const auto end = DoglegEnd(content, leader)) line(ToPoint(leader.Landing), *end);
   DrawLaidOutMText(context, prepared.Text);
 }
 
