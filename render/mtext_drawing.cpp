@@ -1,5 +1,6 @@
-// The drawing and the box of an MTEXT: its content read, laid out in its own
-// frame, and placed by its insertion point and direction.
+// The drawing and the box of an MTEXT: its content read and laid out in its
+// own frame once per load (laid_out_texts.h), placed by its insertion point
+// and direction, and drawn by the lines in view.
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,11 @@
 #include <string>
 
 #include "dxf/mtext_content.h"
-#include "dxf/text.h"
 #include "render/aci_palette.h"
 #include "render/laid_out_texts.h"
 #include "render/mtext_layout.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
-#include "render/surface_base.h"
 #include "render/text_placement.h"
 
 namespace DXF {
@@ -37,7 +36,7 @@ Point UnitDirection(const DxfEntity& e) {
   return {std::cos(turn), std::sin(turn)};
 }
 
-// The placement of an MTEXT, whose style is read into `style`.
+// The placement of an MTEXT, whose style name is read into `styleName`.
 MTextPlacement PlacementOf(const PreparedDrawing& drawing, const DxfEntity& e, std::string_view& styleName,
                            std::string& spelled) {
   using namespace MTextPositions;
