@@ -95,6 +95,32 @@ void BM_RedrawTextsZoomedToAHundredth(benchmark::State& state) { RedrawTexts(sta
 void BM_RedrawTextsWholeInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 1, true); }
 void BM_RedrawTextsZoomedToATenthInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 0.1, true); }
 
+// One MTEXT of 10 MB (wrapped paragraphs of words, in chunks), redrawn zoomed
+// in on a few of its lines: the layout is the load's, a redraw maps and draws
+// the lines in view.
+void BM_RedrawLongMTextZoomedIn(benchmark::State& state) {
+  std::string entity = "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n2.5\n41\n200\n";
+  std::string chunk;
+  for (int k = 0; entity.size() < 10'000'000; ++k) {
+    chunk += k % 40 == 39 ? "words\\P" : "words ";
+    if (chunk.size() >= 240) {
+      entity += "3\n" + chunk + "\n";
+      chunk.clear();
+    }
+  }
+  entity += "1\nend\n0\nENDSEC\n0\nEOF\n";
+  DXF::DxfReader reader;
+  DXF::DxfDrawing model;
+  if (!DXF::LoadDrawingFromBytes(reader, entity, "generated", model).Loaded()) std::abort();
+  const DXF::PreparedDrawing prepared(std::move(model), std::move(reader.LayerTable));
+  DXF::RasterSurface surface(1600, 1200);
+  DXF::ApplyScale(surface, {0, 5000, 200, 150});
+  for (auto _ : state) {
+    DXF::DrawDrawing(surface, prepared, "");
+    benchmark::DoNotOptimize(surface.Image().constBits());
+  }
+}
+
 void BM_BuildSnapGrid(benchmark::State& state) {
   const LargeDrawing& drawing = HalfAMillionEntities();
   for (auto _ : state) {
@@ -232,6 +258,7 @@ BENCHMARK(BM_RedrawTextsZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_RedrawTextsZoomedToAHundredth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawTextsWholeInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawTextsZoomedToATenthInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawLongMTextZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSnapGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapPick)->Unit(benchmark::kMicrosecond);
 

@@ -169,9 +169,20 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       CheckedBy(MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{10}, {20}, {11, 1}, {21}}), {2},
                                static_cast<int>(AcadTablePositions::BlockName)),
                 CheckTable),
+      // Its groups mean different terms by the section they stand in: all are kept in file order.
+      InWorldCoordinates(MakeKindLayout(EntityKind::MultiLeader, "MULTILEADER", {},
+                                        {10, 20, 11, 21, 12, 22, 13, 23, 15, 25, 16, 26, 40, 41, 42, 43, 45, 46, 90,
+                                         91, 140, 170, 171, 291, 296, 300, 301, 302, 303, 304, 305, 341})),
   };
   return layouts;
 }
+
+// Other keywords that some writers give a kind.
+struct KeywordAlias {
+  std::string_view Keyword;
+  EntityKind Kind;
+};
+constexpr KeywordAlias kAliases[] = {{"MLEADER", EntityKind::MultiLeader}};
 
 // The layouts by the first character of their keyword, in capitals, so that
 // every 0 group of a file is compared with the few keywords that share its
@@ -180,11 +191,8 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
 class KeywordIndex {
  public:
   KeywordIndex() {
-    for (const KindLayout& layout : Layouts()) {
-      auto& bucket = buckets_[static_cast<unsigned char>(layout.Keyword[0])];
-      bucket.at(count_[static_cast<unsigned char>(layout.Keyword[0])]++) = &layout;
-      longest_ = std::max(longest_, layout.Keyword.size());
-    }
+    for (const KindLayout& layout : Layouts()) Add(layout.Keyword, layout);
+    for (const KeywordAlias& alias : kAliases) Add(alias.Keyword, *LayoutOf(alias.Kind));
   }
 
   const KindLayout* Find(std::string_view keyword) const {
@@ -192,18 +200,29 @@ class KeywordIndex {
     const auto first = static_cast<unsigned char>(UpperAsciiChar(keyword[0]));
     if (first >= buckets_.size()) return nullptr;
     for (size_t k = 0; k < count_[first]; ++k) {
-      const KindLayout* layout = buckets_[first][k];
+      const Entry& entry = buckets_[first][k];
       // Files nearly always write keywords in capitals, as the kinds are spelt.
-      if (keyword.size() == layout->Keyword.size() &&
-          (keyword == layout->Keyword || EqualsIgnoringAsciiCase(keyword, layout->Keyword)))
-        return layout;
+      if (keyword.size() == entry.Keyword.size() &&
+          (keyword == entry.Keyword || EqualsIgnoringAsciiCase(keyword, entry.Keyword)))
+        return entry.Layout;
     }
     return nullptr;
   }
 
  private:
+  struct Entry {
+    std::string_view Keyword;
+    const KindLayout* Layout = nullptr;
+  };
+
+  void Add(std::string_view keyword, const KindLayout& layout) {
+    const auto first = static_cast<unsigned char>(keyword[0]);
+    buckets_[first].at(count_[first]++) = {keyword, &layout};
+    longest_ = std::max(longest_, keyword.size());
+  }
+
   static constexpr size_t kPerCharacter = 6;
-  std::array<std::array<const KindLayout*, kPerCharacter>, 128> buckets_{};
+  std::array<std::array<Entry, kPerCharacter>, 128> buckets_{};
   std::array<uint8_t, 128> count_{};
   size_t longest_ = 0;
 };

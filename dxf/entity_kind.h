@@ -48,8 +48,9 @@ enum class EntityKind : uint8_t {
   Attrib,
   AttDef,
   AcadTable,
+  MultiLeader,
 };
-inline constexpr size_t kEntityKindCount = 26;
+inline constexpr size_t kEntityKindCount = 27;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 
@@ -166,6 +167,15 @@ inline constexpr uint32_t Invisible = 1;  // of the flags
 namespace AcadTablePositions {
 inline constexpr size_t X = 0, Y = 1, DirectionX = 2, DirectionY = 3, ExtrusionX = 4, ExtrusionY = 5, ExtrusionZ = 6,
                         BlockName = 7;
+}
+// Every group a MULTILEADER keeps is repeated, in file order: the same codes
+// mean different terms inside its context data, its leaders and their lines,
+// which open with these markers and close with "}".
+namespace MultiLeaderPositions {
+inline constexpr int ContextOpen = 300, ContextClose = 301, LeaderOpen = 302, LeaderClose = 303,
+                     TextOrLineOpen = 304, LineClose = 305;
+inline constexpr std::string_view ContextMarker = "CONTEXT_DATA{", LeaderMarker = "LEADER{",
+                                  LineMarker = "LEADER_LINE{";
 }
 
 // Group codes 0 to 1071 can be given a position; higher ones are never kept.

@@ -76,8 +76,10 @@ Value PositionValue(int code, std::string_view value) {
     if (value.find_first_of("\\%") == std::string_view::npos) return Value::Text(value);
     return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
   }
-  // A chunk of a longer text (MTEXT's 3) stands as written: its codes are read with the whole text.
-  if (code == 3) return Value::Text(value);
+  // A chunk of a longer text (MTEXT's 3, a MULTILEADER's 304) stands as written: its codes are read with
+  // the whole text; so do the markers of a MULTILEADER's sections (300 to 305) and handles (330 to 369),
+  // which are hexadecimal and would read as decimal numbers.
+  if (code == 3 || (code >= 300 && code <= 305) || (code >= 330 && code <= 369)) return Value::Text(value);
   if (code == 2) return Value::Text(NameFromValue(value));
   if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
   return Value::Text(UpperAscii(value));

@@ -82,6 +82,9 @@
 //              3 its y (21), 4..6 extrusion (210, 220, 230); repeated: every group 2, the first of which,
 //              at 7, names its anonymous block (the others go on with the text of a long cell); a table
 //              without one is dropped
+//   MULTILEADER (MLEADER too) no fixed positions; its groups 10..26, 40..46, 90, 91, 140, 170, 171,
+//              291, 296, 300..305 and 341 follow as repeated groups in file order, as the
+//              meaning of a code depends on the section it stands in (dxf/mleader_content.h)
 //
 // A position whose group is absent holds the number 0 unless said otherwise,
 // the extrusion's z the number 1; of repeated groups at a fixed position the last one counts. A

@@ -32,6 +32,7 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::Attrib)] = {AttributeBox, DrawAttributeEntity};
     kinds[KindIndex(EntityKind::AttDef)] = {AttributeBox, DrawAttributeEntity};
     kinds[KindIndex(EntityKind::AcadTable)] = {AcadTableBox, DrawAcadTableEntity};
+    kinds[KindIndex(EntityKind::MultiLeader)] = {MLeaderBox, DrawMLeaderEntity};
     return kinds;
   }();
   const size_t k = KindIndex(kind);

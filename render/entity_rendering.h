@@ -7,8 +7,9 @@
 // of the curves, text_drawing.cpp those of texts, attribute_drawing.cpp those
 // of attributes and tables, solid_drawing.cpp those of solids, faces, points,
 // infinite lines and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp
-// those of wipeouts and images, hatch_drawing.cpp HATCH's). A kind that is
-// drawn is one entry of the table and its two functions.
+// those of wipeouts and images, hatch_drawing.cpp HATCH's, mleader_drawing.cpp
+// MULTILEADER's). A kind that is drawn is one entry of the table and its two
+// functions.
 
 #include <cstddef>
 #include <functional>
@@ -124,6 +125,7 @@ Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block
 Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
@@ -148,5 +150,6 @@ void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
 void DrawHatchEntity(const DrawContext& context, const EntityPlace& place);
 void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place);
 void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place);
+void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

@@ -1,17 +1,18 @@
-// The drawing and the box of an MTEXT: its content read, laid out in its own
-// frame, and placed by its insertion point and direction.
+// The drawing and the box of an MTEXT: its content read and laid out in its
+// own frame once per load (laid_out_texts.h), placed by its insertion point
+// and direction, and drawn by the lines in view.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "dxf/mtext_content.h"
-#include "dxf/text.h"
 #include "render/aci_palette.h"
+#include "render/laid_out_texts.h"
 #include "render/mtext_layout.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
-#include "render/surface_base.h"
 #include "render/text_placement.h"
 
 namespace DXF {
@@ -22,16 +23,6 @@ namespace {
 constexpr double kDefaultHeight = 2.5;
 // A text whose lines are less than this many pixels high is drawn as a line.
 constexpr double kSmallestPixels = 2;
-
-// An MTEXT's terms, in the coordinates of its list.
-struct MTextPlacement {
-  Point Insertion;
-  Point Direction{1, 0};  // a unit vector along its lines
-  double Height = kDefaultHeight;
-  MTextTerms Terms;
-  std::string_view Style;
-  bool Sound = false;  // whether it can be drawn at all: its terms are finite
-};
 
 Point UnitDirection(const DxfEntity& e) {
   using namespace MTextPositions;
@@ -45,14 +36,16 @@ Point UnitDirection(const DxfEntity& e) {
   return {std::cos(turn), std::sin(turn)};
 }
 
-MTextPlacement PlacementOf(const PreparedDrawing& drawing, const DxfEntity& e, std::string& spelled) {
+// The placement of an MTEXT, whose style name is read into `styleName`.
+MTextPlacement PlacementOf(const PreparedDrawing& drawing, const DxfEntity& e, std::string_view& styleName,
+                           std::string& spelled) {
   using namespace MTextPositions;
   MTextPlacement placement;
   ReadNumber(e, X, placement.Insertion.X);
   ReadNumber(e, Y, placement.Insertion.Y);
   placement.Direction = UnitDirection(e);
-  placement.Style = ReadText(e, Style, spelled);
-  const TextStyleTerms style = StyleTermsOf(drawing, placement.Style);
+  styleName = ReadText(e, Style, spelled);
+  const TextStyleTerms style = StyleTermsOf(drawing, styleName);
   double height = 0;
   ReadNumber(e, Height, height);
   height = std::fabs(height);
@@ -97,43 +90,71 @@ std::string_view MTextString(const DxfEntity& e, std::string& joined) {
   return joined;
 }
 
-MTextManner StartManner(const PreparedDrawing& drawing, const MTextPlacement& placement) {
-  const TextStyleTerms style = StyleTermsOf(drawing, placement.Style);
+MTextManner StartManner(const PreparedDrawing& drawing, const MTextPlacement& placement, std::string_view styleName,
+                        const MTextColor& color) {
+  const TextStyleTerms style = StyleTermsOf(drawing, styleName);
   MTextManner manner;
   manner.Height = placement.Height;
   manner.WidthFactor = style.WidthFactor > 0 && std::isfinite(style.WidthFactor) ? style.WidthFactor : 1;
   manner.Oblique = std::isfinite(style.Oblique) ? std::clamp(style.Oblique, -85.0, 85.0) : 0;
+  manner.Color = color;
   return manner;
 }
 
-// A content read and laid out, kept together for the views it holds.
-struct LaidOutMText {
-  MTextContent Content;
-  MTextLayout Layout;
-};
-
-LaidOutMText LayOut(const PreparedDrawing& drawing, const MTextPlacement& placement, std::string_view text) {
-  LaidOutMText laid;
-  if (HasMTextCodes(text)) {
-    laid.Content = ParseMText(text, StartManner(drawing, placement));
-  } else {
-    laid.Content.Paragraphs.emplace_back();
-    MTextRun& run = laid.Content.Paragraphs.back().Runs.emplace_back();
-    run.Text = text;
-    run.Manner = StartManner(drawing, placement);
-  }
-  laid.Layout = LayOutMText(drawing, laid.Content, placement.Terms, StyleFace(drawing, placement.Style));
-  return laid;
-}
-
-// From the text's frame into the coordinates of its list.
-Point FromTextFrame(const MTextPlacement& placement, Point p) {
+// The mapping from the text's frame into the coordinates of its list.
+Mapping FrameMapping(const MTextPlacement& placement) {
   const Point d = placement.Direction;
-  return {placement.Insertion.X + p.X * d.X - p.Y * d.Y, placement.Insertion.Y + p.X * d.Y + p.Y * d.X};
+  return Mapping::FromMatrix(d.X, -d.Y, d.Y, d.X, placement.Insertion.X, placement.Insertion.Y);
 }
 
-// The colour of a run under the redraw's colours, as the entity's colour is chosen.
-Rgb RunColor(const DrawContext& context, const MTextColor& color) {
+// The part of the text's frame that `onSurface` maps onto the visible box;
+// nothing when the map flattens the frame.
+std::optional<Box> VisibleInFrame(const Mapping& onSurface, const Box& visible) {
+  const Point o = onSurface.Apply(0, 0), ex = onSurface.ApplyToVector(1, 0), ey = onSurface.ApplyToVector(0, 1);
+  const double det = ex.X * ey.Y - ey.X * ex.Y;
+  if (!(std::fabs(det) > 1e-300) || !std::isfinite(det) || visible.Empty()) return std::nullopt;
+  Box frame;
+  for (const Point corner : {Point{visible.MinX, visible.MinY}, Point{visible.MaxX, visible.MinY},
+                             Point{visible.MinX, visible.MaxY}, Point{visible.MaxX, visible.MaxY}}) {
+    const double x = corner.X - o.X, y = corner.Y - o.Y;
+    frame.Extend((x * ey.Y - y * ey.X) / det, (y * ex.X - x * ex.Y) / det);
+  }
+  return frame;
+}
+
+// A text too small to read: a line through the middle of its first line.
+void DrawAsLine(const DrawContext& context, const Mapping& onSurface, const MTextLayout& layout) {
+  const auto first = std::find_if(layout.Lines.begin(), layout.Lines.end(),
+                                  [](const PlacedLine& line) { return !line.Extent.Empty(); });
+  if (first == layout.Lines.end()) return;
+  const double y = (first->Extent.MinY + first->Extent.MaxY) / 2;
+  const Point from = onSurface.Apply(first->Extent.MinX, y), to = onSurface.Apply(first->Extent.MaxX, y);
+  DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
+}
+
+void DrawPiece(const DrawContext& context, const Mapping& onSurface, const MTextLayout& layout,
+               const PlacedText& piece) {
+  const double along = piece.Height * piece.WidthFactor;
+  const double slant = piece.Height * std::tan(DegreesToRadians(piece.Oblique));
+  const Point at = onSurface.Apply(piece.Origin.X, piece.Origin.Y);
+  const Point alongAxis = onSurface.ApplyToVector(along, 0), upAxis = onSurface.ApplyToVector(slant, piece.Height);
+  const TextFrame frame{float(at.X),         float(-at.Y),     float(alongAxis.X),
+                        float(-alongAxis.Y), float(upAxis.X),  float(-upAxis.Y)};
+  context.Surface.DrawTextRun(piece.Text, layout.Faces[piece.Face], frame, MTextRunColor(context, piece.Color));
+}
+
+// Whether a piece may show in `view` (in the text's frame): its box with a
+// margin of its height for slants and descenders.
+bool MayShow(const PlacedText& piece, const Box& view) {
+  Box near;
+  near.Extend(piece.Origin.X - piece.Height, piece.Origin.Y - piece.Height);
+  near.Extend(piece.Origin.X + piece.Width + piece.Height, piece.Origin.Y + 2 * piece.Height);
+  return near.Intersects(view);
+}
+
+}  // namespace
+
+Rgb MTextRunColor(const DrawContext& context, const MTextColor& color) {
   const ColorChoice& colors = context.Colors;
   switch (color.From) {
     case MTextColor::Source::Entity:
@@ -148,113 +169,75 @@ Rgb RunColor(const DrawContext& context, const MTextColor& color) {
   return context.Color;
 }
 
-// A text too small to read: a line along the start of its first line, where
-// its characters would be.
-void DrawAsLine(const DrawContext& context, const MTextPlacement& placement, std::string_view text) {
-  constexpr size_t kCounted = 256;
-  const std::string_view first = text.substr(0, std::min(text.find("\\P"), kCounted));
-  double length = SurfaceBase::kEstimatedAdvance * placement.Height * double(CountUtf8Characters(first));
-  if (placement.Terms.ReferenceWidth > 0) length = std::min(length, placement.Terms.ReferenceWidth);
-  const int column = (placement.Terms.Attachment - 1) % 3, row = (placement.Terms.Attachment - 1) / 3;
-  const double y = row == 0 ? -placement.Height / 2 : 0;
-  const Point start = FromTextFrame(placement, {-length * 0.5 * column, y});
-  const Point end = FromTextFrame(placement, {length * (1 - 0.5 * column), y});
-  const Point from = context.Map.Apply(start.X, start.Y), to = context.Map.Apply(end.X, end.Y);
-  DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
+LaidOutMText LayOutPlacedMText(const PreparedDrawing& drawing, const MTextPlacement& placement, std::string_view text,
+                               std::string_view style, const MTextColor& color) {
+  LaidOutMText laid;
+  laid.Placement = placement;
+  if (HasMTextCodes(text)) {
+    laid.Content = ParseMText(text, StartManner(drawing, placement, style, color));
+  } else {
+    laid.Content.Paragraphs.emplace_back();
+    MTextRun& run = laid.Content.Paragraphs.back().Runs.emplace_back();
+    run.Text = text;
+    run.Manner = StartManner(drawing, placement, style, color);
+  }
+  laid.Layout = LayOutMText(drawing, laid.Content, placement.Terms, StyleFace(drawing, style));
+  return laid;
 }
 
-void DrawPiece(const DrawContext& context, const MTextPlacement& placement, const MTextLayout& layout,
-               const PlacedText& piece) {
-  const Mapping& m = context.Map;
-  const Point d = placement.Direction, up{-d.Y, d.X};
-  const double along = piece.Height * piece.WidthFactor, slant = piece.Height * std::tan(DegreesToRadians(piece.Oblique));
-  const Point start = FromTextFrame(placement, piece.Origin);
-  const Point at = m.Apply(start.X, start.Y);
-  const Point alongAxis = m.ApplyToVector(d.X * along, d.Y * along);
-  const Point upAxis = m.ApplyToVector(up.X * piece.Height + d.X * slant, up.Y * piece.Height + d.Y * slant);
-  // Pieces out of view are passed over: a long text shows few of its lines at once.
-  const double reach = piece.Width + 2 * piece.Height;
-  Box near;
-  near.Extend(start.X - reach, start.Y - reach);
-  near.Extend(start.X + reach, start.Y + reach);
-  if (!m.Apply(near).Intersects(context.Visible)) return;
-  const TextFrame frame{float(at.X),        float(-at.Y),        float(alongAxis.X),
-                        float(-alongAxis.Y), float(upAxis.X), float(-upAxis.Y)};
-  context.Surface.DrawTextRun(piece.Text, layout.Faces[piece.Face], frame, RunColor(context, piece.Color));
+Box PlacedExtent(const LaidOutMText& text) {
+  const Box& extent = text.Layout.Extent;
+  if (extent.Empty() || !text.Placement.Sound) return {};
+  return FrameMapping(text.Placement).Apply(extent);
 }
 
-}  // namespace
-
-void DrawMTextEntity(const DrawContext& context, const EntityPlace& place) {
-  const DxfEntity& e = place.Entity();
-  std::string spelled, joined;
-  const MTextPlacement placement = PlacementOf(context.Drawing, e, spelled);
-  if (!placement.Sound) return;
-  const std::string_view text = MTextString(e, joined);
-  if (text.empty()) return;
+void DrawLaidOutMText(const DrawContext& context, const LaidOutMText& text) {
+  const MTextPlacement& placement = text.Placement;
+  const MTextLayout& layout = text.Layout;
+  if (!placement.Sound || layout.Extent.Empty()) return;
+  const Mapping onSurface = context.Map.After(FrameMapping(placement));
   const double pixelsHigh =
-      context.UnitsPerPixel > 0 ? placement.Height * context.Map.ScaleAlongY() / context.UnitsPerPixel : 1e9;
+      context.UnitsPerPixel > 0 ? placement.Height * onSurface.ScaleAlongY() / context.UnitsPerPixel : 1e9;
   if (pixelsHigh < kSmallestPixels) {
-    DrawAsLine(context, placement, text);
+    DrawAsLine(context, onSurface, layout);
     return;
   }
-  const LaidOutMText laid = LayOut(context.Drawing, placement, text);
-  for (const PlacedText& piece : laid.Layout.Pieces) DrawPiece(context, placement, laid.Layout, piece);
-  for (const PlacedBar& bar : laid.Layout.Bars) {
-    const Point from = FromTextFrame(placement, bar.From), to = FromTextFrame(placement, bar.To);
-    const Point a = context.Map.Apply(from.X, from.Y), b = context.Map.Apply(to.X, to.Y);
-    DrawLine(context.Surface, a.X, a.Y, b.X, b.Y, RunColor(context, bar.Color));
+  // A long text shows few of its lines at once: those out of view are passed over.
+  const std::optional<Box> view = VisibleInFrame(onSurface, context.Visible);
+  if (!view) return;
+  const LineRange lines = LinesMeeting(layout, *view);
+  for (size_t k = lines.First; k < lines.End; ++k) {
+    const PlacedLine& line = layout.Lines[k];
+    if (!line.Extent.Intersects(*view)) continue;
+    for (size_t p = line.FirstPiece; p < line.EndPiece; ++p)
+      if (MayShow(layout.Pieces[p], *view)) DrawPiece(context, onSurface, layout, layout.Pieces[p]);
+    for (size_t b = line.FirstBar; b < line.EndBar; ++b) {
+      const PlacedBar& bar = layout.Bars[b];
+      const Point from = onSurface.Apply(bar.From.X, bar.From.Y), to = onSurface.Apply(bar.To.X, bar.To.Y);
+      DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, MTextRunColor(context, bar.Color));
+    }
   }
 }
 
-namespace {
-
-// A text longer than this is boxed by an estimate: boxes are worked out for
-// every entity at each load, and a long text is costly to lay out.
-constexpr size_t kLongestBoxedByLayout = 64 * 1024;
-
-// The extent of a long text in its own frame from the count of its
-// characters and paragraphs: lines of the reference width (or of its
-// longest paragraph), placed by the attachment point.
-Box EstimatedExtent(const MTextPlacement& placement, std::string_view text) {
-  const double h = placement.Height, advance = SurfaceBase::kEstimatedAdvance * h;
-  const MTextTerms& terms = placement.Terms;
-  double lines = 0, longest = 0;
-  for (size_t start = 0; start <= text.size();) {
-    const size_t end = std::min(text.find("\\P", start), text.size());
-    const double width = advance * double(CountUtf8Characters(text.substr(start, end - start)));
-    lines += terms.ReferenceWidth > 0 ? std::max(1.0, std::ceil(width / terms.ReferenceWidth)) : 1;
-    longest = std::max(longest, width);
-    start = end + 2;
-  }
-  const double width = terms.ReferenceWidth > 0 ? terms.ReferenceWidth : longest;
-  const double height = h + (lines - 1) * terms.LineSpacing * h * 5 / 3;
-  const int column = (terms.Attachment - 1) % 3, row = (terms.Attachment - 1) / 3;
-  Box extent;
-  extent.Extend(-width * 0.5 * column, -height + height * 0.5 * row);
-  extent.Extend(width * (1 - 0.5 * column), height * 0.5 * row);
-  return extent;
+PreparedText PrepareMText(const PreparedDrawing& drawing, const DxfEntity& mtext) {
+  PreparedText prepared;
+  std::string spelled, joined;
+  std::string_view style;
+  const MTextPlacement placement = PlacementOf(drawing, mtext, style, spelled);
+  if (!placement.Sound) return prepared;
+  const std::string_view text = MTextString(mtext, joined);
+  if (!text.empty()) prepared.Text = LayOutPlacedMText(drawing, placement, text, style);
+  return prepared;
 }
 
-}  // namespace
+void DrawMTextEntity(const DrawContext& context, const EntityPlace& place) {
+  PreparedText made;
+  DrawLaidOutMText(context, PreparedTextOf(context.Drawing, place.Entity(), made).Text);
+}
 
 Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
-  const DxfEntity& e = place.Entity();
-  std::string spelled, joined;
-  const MTextPlacement placement = PlacementOf(drawing, e, spelled);
-  if (!placement.Sound) return {};
-  const std::string_view text = MTextString(e, joined);
-  if (text.empty()) return {};
-  const Box extent = text.size() > kLongestBoxedByLayout ? EstimatedExtent(placement, text)
-                                                         : LayOut(drawing, placement, text).Layout.Extent;
-  if (extent.Empty()) return {};
-  Box box;
-  for (const Point corner : {Point{extent.MinX, extent.MinY}, Point{extent.MaxX, extent.MinY},
-                             Point{extent.MinX, extent.MaxY}, Point{extent.MaxX, extent.MaxY}}) {
-    const Point p = FromTextFrame(placement, corner);
-    box.Extend(p.X, p.Y);
-  }
-  return box;
+  PreparedText made;
+  return PlacedExtent(PreparedTextOf(drawing, place.Entity(), made).Text);
 }
 
 }  // namespace DXF

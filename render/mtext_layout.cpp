@@ -30,6 +30,21 @@ struct PieceStanding {
   RunAlignment Alignment;
 };
 
+// The bounds over each line's neighbours that LinesMeeting halves by; a
+// line that shows nothing adds nothing to them.
+void SetReaches(std::vector<PlacedLine>& lines) {
+  double down = 9e99;
+  for (PlacedLine& line : lines) {
+    if (!line.Extent.Empty()) down = std::min(down, line.Extent.MinY);
+    line.ReachDown = down;
+  }
+  double up = -9e99;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!line->Extent.Empty()) up = std::max(up, line->Extent.MaxY);
+    line->ReachUp = up;
+  }
+}
+
 class Layouter {
  public:
   Layouter(const PreparedDrawing& drawing, const MTextTerms& terms, const TextFace& styleFace)
@@ -60,20 +75,24 @@ class Layouter {
                             : line.Alignment == ParagraphAlignment::Centre   ? 1
                                                                              : 2;
       const double dx = left + (width - line.Width) * 0.5 * alignment, dy = line.Baseline + raise;
+      PlacedLine& placed =
+          layout_.Lines.emplace_back(PlacedLine{line.FirstPiece, line.EndPiece, line.FirstBar, line.EndBar, {}});
       for (size_t k = line.FirstPiece; k < line.EndPiece; ++k) {
         PlacedText& piece = layout_.Pieces[k];
         piece.Origin = {piece.Origin.X + dx, piece.Origin.Y + dy};
-        layout_.Extent.Extend(piece.Origin.X, piece.Origin.Y);
-        layout_.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + piece.Height);
+        placed.Extent.Extend(piece.Origin.X, piece.Origin.Y);
+        placed.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + piece.Height);
       }
       for (size_t k = line.FirstBar; k < line.EndBar; ++k) {
         PlacedBar& bar = layout_.Bars[k];
         bar.From = {bar.From.X + dx, bar.From.Y + dy};
         bar.To = {bar.To.X + dx, bar.To.Y + dy};
-        layout_.Extent.Extend(bar.From.X, bar.From.Y);
-        layout_.Extent.Extend(bar.To.X, bar.To.Y);
+        placed.Extent.Extend(bar.From.X, bar.From.Y);
+        placed.Extent.Extend(bar.To.X, bar.To.Y);
       }
+      layout_.Extent.Extend(placed.Extent);
     }
+    SetReaches(layout_.Lines);
     return std::move(layout_);
   }
 
@@ -208,6 +227,18 @@ class Layouter {
 };
 
 }  // namespace
+
+LineRange LinesMeeting(const MTextLayout& layout, const Box& view) {
+  const std::vector<PlacedLine>& lines = layout.Lines;
+  // ReachDown falls from the first line on, and so does ReachUp: the lines
+  // that may meet the view are those past every line wholly above it and
+  // before every line wholly below it.
+  const auto first = std::partition_point(lines.begin(), lines.end(),
+                                          [&](const PlacedLine& line) { return line.ReachDown > view.MaxY; });
+  const auto end = std::partition_point(first, lines.end(),
+                                        [&](const PlacedLine& line) { return line.ReachUp >= view.MinY; });
+  return {size_t(first - lines.begin()), size_t(end - lines.begin())};
+}
 
 MTextLayout LayOutMText(const PreparedDrawing& drawing, const MTextContent& content, const MTextTerms& terms,
                         const TextFace& styleFace) {

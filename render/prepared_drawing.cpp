@@ -103,6 +103,8 @@ int PreparedDrawing::StyleIndex(std::string_view name) const {
 // take part in.
 void PreparedDrawing::ComputeFacts() {
   const DxfDrawing& model = drawing_;
+  // The boxes of texts are those of their layouts.
+  texts_ = LayOutTexts(*this);
   blockBoxes_.assign(model.Blocks.size(), Box());
   blockFacts_.assign(model.Blocks.size(), {});
   entityFacts_.clear();

@@ -13,6 +13,7 @@
 #include "render/aci_palette.h"
 #include "render/drawing_surface.h"
 #include "render/geometry.h"
+#include "render/laid_out_texts.h"
 
 namespace DXF {
 
@@ -144,6 +145,8 @@ class PreparedDrawing {
   // gives a point: what the layers shown draw (OwnLayerStates), inserted
   // blocks by their fit boxes.
   const Box& Extents() const { return extents_; }
+  // The texts laid out (MTEXT, MULTILEADER), top-level and in blocks.
+  const LaidOutTexts& Texts() const { return texts_; }
 
  private:
   void ComputeFacts();
@@ -182,6 +185,7 @@ class PreparedDrawing {
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
   Box extents_;
+  LaidOutTexts texts_;
 };
 
 // The map from an entity's object coordinate system into its list's plan,

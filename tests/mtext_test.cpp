@@ -14,6 +14,7 @@
 #include "dxf/mtext_content.h"
 #include "dxf_fixture.h"
 #include "render/aci_palette.h"
+#include "render/laid_out_texts.h"
 #include "render/mtext_layout.h"
 #include "render/primitives.h"
 #include "render/recording_surface.h"
@@ -227,6 +228,34 @@ TEST(MTextLayout, LinesBreakAtSpacesWithinTheReferenceWidth) {
   }
 }
 
+TEST(MTextLayout, TheLinesMeetingAViewAreFoundByHalving) {
+  // Lines of mixed heights packed a quarter pitch apart, so that a tall line
+  // reaches above the short one before it, and an empty paragraph.
+  const LaidOut laid({{44, "0.25"}}, "a\\P{\\H5x;TALL}\\Pb\\P\\Pc\\P{\\H3x;mid}\\Pd\\Pe");
+  const std::vector<PlacedLine>& lines = laid.layout.Lines;
+  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_GT(lines[1].Extent.MaxY, lines[0].Extent.MaxY) << "the tall line must reach above the first";
+  const Box& all = laid.layout.Extent;
+  for (double top = all.MaxY + 1; top > all.MinY - 2; top -= 0.37)
+    for (const double height : {0.1, 1.0, 4.0}) {
+      const Box view{-100, top - height, 100, top};
+      const LineRange range = LinesMeeting(laid.layout, view);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        const bool listed = k >= range.First && k < range.End;
+        if (lines[k].Extent.Intersects(view)) {
+          EXPECT_TRUE(listed) << "line " << k << " in view at " << top;
+        }
+      }
+    }
+  // Lines wholly above or below the view are left out.
+  const LineRange above = LinesMeeting(laid.layout, {-100, all.MaxY + 1, 100, all.MaxY + 2});
+  EXPECT_EQ(above.First, above.End);
+  const LineRange below = LinesMeeting(laid.layout, {-100, all.MinY - 2, 100, all.MinY - 1});
+  EXPECT_EQ(below.First, below.End);
+  const LineRange middle = LinesMeeting(laid.layout, {-100, lines[4].Extent.MinY, 100, lines[4].Extent.MaxY});
+  EXPECT_LT(middle.End - middle.First, lines.size()) << "a view of one line halves to fewer than all";
+}
+
 TEST(MTextLayout, TheAttachmentPointPlacesTheLinesAroundTheInsertion) {
   // Two lines of the same width; the pitch between baselines is 5/3 of the height.
   const double pitch = kNominal * 5 / 3;
@@ -381,7 +410,7 @@ TEST(MTextDrawing, TheBoxHoldsTheLaidOutLines) {
   EXPECT_NEAR((box.MinY + box.MaxY) / 2, 200, 1e-6);
   EXPECT_NEAR(box.MaxY - box.MinY, 10 + 10 * 5.0 / 3, 1e-6);
 
-  // A text too long to lay out for its box is boxed by the count of its paragraphs.
+  // A long text is boxed by its layout, as a short one.
   std::string paragraphs;
   for (int k = 0; k < 20'000; ++k) paragraphs += "abc\\P";
   fixture::Loaded longer = fixture::LoadText(fixture::EntitiesFile(
@@ -390,6 +419,50 @@ TEST(MTextDrawing, TheBoxHoldsTheLaidOutLines) {
   EXPECT_NEAR(longPrepared.Extents().MinY, 0, 1e-6);
   EXPECT_NEAR(longPrepared.Extents().MaxY, 10 + 20'000 * 10 * 5.0 / 3, 1e-3);
   EXPECT_NEAR(longPrepared.Extents().MinX, 0, 1e-6);
+}
+
+TEST(MTextDrawing, ALongTextDrawsOnlyTheLinesInViewFromItsLayoutOfTheLoad) {
+  // A thousand numbered paragraphs, 10 high and 50/3 apart, seen 1000 to 1100
+  // below (or, turned, beside) the insertion: line k spans 50k/3 to 10 + 50k/3.
+  std::string paragraphs;
+  for (int k = 0; k < 1000; ++k) paragraphs += "line" + std::to_string(k) + "\\P";
+  const struct {
+    const char* Name;
+    Pairs Groups;
+    UserScale View;  // surface coordinates, y downwards
+  } kCases[] = {
+      {"straight", {}, {0, 1000, 100, 100}},
+      {"turned a quarter", {{50, "90"}}, {1000, -100, 100, 100}},
+  };
+  for (const auto& c : kCases) {
+    Pairs groups = {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}};
+    groups.insert(groups.end(), c.Groups.begin(), c.Groups.end());
+    groups.push_back({1, paragraphs});
+    fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(groups));
+    const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+    EXPECT_NE(prepared.Texts().Find(prepared.Model().Entities[0]), nullptr) << "laid out with the load";
+    RecordingSurface surface(200, 200);
+    ApplyScale(surface, c.View);
+    DrawDrawing(surface, prepared, "");
+    std::vector<std::string> texts;
+    for (const SurfaceCall& run : surface.CallsNamed("TextRun")) texts.push_back(run.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"line60", "line61", "line62", "line63", "line64", "line65", "line66"}))
+        << c.Name;
+  }
+}
+
+TEST(MTextDrawing, TextsInBlocksAreLaidOutWithTheLoad) {
+  fixture::Loaded loaded = fixture::LoadText(fixture::Dxf(
+      {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}, {0, "MTEXT"}, {8, "0"}, {10, "0"},
+       {20, "0"}, {40, "10"}, {1, "in a block"}, {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+       {0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "5"}, {20, "5"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+  const int block = prepared.FindBlock("B");
+  ASSERT_GE(block, 0);
+  const PreparedText* text = prepared.Texts().Find(prepared.Model().Blocks[size_t(block)].Entities[0]);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Text.Layout.Pieces.size(), 1u);
+  EXPECT_EQ(text->Text.Layout.Pieces[0].Text, "in a block");
 }
 
 TEST(MTextDrawing, FieldFilesDrawTheirTexts) {
