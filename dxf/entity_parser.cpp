@@ -260,11 +260,15 @@ std::string DescribeSkippedKinds(const SkippedKindCounts& skipped) {
 }
 
 bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log,
-                    std::vector<BlockReference>* references, SkippedKindCounts* skipped) {
+                    std::vector<BlockReference>* references, SkippedKindCounts* skipped, const char* stopAt) {
   DxfPair pair;
   const size_t bytesBefore = pairs.BytesRead();
   while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;  // groups of an entity kind that is not read
+    if (stopAt && pair.Value.data() >= stopAt) {
+      pairs.PutBack(pair);
+      return true;
+    }
     const KindLayout* layout = FindKindLayout(pair.Value);
     if (!layout) {
       if (EndsEntityList(pair.Value)) {

@@ -20,6 +20,7 @@
 #include "dxf/layer_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
+#include "dxf/parallel_load.h"
 #include "dxf/problem_log.h"
 #include "dxf/record_reading.h"
 #include "dxf/text.h"
@@ -61,6 +62,19 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
+  // The bytes, read as Windows-1252, as UTF-8 where they are: only the
+  // pages past the end are new. False when the memory cannot grow.
+  bool DecodeWindows1252() {
+    const size_t utf8Size = Windows1252Utf8Length(View());
+    if (utf8Size > capacity_) {
+      void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
+      if (grown == MAP_FAILED) return false;
+      data_ = static_cast<char*>(grown), capacity_ = utf8Size;
+    }
+    Windows1252ToUtf8InPlace(data_, size_, utf8Size);
+    size_ = utf8Size;
+    return true;
+  }
   std::string_view View() const { return {data_, size_}; }
 
  private:
@@ -120,7 +134,8 @@ bool EndsSection(std::string_view keyword) {
 class SectionWalker {
  public:
   SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing)
-      : pairs_(text), reader_(reader), drawing_(drawing), log_(drawing.Problems, drawing.UnlistedProblems) {
+      : text_(text), pairs_(text), reader_(reader), drawing_(drawing),
+        log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())) {
     log_.OnBlockError = reader.OnBlockError;
   }
 
@@ -202,6 +217,12 @@ class SectionWalker {
   // A stray ENDBLK or TABLE inside the section does not end it.
   bool ReadEntities() {
     DxfPair pair;
+    if (threads_ > 1) {
+      ReadEntityListInParts(text_, pairs_, threads_,
+                            {drawing_.Entities, log_, drawing_.UnlistedProblems, references_, drawing_.SkippedKinds},
+                            reader_.Cancel);
+      if (Cancelled(reader_)) return false;
+    }
     for (;;) {
       if (!ReadEntityList(pairs_, drawing_.Entities, log_, &references_, &drawing_.SkippedKinds)) return false;
       pairs_.Next(pair);
@@ -288,12 +309,14 @@ class SectionWalker {
     }
   }
 
+  std::string_view text_;
   PairReader pairs_;
   DxfReader& reader_;
   DxfDrawing& drawing_;
   ProblemLog log_;
   std::vector<BlockReference> references_;  // checked once every block is known
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
+  int threads_;
 };
 
 // The first group that is not a comment (999) must open a section.
@@ -323,16 +346,26 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 // The bytes of a file into the drawing and the layer table, both empty.
 // A binary file is read as the text file it stands for; what broke its
 // conversion joins the load report after what the text gave.
-LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing) {
+// A file read into `owned` is decoded where it is.
+LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing,
+                    FileBytes* owned = nullptr) {
   if (bytes.empty()) return Failure(LoadStatus::Empty, name, "the file is empty");
   BinaryDxfText binary;
   if (bytes.starts_with("AutoCAD Binary DXF")) {
     if (!BinaryDxfToText(bytes, binary))
       return Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file whose groups cannot be read");
     bytes = binary.Text;
+    owned = nullptr;
   }
   std::string decoded;
-  if (!IsValidUtf8(bytes)) decoded = CodePageTextToUtf8(bytes, drawing.Problems);
+  if (!IsValidUtf8(bytes)) {
+    if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems))
+      decoded = std::move(*converted);
+    else if (owned && owned->DecodeWindows1252())
+      bytes = owned->View();
+    else
+      decoded = Windows1252ToUtf8(bytes);
+  }
   std::string_view text = decoded.empty() ? bytes : decoded;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!StartsLikeDxf(text))
@@ -375,7 +408,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     FileBytes bytes;
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
-    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
+    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing, &bytes);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }

@@ -1,5 +1,6 @@
 #include "dxf/text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <limits>
 
 #include "dxf/byte_words.h"
-
 
 namespace DXF {
 
@@ -238,20 +238,83 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes) {
+namespace {
+
+// The UTF-8 spelling of each byte from 0x80 up, read as Windows-1252.
+struct HighByteSpelling {
+  uint8_t Length;
+  char Bytes[3];
+};
+
+constexpr std::array<HighByteSpelling, 128> MakeWindows1252Table() {
   // 0x80..0x9F differ from Latin-1; the five unassigned bytes map to themselves.
-  static constexpr uint16_t kHighControls[32] = {
+  constexpr uint16_t kHighControls[32] = {
       0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) out += c;
-    else if (byte < 0xA0) AppendUtf8(out, kHighControls[byte - 0x80]);
-    else AppendUtf8(out, byte);
+  std::array<HighByteSpelling, 128> table{};
+  for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+    const unsigned codePoint = byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+    HighByteSpelling& spelling = table[byte - 0x80];
+    if (codePoint < 0x800) {
+      spelling = {2, {static_cast<char>(0xC0 | (codePoint >> 6)), static_cast<char>(0x80 | (codePoint & 0x3F)), 0}};
+    } else {
+      spelling = {3,
+                  {static_cast<char>(0xE0 | (codePoint >> 12)), static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (codePoint & 0x3F))}};
+    }
   }
+  return table;
+}
+
+constexpr std::array<HighByteSpelling, 128> kWindows1252 = MakeWindows1252Table();
+
+// The first byte of 0x80 and above at or after `p`, or `end`.
+const char* FindHighByte(const char* p, const char* end) {
+  while (end - p >= 64 && words::SixtyFourAscii(p)) p += 64;
+  while (end - p >= 8 && (words::LoadEight(p) & words::kHighBits) == 0) p += 8;
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p;
+}
+
+// The start of the run of ASCII bytes that ends at `end`, not before `begin`.
+const char* StartOfAsciiRun(const char* begin, const char* end) {
+  while (end - begin >= 8 && (words::LoadEight(end - 8) & words::kHighBits) == 0) end -= 8;
+  while (end > begin && static_cast<unsigned char>(end[-1]) < 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
+size_t Windows1252Utf8Length(std::string_view bytes) {
+  size_t length = bytes.size();
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* p = FindHighByte(bytes.data(), end); p < end; p = FindHighByte(p + 1, end))
+    length += kWindows1252[static_cast<unsigned char>(*p) - 0x80].Length - 1u;
+  return length;
+}
+
+// From the back, so that no byte is overwritten before it is read; the ASCII
+// before the first byte of 0x80 and above stays where it is.
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
+  const char* from = text + length;
+  char* to = text + utf8Length;
+  while (to != from) {
+    const char* const run = StartOfAsciiRun(text, from);
+    to -= from - run;
+    std::memmove(to, run, static_cast<size_t>(from - run));
+    from = run - 1;
+    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
+    to -= spelling.Length;
+    std::memcpy(to, spelling.Bytes, spelling.Length);
+  }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  const size_t utf8Length = Windows1252Utf8Length(bytes);
+  std::string out(utf8Length, '\0');
+  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+  Windows1252ToUtf8InPlace(out.data(), bytes.size(), utf8Length);
   return out;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+// Reading a long entity list on several threads: the text is cut into parts
+// at 0 groups that open a top-level entity, each part is read on its own, and
+// the parts are joined in file order into what reading on one thread gives.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/entity_parser.h"
+#include "dxf/pair_reader.h"
+#include "dxf/problem_log.h"
+
+namespace DXF {
+
+// The threads a load of a text of `textBytes` reads on: `asked` when above 0;
+// else the environment's PELLORIN_THREADS when it is a number above 0; else
+// one for a text under 4 MB and the machine's cores, at most 8, for a larger one.
+int LoadThreadCount(int asked, size_t textBytes);
+
+// Where the entities of a list go, as ReadEntityList's arguments.
+struct EntityListTarget {
+  std::vector<DxfEntity>& Entities;
+  ProblemLog& Log;
+  int64_t& UnlistedProblems;  // the count behind `Log`, for the problems a part only counted
+  std::vector<BlockReference>& References;
+  SkippedKindCounts& Skipped;
+};
+
+// The start of each part of the entity list that starts at `from` in `text`,
+// for `parts` parts of about equal size: `from` itself, then the start of the
+// first line after each cut that is a 0 group opening an entity of a kind
+// read other than VERTEX, SEQEND and ATTRIB, so that a polyline's vertices and
+// an insertion's attributes stay with it. A search that meets the end of the
+// section first ends the list.
+std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts);
+
+// Reads the entity list that starts where `pairs` stands (with nothing put
+// back) on `threads` threads, as ReadEntityList would on one, into `target`.
+// Leaves `pairs` where a reading on one thread is once its parts cannot tell
+// where the list goes on (at its end, at a group that ends it, or where a
+// part did not end at the start of the next), for that reading to go on
+// from. A set `cancel` leaves parts unread; the reading then goes on from the
+// first of them.
+void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
+                           const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace DXF
