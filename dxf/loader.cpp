@@ -62,17 +62,21 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8 where they are: only the
-  // pages past the end are new. False when the memory cannot grow.
-  bool DecodeWindows1252() {
-    const size_t utf8Size = Windows1252Utf8Length(View());
-    if (utf8Size > capacity_) {
-      void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
-      if (grown == MAP_FAILED) return false;
-      data_ = static_cast<char*>(grown), capacity_ = utf8Size;
-    }
-    Windows1252ToUtf8InPlace(data_, size_, utf8Size);
-    size_ = utf8Size;
+  // The bytes, read as Windows-1252, as UTF-8 in memory of their own, each
+  // share of them on a thread; the old memory goes. False when there is no room.
+  bool DecodeWindows1252(int threads) {
+    const std::string_view text = View();
+    const auto shares = static_cast<size_t>(threads);
+    const size_t share = text.size() / shares + 1;
+    auto shareOf = [&](size_t k) { return text.substr(std::min(k * share, text.size()), share); };
+    std::vector<size_t> starts(shares + 1, 0);
+    ForEachOnThreads(threads, shares, [&](size_t k) { starts[k + 1] = Windows1252Utf8Length(shareOf(k)); });
+    for (size_t k = 0; k < shares; ++k) starts[k + 1] += starts[k];
+    FileBytes decoded;
+    if (!decoded.Allocate(starts[shares])) return false;
+    ForEachOnThreads(threads, shares, [&](size_t k) { (void)Windows1252ToUtf8Into(shareOf(k), decoded.data_ + starts[k]); });
+    std::swap(data_, decoded.data_), std::swap(capacity_, decoded.capacity_);
+    size_ = starts[shares];
     return true;
   }
   std::string_view View() const { return {data_, size_}; }
@@ -102,6 +106,8 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
+    if (const int threads = LoadThreadCount(reader.Threads, size); threads > 1)
+      PrefaultOnThreads(bytes.Data(), size, threads);
     size_t done = 0;
     // Read in pieces, so that a progress bar moves and a cancel is heard.
     constexpr size_t kPiece = size_t(8) << 20;
@@ -346,7 +352,7 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 // The bytes of a file into the drawing and the layer table, both empty.
 // A binary file is read as the text file it stands for; what broke its
 // conversion joins the load report after what the text gave.
-// A file read into `owned` is decoded where it is.
+// A file read into `owned` is decoded into memory that takes its place.
 LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing,
                     FileBytes* owned = nullptr) {
   if (bytes.empty()) return Failure(LoadStatus::Empty, name, "the file is empty");
@@ -361,7 +367,7 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
   if (!IsValidUtf8(bytes)) {
     if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems))
       decoded = std::move(*converted);
-    else if (owned && owned->DecodeWindows1252())
+    else if (owned && owned->DecodeWindows1252(LoadThreadCount(reader.Threads, bytes.size())))
       bytes = owned->View();
     else
       decoded = Windows1252ToUtf8(bytes);

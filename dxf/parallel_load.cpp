@@ -95,7 +95,7 @@ void ReadPart(std::string_view text, Part& part) {
   // A guess of the most entities the part can hold, so that its list is not
   // copied as it grows: room that is not used is never touched.
   const size_t partBytes = (part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size()) - part.Start;
-  part.Entities.reserve(partBytes / 40 + 16);
+  part.Entities.reserve(partBytes / 64 + 16);
   AdviseHugePages(part.Entities.data(), part.Entities.capacity() * sizeof(DxfEntity));
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
     DxfPair next;
@@ -117,30 +117,47 @@ bool SkippedKindsJoin(const SkippedKindCounts& before, const SkippedKindCounts& 
   return before.size() + added <= DxfDrawing::kMostSkippedKinds;
 }
 
-void Join(Part& part, const EntityListTarget& target) {
+// How many parts, from the first, join into what one thread reads.
+size_t JoinableParts(std::vector<Part>& parts, const SkippedKindCounts& skippedBefore) {
+  SkippedKindCounts skipped = skippedBefore;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    Part& part = parts[k];
+    if (part.Failure) std::rethrow_exception(part.Failure);
+    if (!part.Read || !SkippedKindsJoin(skipped, part.Skipped)) return k;
+    for (const auto& [keyword, count] : part.Skipped) skipped[keyword] += count;
+    if (!part.HandedOver) return k + 1;
+  }
+  return parts.size();
+}
+
+// The entities of the first `count` parts moved to the end of `entities`,
+// each part on a thread; the list's fresh pages are faulted in side by side too.
+void MoveEntities(std::vector<Part>& parts, size_t count, int threads, std::vector<DxfEntity>& entities) {
+  std::vector<size_t> ends{entities.size()};
+  for (size_t k = 0; k < count; ++k) ends.push_back(ends.back() + parts[k].Entities.size());
+  if (ends.back() > entities.capacity()) {
+    std::vector<DxfEntity> joined;
+    joined.reserve(ends.back());
+    AdviseHugePages(joined.data(), joined.capacity() * sizeof(DxfEntity));
+    ForEachOnThreads(threads, count + 1, [&](size_t k) {
+      const size_t first = k == 0 ? 0 : ends[k - 1];
+      PrefaultForWriting(joined.data() + first, (ends[k] - first) * sizeof(DxfEntity));
+    });
+    std::move(entities.begin(), entities.end(), std::back_inserter(joined));
+    entities.swap(joined);
+  }
+  entities.resize(ends.back());
+  ForEachOnThreads(threads, count, [&](size_t k) {
+    std::move(parts[k].Entities.begin(), parts[k].Entities.end(), entities.begin() + static_cast<ptrdiff_t>(ends[k]));
+    std::vector<DxfEntity>().swap(parts[k].Entities);
+  });
+}
+
+void JoinTheRest(Part& part, const EntityListTarget& target) {
   for (BlockReference& reference : part.References) target.References.push_back(std::move(reference));
   for (LoadProblem& problem : part.Problems) target.Log.Add(problem.Line, std::move(problem.Message));
   target.UnlistedProblems += part.Unlisted;
   for (const auto& [keyword, count] : part.Skipped) target.Skipped[keyword] += count;
-  std::move(part.Entities.begin(), part.Entities.end(), std::back_inserter(target.Entities));
-  std::vector<DxfEntity>().swap(part.Entities);  // its pages go back before the next part's are touched
-}
-
-void RunOnThreads(int threads, std::vector<Part>& parts, std::string_view text, const std::atomic<bool>* cancel) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t index; (index = next.fetch_add(1)) < parts.size();) {
-      if (cancel && cancel->load(std::memory_order_relaxed)) return;
-      try {
-        ReadPart(text, parts[index]);
-      } catch (...) {
-        parts[index].Failure = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::jthread> helpers;
-  for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
 }
 
 }  // namespace
@@ -153,6 +170,15 @@ int LoadThreadCount(int asked, size_t textBytes) {
   }
   if (textBytes < kSmallestParallelText) return 1;
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
+
+void PrefaultOnThreads(char* buffer, size_t bytes, int threads) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = (bytes / shares + 4095) & ~size_t{4095};
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    const size_t first = std::min(k * share, bytes);
+    PrefaultForWriting(buffer + first, std::min(share, bytes - first));
+  });
 }
 
 std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts) {
@@ -184,42 +210,27 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
   }
   // The line numbers each part starts at, counted on the threads first.
   std::vector<int64_t> lineEnds(parts.size());
-  {
-    std::atomic<size_t> next{0};
-    auto count = [&] {
-      for (size_t k; (k = next.fetch_add(1)) < parts.size();)
-        lineEnds[k] = CountLineEnds(text, starts[k], k + 1 < parts.size() ? starts[k + 1] : starts[k]);
-    };
-    std::vector<std::jthread> helpers;
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(count);
-    count();
-  }
+  ForEachOnThreads(threads, parts.size() - 1,
+                   [&](size_t k) { lineEnds[k] = CountLineEnds(text, starts[k], starts[k + 1]); });
   int64_t line = first.LineNumber;
   for (size_t k = 0; k < parts.size(); ++k) {
     parts[k].StartMark = {starts[k], line};
     line += lineEnds[k];
   }
-  RunOnThreads(threads, parts, text, cancel);
-
-  size_t most = target.Entities.size();
-  for (const Part& part : parts) most += part.Entities.size();
-  if (most > target.Entities.capacity()) {
-    target.Entities.reserve(most);
-    AdviseHugePages(target.Entities.data(), target.Entities.capacity() * sizeof(DxfEntity));
-  }
-  size_t joined = 0;
-  for (; joined < parts.size(); ++joined) {
-    Part& part = parts[joined];
-    if (part.Failure) std::rethrow_exception(part.Failure);
-    if (!part.Read || !SkippedKindsJoin(target.Skipped, part.Skipped)) break;
-    Join(part, target);
-    if (!part.HandedOver) {
-      pairs = *part.Pairs;
-      return;
+  ForEachOnThreads(threads, parts.size(), [&](size_t k) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return;
+    try {
+      ReadPart(text, parts[k]);
+    } catch (...) {
+      parts[k].Failure = std::current_exception();
     }
-  }
-  // The one-thread reading goes on at the start of the first part not joined.
-  if (joined < parts.size()) pairs = PairReader(text, parts[joined].StartMark);
+  });
+
+  const size_t joined = JoinableParts(parts, target.Skipped);
+  MoveEntities(parts, joined, threads, target.Entities);
+  for (size_t k = 0; k < joined; ++k) JoinTheRest(parts[k], target);
+  if (joined > 0 && !parts[joined - 1].HandedOver) pairs = *parts[joined - 1].Pairs;
+  else if (joined < parts.size()) pairs = PairReader(text, parts[joined].StartMark);  // read on one thread from there
 }
 
 }  // namespace DXF

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dxf/drawing_model.h"
@@ -21,6 +23,27 @@ namespace DXF {
 // else the environment's PELLORIN_THREADS when it is a number above 0; else
 // one for a text under 4 MB and the machine's cores, at most 8, for a larger one.
 int LoadThreadCount(int asked, size_t textBytes);
+
+// Runs `task` for each index below `count`, spread over up to `threads`
+// threads, this one among them; returns when all are done. Threads that the
+// system cannot start leave their share to the others.
+template <typename Task>
+void ForEachOnThreads(int threads, size_t count, Task&& task) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t index; (index = next.fetch_add(1)) < count;) task(index);
+  };
+  std::vector<std::jthread> helpers;
+  try {
+    for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
+  work();
+}
+
+// Faults in the pages of a fresh buffer for writing, a share on each of
+// `threads` threads, so that the system zeroes them side by side.
+void PrefaultOnThreads(char* buffer, size_t bytes, int threads);
 
 // Where the entities of a list go, as ReadEntityList's arguments.
 struct EntityListTarget {

@@ -1,6 +1,7 @@
 #include "dxf/text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -269,52 +270,51 @@ constexpr std::array<HighByteSpelling, 128> MakeWindows1252Table() {
 
 constexpr std::array<HighByteSpelling, 128> kWindows1252 = MakeWindows1252Table();
 
-// The first byte of 0x80 and above at or after `p`, or `end`.
-const char* FindHighByte(const char* p, const char* end) {
-  while (end - p >= 64 && words::SixtyFourAscii(p)) p += 64;
-  while (end - p >= 8 && (words::LoadEight(p) & words::kHighBits) == 0) p += 8;
-  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
-  return p;
-}
-
-// The start of the run of ASCII bytes that ends at `end`, not before `begin`.
-const char* StartOfAsciiRun(const char* begin, const char* end) {
-  while (end - begin >= 8 && (words::LoadEight(end - 8) & words::kHighBits) == 0) end -= 8;
-  while (end > begin && static_cast<unsigned char>(end[-1]) < 0x80) --end;
-  return end;
-}
-
 }  // namespace
 
+// Eight bytes at a time: a word without a byte of 0x80 and above, the most,
+// is counted or copied whole.
 size_t Windows1252Utf8Length(std::string_view bytes) {
   size_t length = bytes.size();
-  const char* const end = bytes.data() + bytes.size();
-  for (const char* p = FindHighByte(bytes.data(), end); p < end; p = FindHighByte(p + 1, end))
-    length += kWindows1252[static_cast<unsigned char>(*p) - 0x80].Length - 1u;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  for (; end - p >= 8; p += 8) {
+    for (uint64_t high = words::LoadEight(p) & words::kHighBits; high != 0; high &= high - 1)
+      length += kWindows1252[static_cast<unsigned char>(p[std::countr_zero(high) / 8]) - 0x80].Length - 1u;
+  }
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) length += kWindows1252[static_cast<unsigned char>(*p) - 0x80].Length - 1u;
   return length;
 }
 
-// From the back, so that no byte is overwritten before it is read; the ASCII
-// before the first byte of 0x80 and above stays where it is.
-void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
-  const char* from = text + length;
-  char* to = text + utf8Length;
-  while (to != from) {
-    const char* const run = StartOfAsciiRun(text, from);
-    to -= from - run;
-    std::memmove(to, run, static_cast<size_t>(from - run));
-    from = run - 1;
-    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
-    to -= spelling.Length;
-    std::memcpy(to, spelling.Bytes, spelling.Length);
+char* Windows1252ToUtf8Into(std::string_view bytes, char* out) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  auto decodeOne = [&out](char c) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      *out++ = c;
+      return;
+    }
+    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(c) - 0x80];
+    out[0] = spelling.Bytes[0], out[1] = spelling.Bytes[1];
+    if (spelling.Length == 3) out[2] = spelling.Bytes[2];
+    out += spelling.Length;
+  };
+  for (; end - p >= 8; p += 8) {
+    if ((words::LoadEight(p) & words::kHighBits) == 0) {
+      std::memcpy(out, p, 8);
+      out += 8;
+    } else {
+      for (int k = 0; k < 8; ++k) decodeOne(p[k]);
+    }
   }
+  for (; p < end; ++p) decodeOne(*p);
+  return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {
-  const size_t utf8Length = Windows1252Utf8Length(bytes);
-  std::string out(utf8Length, '\0');
-  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
-  Windows1252ToUtf8InPlace(out.data(), bytes.size(), utf8Length);
+  std::string out(Windows1252Utf8Length(bytes), '\0');
+  (void)Windows1252ToUtf8Into(bytes, out.data());
   return out;
 }
 

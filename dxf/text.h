@@ -120,8 +120,9 @@ inline size_t CountUtf8Characters(std::string_view utf8) {
 std::string Windows1252ToUtf8(std::string_view bytes);
 // The length of `bytes` read as Windows-1252 and written as UTF-8.
 size_t Windows1252Utf8Length(std::string_view bytes);
-// Rewrites the `length` bytes at `text`, read as Windows-1252, as UTF-8 where
-// they stand; the buffer must hold `utf8Length` (Windows1252Utf8Length) bytes.
-void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length);
+// Writes `bytes`, read as Windows-1252, as UTF-8 at `out`, which has room for
+// Windows1252Utf8Length of them; gives the end of what it wrote. Each byte is
+// a character of its own, so the parts of a text convert apart.
+char* Windows1252ToUtf8Into(std::string_view bytes, char* out);
 
 }  // namespace DXF
