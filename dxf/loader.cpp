@@ -62,21 +62,17 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8 in memory of their own, each
-  // share of them on a thread; the old memory goes. False when there is no room.
+  // The bytes, read as Windows-1252, as UTF-8 in memory of their own, which
+  // takes the place of the old. False when there is no room.
   bool DecodeWindows1252(int threads) {
-    const std::string_view text = View();
-    const auto shares = static_cast<size_t>(threads);
-    const size_t share = text.size() / shares + 1;
-    auto shareOf = [&](size_t k) { return text.substr(std::min(k * share, text.size()), share); };
-    std::vector<size_t> starts(shares + 1, 0);
-    ForEachOnThreads(threads, shares, [&](size_t k) { starts[k + 1] = Windows1252Utf8Length(shareOf(k)); });
-    for (size_t k = 0; k < shares; ++k) starts[k + 1] += starts[k];
     FileBytes decoded;
-    if (!decoded.Allocate(starts[shares])) return false;
-    ForEachOnThreads(threads, shares, [&](size_t k) { (void)Windows1252ToUtf8Into(shareOf(k), decoded.data_ + starts[k]); });
-    std::swap(data_, decoded.data_), std::swap(capacity_, decoded.capacity_);
-    size_ = starts[shares];
+    if (!DecodeWindows1252OnThreads(View(), threads, [&](size_t size) {
+          if (!decoded.Allocate(size)) return static_cast<char*>(nullptr);
+          decoded.SetSize(size);
+          return decoded.Data();
+        }))
+      return false;
+    std::swap(data_, decoded.data_), std::swap(capacity_, decoded.capacity_), std::swap(size_, decoded.size_);
     return true;
   }
   std::string_view View() const { return {data_, size_}; }
@@ -365,12 +361,17 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
   }
   std::string decoded;
   if (!IsValidUtf8(bytes)) {
-    if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems))
+    const int threads = LoadThreadCount(reader.Threads, bytes.size());
+    if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems)) {
       decoded = std::move(*converted);
-    else if (owned && owned->DecodeWindows1252(LoadThreadCount(reader.Threads, bytes.size())))
+    } else if (owned && owned->DecodeWindows1252(threads)) {
       bytes = owned->View();
-    else
-      decoded = Windows1252ToUtf8(bytes);
+    } else {
+      (void)DecodeWindows1252OnThreads(bytes, threads, [&](size_t size) {
+        decoded.resize(size);
+        return decoded.data();
+      });
+    }
   }
   std::string_view text = decoded.empty() ? bytes : decoded;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);

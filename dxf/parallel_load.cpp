@@ -181,6 +181,19 @@ void PrefaultOnThreads(char* buffer, size_t bytes, int threads) {
   });
 }
 
+bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::function<char*(size_t)>& room) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = bytes.size() / shares + 1;
+  auto shareOf = [&](size_t k) { return bytes.substr(std::min(k * share, bytes.size()), share); };
+  std::vector<size_t> starts(shares + 1, 0);
+  ForEachOnThreads(threads, shares, [&](size_t k) { starts[k + 1] = Windows1252Utf8Length(shareOf(k)); });
+  for (size_t k = 0; k < shares; ++k) starts[k + 1] += starts[k];
+  char* const out = room(starts[shares]);
+  if (!out) return false;
+  ForEachOnThreads(threads, shares, [&](size_t k) { (void)Windows1252ToUtf8Into(shareOf(k), out + starts[k]); });
+  return true;
+}
+
 std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts) {
   std::vector<size_t> starts{from};
   const size_t step = (text.size() - std::min(from, text.size())) / static_cast<size_t>(std::max(parts, 1));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -44,6 +45,12 @@ void ForEachOnThreads(int threads, size_t count, Task&& task) {
 // Faults in the pages of a fresh buffer for writing, a share on each of
 // `threads` threads, so that the system zeroes them side by side.
 void PrefaultOnThreads(char* buffer, size_t bytes, int threads);
+
+// `bytes` read as Windows-1252, written as UTF-8 at what `room` gives for
+// the length it asks for, a share of them on each of `threads` threads. False,
+// with nothing written, when `room` gives null.
+[[nodiscard]] bool DecodeWindows1252OnThreads(std::string_view bytes, int threads,
+                                              const std::function<char*(size_t)>& room);
 
 // Where the entities of a list go, as ReadEntityList's arguments.
 struct EntityListTarget {
