@@ -86,8 +86,9 @@ void UpperAsciiInPlace(std::string& text) {
 
 namespace {
 
-// Clinger's fast path for the common "123.456": up to 15 digits make an exact
-// integer and 10^k up to 10^22 is exact, so one division rounds correctly.
+// Clinger's fast path for the common "123.456": digits that make an integer
+// of at most 2^53 are exact, as 10^k up to 10^22 is, so one division rounds
+// correctly. CAD programs write 16 significant digits, which nearly always fit.
 // False where the text is not of that simple form. (These helpers give
 // their number through a reference: an optional result would make the
 // compiler pass it through memory in the hottest loop of a load.)
@@ -98,7 +99,7 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative || (p < end && *p == '+')) ++p;
-  // Digits beyond 19 would wrap the mantissa around, but more than 15 are refused anyway.
+  // Digits beyond 19 would wrap the mantissa around, but those are refused anyway.
   uint64_t mantissa = 0;
   unsigned digit;
   const char* const integerStart = p;
@@ -110,7 +111,7 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
     fractionDigits = p - fractionStart;
     digits += fractionDigits;
   }
-  if (p != end || digits == 0 || digits > 15) return false;
+  if (p != end || digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53)) return false;
   const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   number = negative ? -value : value;
   return true;
