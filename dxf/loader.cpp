@@ -135,9 +135,12 @@ bool EndsSection(std::string_view keyword) {
 // Walks the pairs of the whole file, section by section.
 class SectionWalker {
  public:
-  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing)
+  // With `releaseText`, the text is memory of the load's own, whose pages
+  // are given back once its entities are read.
+  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing, bool releaseText)
       : text_(text), pairs_(text), reader_(reader), drawing_(drawing),
-        log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())) {
+        log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())),
+        releaseText_(releaseText) {
     log_.OnBlockError = reader.OnBlockError;
   }
 
@@ -219,14 +222,14 @@ class SectionWalker {
   // A stray ENDBLK or TABLE inside the section does not end it.
   bool ReadEntities() {
     DxfPair pair;
+    const EntityListTarget entities{drawing_.Entities, log_, drawing_.UnlistedProblems, references_,
+                                    drawing_.SkippedKinds};
     if (threads_ > 1) {
-      ReadEntityListInParts(text_, pairs_, threads_,
-                            {drawing_.Entities, log_, drawing_.UnlistedProblems, references_, drawing_.SkippedKinds},
-                            reader_.Cancel);
+      ReadEntityListInParts(text_, pairs_, threads_, entities, releaseText_, reader_.Cancel);
       if (Cancelled(reader_)) return false;
     }
     for (;;) {
-      if (!ReadEntityList(pairs_, drawing_.Entities, log_, &references_, &drawing_.SkippedKinds)) return false;
+      if (!ReadEntityListInSteps(text_, pairs_, entities, releaseText_)) return false;
       pairs_.Next(pair);
       if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
@@ -319,6 +322,7 @@ class SectionWalker {
   std::vector<BlockReference> references_;  // checked once every block is known
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
   int threads_;
+  bool releaseText_;
 };
 
 // The first group that is not a comment (999) must open a section.
@@ -377,7 +381,7 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!StartsLikeDxf(text))
     return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
-  SectionWalker(text, reader, drawing).Run();
+  SectionWalker(text, reader, drawing, owned && decoded.empty()).Run();
   ProblemLog log(drawing.Problems, drawing.UnlistedProblems);
   for (LoadProblem& problem : binary.Problems) log.Add(problem.Line, std::move(problem.Message));
   return {};

@@ -23,6 +23,11 @@ void AdviseHugePages(void* start, size_t bytes) {
   if (last > first + kHugePage) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+void ReleasePages(void* start, size_t bytes) {
+  const uintptr_t first = FirstWholePage(start), last = EndOfWholePages(start, bytes);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void PrefaultForWriting(void* start, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   const uintptr_t first = FirstWholePage(start), last = EndOfWholePages(start, bytes);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -19,6 +20,8 @@ constexpr size_t kSmallestParallelText = size_t(4) << 20;
 constexpr int kMostThreads = 8;
 // More parts than threads, so that a thread that is done early takes another.
 constexpr int kPartsPerThread = 3;
+// The text read on one thread between looks at what it may give back.
+constexpr size_t kReleaseStep = size_t(1) << 20;
 
 bool IsLineStart(std::string_view text, size_t at) {
   if (at == 0) return true;
@@ -86,6 +89,7 @@ struct Part {
   std::optional<PairReader> Pairs;  // where the reading ended
   bool HandedOver = false;          // it ended at the first group of the next part
   bool Read = false;
+  bool Done = false;  // read, or passed over for a cancel
   std::exception_ptr Failure;
 };
 
@@ -96,7 +100,6 @@ void ReadPart(std::string_view text, Part& part) {
   // copied as it grows: room that is not used is never touched.
   const size_t partBytes = (part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size()) - part.Start;
   part.Entities.reserve(partBytes / 64 + 16);
-  AdviseHugePages(part.Entities.data(), part.Entities.capacity() * sizeof(DxfEntity));
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
     DxfPair next;
     (void)pairs.Next(next);  // the pair the list ended at, given back again
@@ -130,8 +133,42 @@ size_t JoinableParts(std::vector<Part>& parts, const SkippedKindCounts& skippedB
   return parts.size();
 }
 
+// Gives back the text of the parts as they are read, in file order, once no
+// reading can look at it again: that of a part that ended where the next one
+// starts, when every part before it did so and joins too.
+class TextRelease {
+ public:
+  TextRelease(std::vector<Part>& parts, std::string_view text, const SkippedKindCounts& skippedBefore, bool enabled)
+      : parts_(parts), text_(text), skipped_(skippedBefore), enabled_(enabled) {}
+
+  void PartDone(size_t k) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parts_[k].Done = true;
+    for (; enabled_ && next_ < parts_.size() && parts_[next_].Done; ++next_) {
+      Part& part = parts_[next_];
+      if (part.Failure || !part.Read || !part.HandedOver || !SkippedKindsJoin(skipped_, part.Skipped)) {
+        enabled_ = false;
+        return;
+      }
+      for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
+      ReleasePages(const_cast<char*>(text_.data()) + part.Start, static_cast<size_t>(part.Stop - text_.data()) - part.Start);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Part>& parts_;
+  std::string_view text_;
+  SkippedKindCounts skipped_;
+  bool enabled_;
+  size_t next_ = 0;
+};
+
 // The entities of the first `count` parts moved to the end of `entities`,
-// each part on a thread; the list's fresh pages are faulted in side by side too.
+// a batch of parts at a time, each part of a batch on a thread: the list's
+// pages are faulted in side by side for each batch, and the parts' pages go
+// as soon as they are moved, so that the list and all its parts are never
+// held at once.
 void MoveEntities(std::vector<Part>& parts, size_t count, int threads, std::vector<DxfEntity>& entities) {
   std::vector<size_t> ends{entities.size()};
   for (size_t k = 0; k < count; ++k) ends.push_back(ends.back() + parts[k].Entities.size());
@@ -139,18 +176,22 @@ void MoveEntities(std::vector<Part>& parts, size_t count, int threads, std::vect
     std::vector<DxfEntity> joined;
     joined.reserve(ends.back());
     AdviseHugePages(joined.data(), joined.capacity() * sizeof(DxfEntity));
-    ForEachOnThreads(threads, count + 1, [&](size_t k) {
-      const size_t first = k == 0 ? 0 : ends[k - 1];
-      PrefaultForWriting(joined.data() + first, (ends[k] - first) * sizeof(DxfEntity));
-    });
     std::move(entities.begin(), entities.end(), std::back_inserter(joined));
     entities.swap(joined);
   }
-  entities.resize(ends.back());
-  ForEachOnThreads(threads, count, [&](size_t k) {
-    std::move(parts[k].Entities.begin(), parts[k].Entities.end(), entities.begin() + static_cast<ptrdiff_t>(ends[k]));
-    std::vector<DxfEntity>().swap(parts[k].Entities);
-  });
+  const auto batch = static_cast<size_t>(std::max(threads, 1));
+  for (size_t first = 0; first < count; first += batch) {
+    const size_t last = std::min(count, first + batch);
+    ForEachOnThreads(threads, last - first, [&](size_t i) {
+      PrefaultForWriting(entities.data() + ends[first + i], parts[first + i].Entities.size() * sizeof(DxfEntity));
+    });
+    entities.resize(ends[last]);
+    ForEachOnThreads(threads, last - first, [&](size_t i) {
+      std::vector<DxfEntity>& part = parts[first + i].Entities;
+      std::move(part.begin(), part.end(), entities.begin() + static_cast<ptrdiff_t>(ends[first + i]));
+      std::vector<DxfEntity>().swap(part);
+    });
+  }
 }
 
 void JoinTheRest(Part& part, const EntityListTarget& target) {
@@ -207,7 +248,7 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 }
 
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           const std::atomic<bool>* cancel) {
+                           bool releaseText, const std::atomic<bool>* cancel) {
   if (pairs.HasPutBack()) return;
   const LineReader::Mark first = pairs.Save();
   const std::vector<size_t> starts = FindPartStarts(text, first.Position, threads * kPartsPerThread);
@@ -230,13 +271,16 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
     parts[k].StartMark = {starts[k], line};
     line += lineEnds[k];
   }
+  TextRelease release(parts, text, target.Skipped, releaseText);
   ForEachOnThreads(threads, parts.size(), [&](size_t k) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return;
-    try {
-      ReadPart(text, parts[k]);
-    } catch (...) {
-      parts[k].Failure = std::current_exception();
+    if (!cancel || !cancel->load(std::memory_order_relaxed)) {
+      try {
+        ReadPart(text, parts[k]);
+      } catch (...) {
+        parts[k].Failure = std::current_exception();
+      }
     }
+    release.PartDone(k);
   });
 
   const size_t joined = JoinableParts(parts, target.Skipped);
@@ -244,6 +288,25 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
   for (size_t k = 0; k < joined; ++k) JoinTheRest(parts[k], target);
   if (joined > 0 && !parts[joined - 1].HandedOver) pairs = *parts[joined - 1].Pairs;
   else if (joined < parts.size()) pairs = PairReader(text, parts[joined].StartMark);  // read on one thread from there
+}
+
+bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
+                           bool releaseText) {
+  size_t kept = pairs.BytesRead();  // the text from here on may still be read
+  for (;;) {
+    const size_t stop = pairs.BytesRead() + kReleaseStep;
+    if (!releaseText || stop >= text.size())
+      return ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped);
+    if (!ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped, text.data() + stop))
+      return false;
+    DxfPair next;
+    (void)pairs.Next(next);  // the pair the list ended at, given back again
+    pairs.PutBack(next);
+    if (next.Value.data() < text.data() + stop) return true;  // the list ended before the step did
+    const auto reading = static_cast<size_t>(next.Value.data() - text.data());
+    ReleasePages(const_cast<char*>(text.data()) + kept, reading - kept);
+    kept = reading;
+  }
 }
 
 }  // namespace DXF

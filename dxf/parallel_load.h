@@ -74,9 +74,16 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 // Leaves `pairs` where a reading on one thread is once its parts cannot tell
 // where the list goes on (at its end, at a group that ends it, or where a
 // part did not end at the start of the next), for that reading to go on
-// from. A set `cancel` leaves parts unread; the reading then goes on from the
-// first of them.
+// from. With `releaseText`, the pages of the text that no reading needs again
+// are given back as the parts are read (the text must then be anonymous
+// memory of the caller's own). A set `cancel` leaves parts unread; the
+// reading then goes on from the first of them.
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           const std::atomic<bool>* cancel = nullptr);
+                           bool releaseText = false, const std::atomic<bool>* cancel = nullptr);
+
+// ReadEntityList on one thread into `target`; with `releaseText` (as above)
+// a megabyte of text at a time, giving back the pages read after each.
+[[nodiscard]] bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
+                                         bool releaseText);
 
 }  // namespace DXF

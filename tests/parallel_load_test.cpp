@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,6 +46,11 @@ std::string DumpOfText(const std::string& text, int threads) {
   return result.Message + "\n" + DumpDrawing(drawing, reader.LayerTable);
 }
 
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 std::vector<std::filesystem::path> DxfFilesIn(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
@@ -79,10 +85,32 @@ TEST(ParallelLoad, EveryFileReadsAsOnOneThread) {
   for (auto& file : DxfFilesIn(CorpusFolder())) files.push_back(file);
   ASSERT_GT(ourFiles, 20u) << "the samples and the fuzz seeds are where they were";
   for (const auto& file : files) {
-    const std::string oneThread = DumpOfFile(file, 1);
+    // Read from bytes the caller holds, whose text is not given back as it is read.
+    const std::string oneThread = DumpOfText(FileText(file), 1);
+    ASSERT_EQ(DumpOfFile(file, 1), oneThread) << file;
     for (const int threads : kThreadCounts)
       ASSERT_EQ(DumpOfFile(file, threads), oneThread) << file << " on " << threads << " threads";
   }
+}
+
+// Megabytes of text, read a step at a time on one thread and in parts on
+// several, each giving back the pages it has read, with broken entities and
+// code-page texts all through it.
+TEST(ParallelLoad, ALargeFileReadsAsItsBytesDoWhileItsTextIsGivenBack) {
+  std::string entities;
+  for (int k = 0; k < 50000; ++k) {
+    entities += "  0\r\nLINE\r\n  8\r\nGeb\xE4ude_" + std::to_string(k % 97) + "\r\n 10\r\n" +
+                std::to_string(k * 1.234567890123456) + "\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4\r\n";
+    if (k % 997 == 0) entities += "  0\r\nCIRCLE\r\n 10\r\n1\r\nX1\r\n 40\r\n2\r\n";
+    if (k % 1999 == 0) entities += "  0\r\nHATCH\r\n  8\r\n0\r\n  0\r\nTEXT\r\n  1\r\n0\r\nLINE\r\n";
+  }
+  const std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + entities + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  ASSERT_GT(text.size(), size_t(3) << 20);
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "large.dxf";
+  std::ofstream(path, std::ios::binary) << text;
+  const std::string fromBytes = DumpOfText(text, 1);
+  for (const int threads : {1, 2, 8}) EXPECT_EQ(DumpOfFile(path, threads), fromBytes) << threads << " threads";
 }
 
 // Each text is long enough to be cut into parts many times over, and each
