@@ -124,7 +124,7 @@ TEST(NumberSyntax, ReadingInsideABufferAgreesWithTheExactConversion) {
   }
   for (const std::string& text : texts) {
     for (const std::string_view after : {"\n 20\n", "7\n", ".5\n", "  \n", "e5\n", ""}) {
-      std::string buffer = text + std::string(after) + std::string(16, '\0');
+      std::string buffer = text + std::string(after) + std::string(24, '\0');
       double number = -1;
       const bool read = DXF::ReadPlainNumber(std::string_view(buffer).substr(0, text.size()),
                                              buffer.data() + buffer.size(), number);
