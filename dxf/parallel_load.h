@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -26,20 +27,28 @@ namespace DXF {
 int LoadThreadCount(int asked, size_t textBytes);
 
 // Runs `task` for each index below `count`, spread over up to `threads`
-// threads, this one among them; returns when all are done. Threads that the
-// system cannot start leave their share to the others.
+// threads, this one among them; returns when every index is done. The other
+// threads are not waited for: on a busy machine one may start only once the
+// work is over, and it then ends without touching `task`. Threads that the
+// system cannot start leave their share to the others. `task` must not throw.
 template <typename Task>
 void ForEachOnThreads(int threads, size_t count, Task&& task) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t index; (index = next.fetch_add(1)) < count;) task(index);
+  struct Progress {
+    std::atomic<size_t> Next{0}, Done{0};
   };
-  std::vector<std::jthread> helpers;
+  const auto progress = std::make_shared<Progress>();
+  auto work = [progress, count, &task] {
+    for (size_t index; (index = progress->Next.fetch_add(1)) < count;) {
+      task(index);
+      if (progress->Done.fetch_add(1) + 1 == count) progress->Done.notify_all();
+    }
+  };
   try {
-    for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) helpers.emplace_back(work);
+    for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) std::thread(work).detach();
   } catch (const std::system_error&) {
   }
   work();
+  for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
 }
 
 // Faults in the pages of a fresh buffer for writing, a share on each of
