@@ -62,9 +62,21 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8 in memory of their own, which
-  // takes the place of the old. False when there is no room.
+  // The bytes, read as Windows-1252, as UTF-8: on one thread where they are,
+  // as only the pages past their end are then new; on several, in shares, in
+  // memory that takes the place of the old. False when there is no room.
   bool DecodeWindows1252(int threads) {
+    if (threads == 1) {
+      const size_t utf8Size = Windows1252Utf8Length(View());
+      if (utf8Size > capacity_) {
+        void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) return false;
+        data_ = static_cast<char*>(grown), capacity_ = utf8Size;
+      }
+      Windows1252ToUtf8InPlace(data_, size_, utf8Size);
+      size_ = utf8Size;
+      return true;
+    }
     FileBytes decoded;
     if (!DecodeWindows1252OnThreads(View(), threads, [&](size_t size) {
           if (!decoded.Allocate(size)) return static_cast<char*>(nullptr);

@@ -313,6 +313,33 @@ char* Windows1252ToUtf8Into(std::string_view bytes, char* out) {
   return out;
 }
 
+namespace {
+
+// The start of the run of ASCII bytes that ends at `end`, not before `begin`.
+const char* StartOfAsciiRun(const char* begin, const char* end) {
+  while (end - begin >= 8 && (words::LoadEight(end - 8) & words::kHighBits) == 0) end -= 8;
+  while (end > begin && static_cast<unsigned char>(end[-1]) < 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
+// From the back, so that no byte is overwritten before it is read; the ASCII
+// before the first byte of 0x80 and above stays where it is.
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
+  const char* from = text + length;
+  char* to = text + utf8Length;
+  while (to != from) {
+    const char* const run = StartOfAsciiRun(text, from);
+    to -= from - run;
+    std::memmove(to, run, static_cast<size_t>(from - run));
+    from = run - 1;
+    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
+    to -= spelling.Length;
+    std::memcpy(to, spelling.Bytes, spelling.Length);
+  }
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out(Windows1252Utf8Length(bytes), '\0');
   (void)Windows1252ToUtf8Into(bytes, out.data());

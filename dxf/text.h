@@ -133,5 +133,8 @@ size_t Windows1252Utf8Length(std::string_view bytes);
 // Windows1252Utf8Length of them; gives the end of what it wrote. Each byte is
 // a character of its own, so the parts of a text convert apart.
 char* Windows1252ToUtf8Into(std::string_view bytes, char* out);
+// The same where the bytes stand: the `length` bytes at `text` become the
+// `utf8Length` (Windows1252Utf8Length) that the buffer must have room for.
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length);
 
 }  // namespace DXF

@@ -213,7 +213,7 @@ TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {
 // Every byte at every place in an eight-byte word, and so at the ends of the
 // shares that threads convert: as glibc's iconv reads CP1252, the five bytes
 // it leaves unassigned as the code points of the same number.
-TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesAndAlone) {
+TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesInPlaceAndAlone) {
   std::string text, utf8;
   for (int byte = 0x01; byte < 0x100; ++byte) {
     const std::string alone(1, static_cast<char>(byte));
@@ -228,6 +228,9 @@ TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesAndAlone) {
       text += piece, utf8 += pieceUtf8;
     }
   }
+  std::string inPlace = text + std::string(utf8.size() - text.size(), '\0');
+  Windows1252ToUtf8InPlace(inPlace.data(), text.size(), utf8.size());
+  EXPECT_EQ(inPlace, utf8) << "where the bytes stand";
   for (int threads = 1; threads <= 9; ++threads) {
     std::string out;
     ASSERT_TRUE(DecodeWindows1252OnThreads(text, threads, [&](size_t size) {
