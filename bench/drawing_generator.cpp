@@ -134,11 +134,14 @@ void WriteNestedBlocks(DxfWriter& w, Random& random) {
   for (int b = 0; b < kBlocks; ++b) {
     w.BeginBlock(BlockName(b), {random.Uniform(-1, 1), random.Uniform(-1, 1)});
     const Style style("0", b % 3 == 0 ? 0 : 256, b % 4 == 0 ? "BYBLOCK" : "");
-    for (int i = 0; i < 8; ++i)
-      w.Line(style, {random.Uniform(-500, 500), random.Uniform(-500, 500)},
-             {random.Uniform(-500, 500), random.Uniform(-500, 500)});
-    w.Arc(style, {0, 0}, random.Uniform(100, 900), 0, random.Uniform(30, 300));
-    w.Circle(style, {random.Uniform(-50, 50), random.Uniform(-50, 50)}, random.Uniform(1, 50));
+    for (int i = 0; i < 8; ++i) {
+      const Point from{random.Uniform(-500, 500), random.Uniform(-500, 500)};
+      w.Line(style, from, {random.Uniform(-500, 500), random.Uniform(-500, 500)});
+    }
+    const double arcRadius = random.Uniform(100, 900);
+    w.Arc(style, {0, 0}, arcRadius, 0, random.Uniform(30, 300));
+    const Point centre{random.Uniform(-50, 50), random.Uniform(-50, 50)};
+    w.Circle(style, centre, random.Uniform(1, 50));
     w.Text(style, {0, -600}, 25, kBlockStems[b % 5] + std::to_string(b));
     if (b % 5 != 0) w.Insert(style, BlockName(b - 1), {random.Uniform(-99, 99), 0}, 0.5, 0.5, 90);
     w.EndBlock();
@@ -150,25 +153,35 @@ void WriteCadEntity(DxfWriter& w, Random& random, int index) {
   const Point at = Somewhere(random);
   switch (index % 27) {
     case 0:
-    case 13:
-      w.Insert(style, BlockName(random.Below(kBlocks)), at, 1, 1, random.Uniform(0, 360));
+    case 13: {
+      const std::string block = BlockName(random.Below(kBlocks));
+      w.Insert(style, block, at, 1, 1, random.Uniform(0, 360));
       break;
+    }
     case 1:
     case 2: {
       std::vector<Point> vertices{at};
-      for (int v = 0; v < 11; ++v)
-        vertices.push_back({vertices.back().X + random.Uniform(-300, 300), vertices.back().Y + random.Uniform(-300, 300)});
+      for (int v = 0; v < 11; ++v) {
+        const Point last = vertices.back();
+        vertices.push_back({last.X + random.Uniform(-300, 300), last.Y + random.Uniform(-300, 300)});
+      }
       w.Polyline(style, vertices, index % 2 == 0);
       break;
     }
     case 3:
-    case 4:
-      w.Text(style, at, random.Uniform(50, 500), kTexts[random.Below(8)] + std::to_string(index), random.Uniform(0, 90));
+    case 4: {
+      // One draw after another: the order in which arguments are worked out is the compiler's.
+      const double height = random.Uniform(50, 500);
+      const std::string text = kTexts[random.Below(8)] + std::to_string(index);
+      w.Text(style, at, height, text, random.Uniform(0, 90));
       break;
+    }
     case 5:
-    case 6:
-      w.Arc(style, at, random.Uniform(10, 2000), random.Uniform(0, 360), random.Uniform(0, 360));
+    case 6: {
+      const double radius = random.Uniform(10, 2000), start = random.Uniform(0, 360);
+      w.Arc(style, at, radius, start, random.Uniform(0, 360));
       break;
+    }
     case 7:
       w.Circle(style, at, random.Uniform(5, 1000));
       break;

@@ -285,7 +285,8 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
       continue;
     }
     // Read in its place at the end of the list, taken off again when it is dropped.
-    if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore, countBefore);
+    if (entities.size() == entities.capacity() && entities.size() >= 1024)
+      GrowForTheRest(entities, pairs, bytesBefore, countBefore);
     DxfEntity& entity = entities.emplace_back();
     bool textEnded = false;
     if (!ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {

@@ -151,7 +151,8 @@ class TextRelease {
         return;
       }
       for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
-      ReleasePages(const_cast<char*>(text_.data()) + part.Start, static_cast<size_t>(part.Stop - text_.data()) - part.Start);
+      char* const start = const_cast<char*>(text_.data()) + part.Start;
+      ReleasePages(start, static_cast<size_t>(part.Stop - start));
     }
   }
 

@@ -283,8 +283,10 @@ size_t Windows1252Utf8Length(std::string_view bytes) {
     for (uint64_t high = words::LoadEight(p) & words::kHighBits; high != 0; high &= high - 1)
       length += kWindows1252[static_cast<unsigned char>(p[std::countr_zero(high) / 8]) - 0x80].Length - 1u;
   }
-  for (; p < end; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x80) length += kWindows1252[static_cast<unsigned char>(*p) - 0x80].Length - 1u;
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x80) length += kWindows1252[byte - 0x80].Length - 1u;
+  }
   return length;
 }
 
