@@ -89,9 +89,134 @@ void WriteEntity(DxfWriter& w, DxfWriter& blocks, Random& random, int index) {
   }
 }
 
+// The LikeCad look. Names and texts hold Windows-1252 bytes (Ä, Ö,
+// Ü, ß, ä, ±, °, Ø), as files of R2000 and
+// before keep them.
+namespace cad {
+
+constexpr int kLayers = 120;
+constexpr int kBlocks = 205;
+const char* const kLinetypes[] = {"CONTINUOUS", "HIDDEN", "CENTER", "DASHED", "PHANTOM", "DOT", "DASHDOT", "BORDER"};
+const char* const kLayerStems[] = {"Wand_Au\xDF" "en_", "Ebene_\xDC" "berbau_", "Bema\xDFung_", "T\xFCren_",
+                                   "Geb\xE4ude_", "M\xF6" "bel_", "Elektro_", "Schnitt_\xD6" "ffnung_"};
+const char* const kBlockStems[] = {"T\xFCr_", "Fenster_\xD6" "ffnung_", "St\xFCtze_", "Gel\xE4nder_", "Achse_"};
+const char* const kTexts[] = {"\xD8 12,5 \xB1 0,1",   "Ma\xDF ", "\xDC", "Raum ", "Neigung 3\xB0 ",
+                              "H\xF6he \xB1 0,00 = ", "Bauteil ", "T\xFCr "};
+
+std::string LayerName(int i) { return kLayerStems[i % 8] + std::to_string(i); }
+std::string BlockName(int i) { return kBlockStems[i % 5] + std::to_string(i); }
+Style StyleOf(Random& random, int index) {
+  const int layer = random.Below(kLayers);
+  const int color = index % 7 == 0 ? 1 + random.Below(254) : 256;
+  return Style(LayerName(layer), color, index % 11 == 0 ? kLinetypes[random.Below(8)] : "");
+}
+// Coordinates with all their digits, as they come out of a drawing program.
+Point Somewhere(Random& random) { return {random.Uniform(0, kExtent), random.Uniform(0, kExtent)}; }
+
+void WriteHeader(DxfWriter& w, Dialect dialect) {
+  w.BeginSection("HEADER");
+  w.Pair(9, "$ACADVER");
+  w.Pair(1, dialect == Dialect::R2000 ? "AC1015" : "AC1009");
+  w.Pair(9, "$DWGCODEPAGE");
+  w.Pair(3, "ANSI_1252");
+  w.Pair(9, "$INSUNITS");
+  w.Pair(70, 4);
+  if (dialect == Dialect::R2000) {
+    w.Pair(9, "$HANDSEED");
+    w.Pair(5, "FFFFFF");
+  }
+  w.EndSection();
+}
+
+// Each block holds a dozen entities; most insert the block before them, up
+// to five deep.
+void WriteNestedBlocks(DxfWriter& w, Random& random) {
+  for (int b = 0; b < kBlocks; ++b) {
+    w.BeginBlock(BlockName(b), {random.Uniform(-1, 1), random.Uniform(-1, 1)});
+    const Style style("0", b % 3 == 0 ? 0 : 256, b % 4 == 0 ? "BYBLOCK" : "");
+    for (int i = 0; i < 8; ++i) {
+      const Point from{random.Uniform(-500, 500), random.Uniform(-500, 500)};
+      w.Line(style, from, {random.Uniform(-500, 500), random.Uniform(-500, 500)});
+    }
+    const double arcRadius = random.Uniform(100, 900);
+    w.Arc(style, {0, 0}, arcRadius, 0, random.Uniform(30, 300));
+    const Point centre{random.Uniform(-50, 50), random.Uniform(-50, 50)};
+    w.Circle(style, centre, random.Uniform(1, 50));
+    w.Text(style, {0, -600}, 25, kBlockStems[b % 5] + std::to_string(b));
+    if (b % 5 != 0) w.Insert(style, BlockName(b - 1), {random.Uniform(-99, 99), 0}, 0.5, 0.5, 90);
+    w.EndBlock();
+  }
+}
+
+void WriteCadEntity(DxfWriter& w, Random& random, int index) {
+  const Style style = StyleOf(random, index);
+  const Point at = Somewhere(random);
+  switch (index % 27) {
+    case 0:
+    case 13: {
+      const std::string block = BlockName(random.Below(kBlocks));
+      w.Insert(style, block, at, 1, 1, random.Uniform(0, 360));
+      break;
+    }
+    case 1:
+    case 2: {
+      std::vector<Point> vertices{at};
+      for (int v = 0; v < 11; ++v) {
+        const Point last = vertices.back();
+        vertices.push_back({last.X + random.Uniform(-300, 300), last.Y + random.Uniform(-300, 300)});
+      }
+      w.Polyline(style, vertices, index % 2 == 0);
+      break;
+    }
+    case 3:
+    case 4: {
+      // One draw after another: the order in which arguments are worked out is the compiler's.
+      const double height = random.Uniform(50, 500);
+      const std::string text = kTexts[random.Below(8)] + std::to_string(index);
+      w.Text(style, at, height, text, random.Uniform(0, 90));
+      break;
+    }
+    case 5:
+    case 6: {
+      const double radius = random.Uniform(10, 2000), start = random.Uniform(0, 360);
+      w.Arc(style, at, radius, start, random.Uniform(0, 360));
+      break;
+    }
+    case 7:
+      w.Circle(style, at, random.Uniform(5, 1000));
+      break;
+    default:
+      w.Line(style, at, {at.X + random.Uniform(-3000, 3000), at.Y + random.Uniform(-3000, 3000)});
+      break;
+  }
+}
+
+std::string Generate(Dialect dialect, size_t targetBytes) {
+  DxfWriter w(dialect), entities(dialect, 0x100000), blocks(dialect, 0x4000000);
+  for (DxfWriter* writer : {&w, &entities, &blocks}) writer->WriteNumbersWithSignificantDigits(16);
+  Random random;
+  WriteHeader(w, dialect);
+  std::vector<WrittenLayer> layers;
+  for (int i = 0; i < kLayers; ++i) layers.push_back({LayerName(i), 1 + i % 250, kLinetypes[i % 8]});
+  w.Tables(layers);
+  WriteNestedBlocks(blocks, random);
+  for (int index = 0; w.Size() + entities.Size() + blocks.Size() < targetBytes; ++index)
+    WriteCadEntity(entities, random, index);
+  w.BeginSection("BLOCKS");
+  w.Append(blocks.Take());
+  w.EndSection();
+  w.BeginSection("ENTITIES");
+  w.Append(entities.Take());
+  w.EndSection();
+  return w.Finish();
+}
+
+}  // namespace cad
+
 }  // namespace
 
-std::string GenerateDrawing(Dialect dialect, size_t targetBytes) {
+std::string GenerateDrawing(Dialect dialect, size_t targetBytes, DrawingLook look) {
+  if (look == DrawingLook::LikeCad) return cad::Generate(dialect, targetBytes);
   DxfWriter w(dialect);
   Random random;
   w.Header();

@@ -30,13 +30,15 @@ class GeneratedDrawings {
   GeneratedDrawings& operator=(const GeneratedDrawings&) = delete;
 
   // The file's path; empty when the folder could not be made.
-  const std::string& File(dxfwriter::Dialect dialect, int megabytes) {
-    std::string& path = files_[{static_cast<int>(dialect), megabytes}];
+  const std::string& File(dxfwriter::Dialect dialect, int megabytes, DrawingLook look) {
+    std::string& path = files_[{static_cast<int>(dialect) * 2 + static_cast<int>(look), megabytes}];
     if (path.empty() && !folder_.empty()) {
-      const std::string name = std::string(dialect == dxfwriter::Dialect::R12 ? "r12-" : "r2000-") +
+      const std::string name = std::string(look == DrawingLook::LikeCad ? "cad-" : "") +
+                               std::string(dialect == dxfwriter::Dialect::R12 ? "r12-" : "r2000-") +
                                std::to_string(megabytes) + "mb.dxf";
       path = (folder_ / name).string();
-      std::ofstream(path, std::ios::binary) << GenerateDrawing(dialect, static_cast<size_t>(megabytes) * 1000 * 1000);
+      std::ofstream(path, std::ios::binary)
+          << GenerateDrawing(dialect, static_cast<size_t>(megabytes) * 1000 * 1000, look);
     }
     return path;
   }
@@ -46,14 +48,17 @@ class GeneratedDrawings {
   std::map<std::pair<int, int>, std::string> files_;
 };
 
-const std::string& DrawingFile(dxfwriter::Dialect dialect, int megabytes) {
+const std::string& DrawingFile(dxfwriter::Dialect dialect, int megabytes, DrawingLook look) {
   static GeneratedDrawings drawings;
-  return drawings.File(dialect, megabytes);
+  return drawings.File(dialect, megabytes, look);
 }
 
-void LoadGeneratedDrawing(benchmark::State& state, dxfwriter::Dialect dialect) {
+// Arguments: the file's size in MB and, for the LikeCad look, the threads
+// (the plain drawings load as the machine chooses).
+void LoadGeneratedDrawing(benchmark::State& state, dxfwriter::Dialect dialect, DrawingLook look = DrawingLook::Plain) {
   const int megabytes = static_cast<int>(state.range(0));
-  const std::string& path = DrawingFile(dialect, megabytes);
+  const int threads = look == DrawingLook::LikeCad ? static_cast<int>(state.range(1)) : 0;
+  const std::string& path = DrawingFile(dialect, megabytes, look);
   if (path.empty()) {
     state.SkipWithError("no temporary folder for the generated drawing");
     return;
@@ -64,6 +69,7 @@ void LoadGeneratedDrawing(benchmark::State& state, dxfwriter::Dialect dialect) {
   size_t entities = 0;
   for (auto _ : state) {
     DXF::DxfReader reader;
+    reader.Threads = threads;
     DXF::DxfDrawing drawing;
     const size_t before = heap::InUse();
     heap::ResetPeak();
@@ -86,8 +92,18 @@ void LoadGeneratedDrawing(benchmark::State& state, dxfwriter::Dialect dialect) {
 
 void BM_LoadR12(benchmark::State& state) { LoadGeneratedDrawing(state, dxfwriter::Dialect::R12); }
 void BM_LoadR2000(benchmark::State& state) { LoadGeneratedDrawing(state, dxfwriter::Dialect::R2000); }
+// Written as CAD programs write (code-page texts, 16-digit numbers); in a warm
+// process, so that bench/cold-load gives the figure a user sees.
+void BM_LoadCadR12(benchmark::State& state) {
+  LoadGeneratedDrawing(state, dxfwriter::Dialect::R12, DrawingLook::LikeCad);
+}
+void BM_LoadCadR2000(benchmark::State& state) {
+  LoadGeneratedDrawing(state, dxfwriter::Dialect::R2000, DrawingLook::LikeCad);
+}
 
 }  // namespace
 
 BENCHMARK(BM_LoadR12)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadR2000)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadCadR12)->ArgsProduct({{58}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadCadR2000)->ArgsProduct({{82}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->MinTime(1.0);

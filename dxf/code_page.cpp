@@ -172,19 +172,24 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* enc
   return std::move(out).Take();
 }
 
-std::string CodePageTextToUtf8(std::string_view bytes, std::vector<LoadProblem>& problems) {
+std::optional<std::string> ConvertByHeaderCodePage(std::string_view bytes, std::vector<LoadProblem>& problems) {
   const HeaderEncoding header = ReadHeaderEncoding(bytes);
-  if (header.Utf8 || header.CodePage.empty()) return Windows1252ToUtf8(bytes);
+  if (header.Utf8 || header.CodePage.empty()) return std::nullopt;
   const char* encoding = IconvNameOfCodePage(header.CodePage);
   // The reader's own Windows-1252 is the reading of every other fallback too.
-  if (encoding && std::strcmp(encoding, "CP1252") == 0) return Windows1252ToUtf8(bytes);
+  if (encoding && std::strcmp(encoding, "CP1252") == 0) return std::nullopt;
   std::optional<std::string> converted;
   if (encoding) converted = ConvertToUtf8(bytes, encoding);
-  if (converted) return std::move(*converted);
+  if (converted) return converted;
   const std::string quoted = "the code page \"" + Windows1252ToUtf8(header.CodePage.substr(0, 40)) + "\"";
   const char* reason = encoding ? " cannot be converted on this system" : " is not known";
   problems.push_back({header.CodePageLine, quoted + reason + "; texts are read as Windows-1252"});
-  return Windows1252ToUtf8(bytes);
+  return std::nullopt;
+}
+
+std::string CodePageTextToUtf8(std::string_view bytes, std::vector<LoadProblem>& problems) {
+  std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, problems);
+  return converted ? std::move(*converted) : Windows1252ToUtf8(bytes);
 }
 
 }  // namespace DXF

@@ -154,10 +154,16 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
 // need, judged by how many bytes each entity took so far, so that a large
 // drawing is not copied through a series of doublings (each of which holds
 // the old and the new list at once).
-void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, size_t bytesBefore) {
+void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, size_t bytesBefore, size_t countBefore) {
   const size_t count = entities.size();
+  // Judged by the entities this reading added, not by those the list held before.
+  const size_t added = count - countBefore;
+  if (added < 1024) {
+    entities.reserve(count + count / 2);
+    return;
+  }
   const size_t bytesSoFar = pairs.BytesRead() > bytesBefore ? pairs.BytesRead() - bytesBefore : 1;
-  const double perEntity = static_cast<double>(bytesSoFar) / static_cast<double>(count);
+  const double perEntity = static_cast<double>(bytesSoFar) / static_cast<double>(added);
   const double expected = static_cast<double>(count) + static_cast<double>(pairs.BytesLeft()) / perEntity;
   const auto wanted = static_cast<size_t>(expected * 1.05) + 64;
   entities.reserve(std::max(wanted, count + count / 2));
@@ -269,11 +275,15 @@ std::string DescribeSkippedKinds(const SkippedKindCounts& skipped) {
 }
 
 bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log,
-                    std::vector<BlockReference>* references, SkippedKindCounts* skipped) {
+                    std::vector<BlockReference>* references, SkippedKindCounts* skipped, const char* stopAt) {
   DxfPair pair;
-  const size_t bytesBefore = pairs.BytesRead();
+  const size_t bytesBefore = pairs.BytesRead(), countBefore = entities.size();
   while (NextGoodPair(pairs, log, pair)) {
     if (pair.Code != 0) continue;  // groups of an entity kind that is not read
+    if (stopAt && pair.Value.data() >= stopAt) {
+      pairs.PutBack(pair);
+      return true;
+    }
     const KindLayout* layout = FindKindLayout(pair.Value);
     if (!layout) {
       if (EndsEntityList(pair.Value)) {
@@ -284,7 +294,8 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
       continue;
     }
     // Read in its place at the end of the list, taken off again when it is dropped.
-    if (entities.size() == entities.capacity() && entities.size() >= 1024) GrowForTheRest(entities, pairs, bytesBefore);
+    if (entities.size() == entities.capacity() && entities.size() >= 1024)
+      GrowForTheRest(entities, pairs, bytesBefore, countBefore);
     DxfEntity& entity = entities.emplace_back();
     bool textEnded = false;
     if (!ReadEntity(pairs, *layout, pair.Line, entity, log, textEnded)) {

@@ -133,9 +133,11 @@ std::string DescribeSkippedKinds(const SkippedKindCounts& skipped);
 // ENDBLK, BLOCK, SECTION, ENDTAB, TABLE or EOF), which is put back. Entities of
 // other kinds are skipped, and counted in `skipped` when given; a malformed
 // entity is reported and dropped. The blocks that the entities read draw are
-// noted in `references` when given. False when the text ends first.
+// noted in `references` when given. False when the text ends first. Given
+// `stopAt`, a place in the text, the list also ends before the first 0 group
+// whose value lies past it, which is put back: a part of a list read on its own.
 [[nodiscard]] bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, ProblemLog& log,
                                   std::vector<BlockReference>* references = nullptr,
-                                  SkippedKindCounts* skipped = nullptr);
+                                  SkippedKindCounts* skipped = nullptr, const char* stopAt = nullptr);
 
 }  // namespace DXF

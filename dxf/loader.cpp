@@ -23,6 +23,7 @@
 #include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
+#include "dxf/parallel_load.h"
 #include "dxf/problem_log.h"
 #include "dxf/record_reading.h"
 #include "dxf/text.h"
@@ -64,6 +65,31 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
+  // The bytes, read as Windows-1252, as UTF-8: on one thread where they are,
+  // as only the pages past their end are then new; on several, in shares, in
+  // memory that takes the place of the old. False when there is no room.
+  bool DecodeWindows1252(int threads) {
+    if (threads == 1) {
+      const size_t utf8Size = Windows1252Utf8Length(View());
+      if (utf8Size > capacity_) {
+        void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) return false;
+        data_ = static_cast<char*>(grown), capacity_ = utf8Size;
+      }
+      Windows1252ToUtf8InPlace(data_, size_, utf8Size);
+      size_ = utf8Size;
+      return true;
+    }
+    FileBytes decoded;
+    if (!DecodeWindows1252OnThreads(View(), threads, [&](size_t size) {
+          if (!decoded.Allocate(size)) return static_cast<char*>(nullptr);
+          decoded.SetSize(size);
+          return decoded.Data();
+        }))
+      return false;
+    std::swap(data_, decoded.data_), std::swap(capacity_, decoded.capacity_), std::swap(size_, decoded.size_);
+    return true;
+  }
   std::string_view View() const { return {data_, size_}; }
 
  private:
@@ -91,6 +117,8 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
+    if (const int threads = LoadThreadCount(reader.Threads, size); threads > 1)
+      PrefaultOnThreads(bytes.Data(), size, threads);
     size_t done = 0;
     // Read in pieces, so that a progress bar moves and a cancel is heard.
     constexpr size_t kPiece = size_t(8) << 20;
@@ -122,8 +150,12 @@ bool EndsSection(std::string_view keyword) {
 // Walks the pairs of the whole file, section by section.
 class SectionWalker {
  public:
-  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing)
-      : pairs_(text), reader_(reader), drawing_(drawing), log_(drawing.Problems, drawing.UnlistedProblems) {
+  // With `releaseText`, the text is memory of the load's own, whose pages
+  // are given back once its entities are read.
+  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing, bool releaseText)
+      : text_(text), pairs_(text), reader_(reader), drawing_(drawing),
+        log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())),
+        releaseText_(releaseText) {
     log_.OnBlockError = reader.OnBlockError;
   }
 
@@ -207,8 +239,14 @@ class SectionWalker {
   // A stray ENDBLK or TABLE inside the section does not end it.
   bool ReadEntities() {
     DxfPair pair;
+    const EntityListTarget entities{drawing_.Entities, log_, drawing_.UnlistedProblems, references_,
+                                    drawing_.SkippedKinds};
+    if (threads_ > 1) {
+      ReadEntityListInParts(text_, pairs_, threads_, entities, releaseText_, reader_.Cancel);
+      if (Cancelled(reader_)) return false;
+    }
     for (;;) {
-      if (!ReadEntityList(pairs_, drawing_.Entities, log_, &references_, &drawing_.SkippedKinds)) return false;
+      if (!ReadEntityListInSteps(text_, pairs_, entities, releaseText_)) return false;
       pairs_.Next(pair);
       if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
@@ -297,12 +335,15 @@ class SectionWalker {
     }
   }
 
+  std::string_view text_;
   PairReader pairs_;
   DxfReader& reader_;
   DxfDrawing& drawing_;
   ProblemLog log_;
   std::vector<BlockReference> references_;  // checked once every block is known
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
+  int threads_;
+  bool releaseText_;
 };
 
 // The first group that is not a comment (999) must open a section.
@@ -332,21 +373,36 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 // The bytes of a file into the drawing and the layer table, both empty.
 // A binary file is read as the text file it stands for; what broke its
 // conversion joins the load report after what the text gave.
-LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing) {
+// A file read into `owned` is decoded into memory that takes its place.
+LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing,
+                    FileBytes* owned = nullptr) {
   if (bytes.empty()) return Failure(LoadStatus::Empty, name, "the file is empty");
   BinaryDxfText binary;
   if (bytes.starts_with("AutoCAD Binary DXF")) {
     if (!BinaryDxfToText(bytes, binary))
       return Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file whose groups cannot be read");
     bytes = binary.Text;
+    owned = nullptr;
   }
   std::string decoded;
-  if (!IsValidUtf8(bytes)) decoded = CodePageTextToUtf8(bytes, drawing.Problems);
+  if (!IsValidUtf8(bytes)) {
+    const int threads = LoadThreadCount(reader.Threads, bytes.size());
+    if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems)) {
+      decoded = std::move(*converted);
+    } else if (owned && owned->DecodeWindows1252(threads)) {
+      bytes = owned->View();
+    } else {
+      (void)DecodeWindows1252OnThreads(bytes, threads, [&](size_t size) {
+        decoded.resize(size);
+        return decoded.data();
+      });
+    }
+  }
   std::string_view text = decoded.empty() ? bytes : decoded;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!StartsLikeDxf(text))
     return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
-  SectionWalker(text, reader, drawing).Run();
+  SectionWalker(text, reader, drawing, owned && decoded.empty()).Run();
   ProblemLog log(drawing.Problems, drawing.UnlistedProblems);
   for (LoadProblem& problem : binary.Problems) log.Add(problem.Line, std::move(problem.Message));
   return {};
@@ -384,7 +440,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     FileBytes bytes;
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
-    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing);
+    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing, &bytes);
     if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });

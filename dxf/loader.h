@@ -25,7 +25,13 @@ struct DxfReader {
   // with so far and the file's size. May be empty.
   std::function<void(int64_t done, int64_t total)> OnProgress;
   // Set from any thread to stop the load, which then ends Cancelled; may be null.
+  // It is heard while the file is read and between the parts of a list read
+  // on several threads.
   const std::atomic<bool>* Cancel = nullptr;
+  // The threads that read a long entity list, in parts joined in file order
+  // into what one thread reads (parallel_load.h): 0 chooses by the file's size
+  // and the machine, or takes the environment's PELLORIN_THREADS.
+  int Threads = 0;
 };
 
 enum class LoadStatus {

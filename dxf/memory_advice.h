@@ -11,4 +11,14 @@ namespace DXF {
 // span more than one huge page; nothing changes without it.
 void AdviseHugePages(void* start, size_t bytes);
 
+// Gives the whole pages inside a range of anonymous memory back to the
+// system: the text of a file that has been read is not looked at again, and
+// its pages make room for the model. They read as zeros afterwards.
+void ReleasePages(void* start, size_t bytes);
+
+// Faults in the whole pages inside a range for writing, where the system
+// can: threads that each do so for a share of a large buffer zero its fresh
+// pages side by side, where the first writes would zero them one by one.
+void PrefaultForWriting(void* start, size_t bytes);
+
 }  // namespace DXF

@@ -22,6 +22,8 @@ enum class PairStatus {
 class PairReader {
  public:
   explicit PairReader(std::string_view text) : lines_(text) {}
+  // Reads the text on from `start`, a place that Save gave.
+  PairReader(std::string_view text, LineReader::Mark start) : lines_(text) { lines_.Restore(start); }
 
   PairStatus Next(DxfPair& pair);
   // Gives back a pair that Next read well, so that the next call returns it again.
@@ -35,6 +37,9 @@ class PairReader {
   // as a line "0" followed by a line that is not a group code.
   void SkipToNextCodeZero();
   int64_t LineNumber() const { return lines_.LineNumber(); }
+  // Where the next line starts; not to be asked while a pair is put back.
+  LineReader::Mark Save() const { return lines_.Save(); }
+  bool HasPutBack() const { return hasPutBack_; }
   size_t BytesRead() const { return lines_.BytesRead(); }
   size_t BytesLeft() const { return lines_.BytesLeft(); }
   // The end of the text: every pair's value lies before it.

@@ -1,5 +1,7 @@
 #include "dxf/text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <limits>
 
 #include "dxf/byte_words.h"
-
 
 namespace DXF {
 
@@ -85,8 +86,9 @@ void UpperAsciiInPlace(std::string& text) {
 
 namespace {
 
-// Clinger's fast path for the common "123.456": up to 15 digits make an exact
-// integer and 10^k up to 10^22 is exact, so one division rounds correctly.
+// Clinger's fast path for the common "123.456": digits that make an integer
+// of at most 2^53 are exact, as 10^k up to 10^22 is, so one division rounds
+// correctly. CAD programs write 16 significant digits, which nearly always fit.
 // False where the text is not of that simple form. (These helpers give
 // their number through a reference: an optional result would make the
 // compiler pass it through memory in the hottest loop of a load.)
@@ -97,7 +99,7 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative || (p < end && *p == '+')) ++p;
-  // Digits beyond 19 would wrap the mantissa around, but more than 15 are refused anyway.
+  // Digits beyond 19 would wrap the mantissa around, but those are refused anyway.
   uint64_t mantissa = 0;
   unsigned digit;
   const char* const integerStart = p;
@@ -109,7 +111,7 @@ bool ReadSimpleDecimal(std::string_view text, double& number) {
     fractionDigits = p - fractionStart;
     digits += fractionDigits;
   }
-  if (p != end || digits == 0 || digits > 15) return false;
+  if (p != end || digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53)) return false;
   const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   number = negative ? -value : value;
   return true;
@@ -238,20 +240,111 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes) {
+namespace {
+
+// The UTF-8 spelling of each byte from 0x80 up, read as Windows-1252.
+struct HighByteSpelling {
+  uint8_t Length;
+  char Bytes[3];
+};
+
+constexpr std::array<HighByteSpelling, 128> MakeWindows1252Table() {
   // 0x80..0x9F differ from Latin-1; the five unassigned bytes map to themselves.
-  static constexpr uint16_t kHighControls[32] = {
+  constexpr uint16_t kHighControls[32] = {
       0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) out += c;
-    else if (byte < 0xA0) AppendUtf8(out, kHighControls[byte - 0x80]);
-    else AppendUtf8(out, byte);
+  std::array<HighByteSpelling, 128> table{};
+  for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+    const unsigned codePoint = byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
+    HighByteSpelling& spelling = table[byte - 0x80];
+    if (codePoint < 0x800) {
+      spelling = {2, {static_cast<char>(0xC0 | (codePoint >> 6)), static_cast<char>(0x80 | (codePoint & 0x3F)), 0}};
+    } else {
+      spelling = {3,
+                  {static_cast<char>(0xE0 | (codePoint >> 12)), static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (codePoint & 0x3F))}};
+    }
   }
+  return table;
+}
+
+constexpr std::array<HighByteSpelling, 128> kWindows1252 = MakeWindows1252Table();
+
+}  // namespace
+
+// Eight bytes at a time: a word without a byte of 0x80 and above, the most,
+// is counted or copied whole.
+size_t Windows1252Utf8Length(std::string_view bytes) {
+  size_t length = bytes.size();
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  for (; end - p >= 8; p += 8) {
+    for (uint64_t high = words::LoadEight(p) & words::kHighBits; high != 0; high &= high - 1)
+      length += kWindows1252[static_cast<unsigned char>(p[std::countr_zero(high) / 8]) - 0x80].Length - 1u;
+  }
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte >= 0x80) length += kWindows1252[byte - 0x80].Length - 1u;
+  }
+  return length;
+}
+
+char* Windows1252ToUtf8Into(std::string_view bytes, char* out) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  auto decodeOne = [&out](char c) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      *out++ = c;
+      return;
+    }
+    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(c) - 0x80];
+    out[0] = spelling.Bytes[0], out[1] = spelling.Bytes[1];
+    if (spelling.Length == 3) out[2] = spelling.Bytes[2];
+    out += spelling.Length;
+  };
+  for (; end - p >= 8; p += 8) {
+    if ((words::LoadEight(p) & words::kHighBits) == 0) {
+      std::memcpy(out, p, 8);
+      out += 8;
+    } else {
+      for (int k = 0; k < 8; ++k) decodeOne(p[k]);
+    }
+  }
+  for (; p < end; ++p) decodeOne(*p);
+  return out;
+}
+
+namespace {
+
+// The start of the run of ASCII bytes that ends at `end`, not before `begin`.
+const char* StartOfAsciiRun(const char* begin, const char* end) {
+  while (end - begin >= 8 && (words::LoadEight(end - 8) & words::kHighBits) == 0) end -= 8;
+  while (end > begin && static_cast<unsigned char>(end[-1]) < 0x80) --end;
+  return end;
+}
+
+}  // namespace
+
+// From the back, so that no byte is overwritten before it is read; the ASCII
+// before the first byte of 0x80 and above stays where it is.
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
+  const char* from = text + length;
+  char* to = text + utf8Length;
+  while (to != from) {
+    const char* const run = StartOfAsciiRun(text, from);
+    to -= from - run;
+    std::memmove(to, run, static_cast<size_t>(from - run));
+    from = run - 1;
+    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
+    to -= spelling.Length;
+    std::memcpy(to, spelling.Bytes, spelling.Length);
+  }
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out(Windows1252Utf8Length(bytes), '\0');
+  (void)Windows1252ToUtf8Into(bytes, out.data());
   return out;
 }
 

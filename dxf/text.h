@@ -35,14 +35,16 @@ std::optional<double> ParsePlainNumber(std::string_view text);
 // The same, writing the number to `number` (false when there is none).
 bool ReadPlainNumberInGeneral(std::string_view text, double& number);
 
-// The common "-123.456" with at most seven digits before and after the point,
-// eight characters at a time; false for anything else. Sixteen bytes from
-// `p` (past any sign) must be readable. Inline, with the number given through
+// The common "-123.456" with at most seven digits before the point and at
+// most fifteen after it (CAD programs write up to 16 significant digits),
+// eight characters at a time; false for anything else. 24 bytes from `p`
+// (past any sign) must be readable. Inline, with the number given through
 // a reference: it runs for most groups of a file, and an optional result
 // would be passed through memory.
 inline bool ReadShortDecimal(const char* p, const char* end, bool negative, double& number) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-  static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   uint64_t word = words::LoadEight(p);
   const unsigned integerDigits = words::FirstFlagged(words::NonDigitBytes(word));
   if (integerDigits == 8) return false;
@@ -52,12 +54,19 @@ inline bool ReadShortDecimal(const char* p, const char* end, bool negative, doub
   if (p < end && *p == '.') {
     word = words::LoadEight(++p);
     fractionDigits = words::FirstFlagged(words::NonDigitBytes(word));
-    if (fractionDigits == 8) return false;
     mantissa = mantissa * kScales[fractionDigits] + words::DigitsValue(word ^ (words::kEachByte * '0'), fractionDigits);
+    if (fractionDigits == 8) {  // the rest of a long fraction
+      word = words::LoadEight(p + 8);
+      const unsigned more = words::FirstFlagged(words::NonDigitBytes(word));
+      if (more == 8 || integerDigits + 8 + more > 19) return false;  // 19 digits cannot wrap the integer
+      mantissa = mantissa * kScales[more] + words::DigitsValue(word ^ (words::kEachByte * '0'), more);
+      fractionDigits += more;
+    }
     p += fractionDigits;
   }
-  if (p != end || integerDigits + fractionDigits == 0) return false;
-  // At most 14 digits: exact as a double, so one division rounds correctly.
+  // An integer of at most 2^53 is exact as a double, as is 10^k, so one
+  // division rounds correctly.
+  if (p != end || integerDigits + fractionDigits == 0 || mantissa > (uint64_t{1} << 53)) return false;
   const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   number = negative ? -value : value;
   return true;
@@ -71,7 +80,7 @@ inline bool ReadPlainNumber(std::string_view text, const char* readableEnd, doub
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative || (p < end && *p == '+')) ++p;
-  if (readableEnd - p >= 16 && ReadShortDecimal(p, end, negative, number)) return true;
+  if (readableEnd - p >= 24 && ReadShortDecimal(p, end, negative, number)) return true;
   return ReadPlainNumberInGeneral(text, number);
 }
 // A code line as it stands in a file: the group code between any spaces, or
@@ -118,5 +127,14 @@ inline size_t CountUtf8Characters(std::string_view utf8) {
   return count;
 }
 std::string Windows1252ToUtf8(std::string_view bytes);
+// The length of `bytes` read as Windows-1252 and written as UTF-8.
+size_t Windows1252Utf8Length(std::string_view bytes);
+// Writes `bytes`, read as Windows-1252, as UTF-8 at `out`, which has room for
+// Windows1252Utf8Length of them; gives the end of what it wrote. Each byte is
+// a character of its own, so the parts of a text convert apart.
+char* Windows1252ToUtf8Into(std::string_view bytes, char* out);
+// The same where the bytes stand: the `length` bytes at `text` become the
+// `utf8Length` (Windows1252Utf8Length) that the buffer must have room for.
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length);
 
 }  // namespace DXF

@@ -247,12 +247,12 @@ TEST(FieldFiles, KnownContents) {
 }
 
 // Memory that runs out is tried in a child process whose address space may
-// grow only a little. AddressSanitizer reserves terabytes of shadow memory at
-// start-up, under which no such limit can be set.
-#if defined(__SANITIZE_ADDRESS__)
+// grow only a little. AddressSanitizer and ThreadSanitizer reserve terabytes
+// of shadow memory at start-up, under which no such limit can be set.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define PELLORIN_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define PELLORIN_ADDRESS_SANITIZER 1
 #endif
 #endif
@@ -326,7 +326,7 @@ std::optional<LimitedLoad> LoadInLimitedMemory(size_t headroom,
 
 TEST(LoadDrawing, RunningOutOfMemoryIsAFailedLoadThatNamesTheFile) {
 #ifdef PELLORIN_ADDRESS_SANITIZER
-  GTEST_SKIP() << "no address-space limit can be set under AddressSanitizer";
+  GTEST_SKIP() << "no address-space limit can be set under a sanitizer's shadow memory";
 #endif
   // Some 10 MB of lines, whose model takes several times that.
   constexpr size_t kLines = 300000;

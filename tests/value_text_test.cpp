@@ -111,18 +111,20 @@ TEST(NumberSyntax, ReadingInsideABufferAgreesWithTheExactConversion) {
   };
   std::vector<std::string> texts = {"0", "7", "-0.5", "+12.25", "1234567.1234567", "12345678.5", "0.12345678",
                                     "21658.703583", ".5", "5.", "-.", ".", "", "-", "1e3", "12a", "1 2", "99999999",
-                                    "0.000000", "-7654321.7654321"};
+                                    "0.000000", "-7654321.7654321", "1234.567890123456", "9007199254740992",
+                                    "9007199254740993", "900719925.4740993", "0.1000000000000000055511151231257827"};
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) {
     std::string text = random() % 2 ? "-" : "";
-    for (uint64_t k = random() % 9; k > 0; --k) text += static_cast<char>('0' + random() % 10);
+    // Up to 20 digits: past 16, as CAD programs write, an integer of them may no longer be exact.
+    for (uint64_t k = random() % 11; k > 0; --k) text += static_cast<char>('0' + random() % 10);
     if (random() % 4) text += '.';
-    for (uint64_t k = random() % 9; k > 0; --k) text += static_cast<char>('0' + random() % 10);
+    for (uint64_t k = random() % 11; k > 0; --k) text += static_cast<char>('0' + random() % 10);
     texts.push_back(text);
   }
   for (const std::string& text : texts) {
     for (const std::string_view after : {"\n 20\n", "7\n", ".5\n", "  \n", "e5\n", ""}) {
-      std::string buffer = text + std::string(after) + std::string(16, '\0');
+      std::string buffer = text + std::string(after) + std::string(24, '\0');
       double number = -1;
       const bool read = DXF::ReadPlainNumber(std::string_view(buffer).substr(0, text.size()),
                                              buffer.data() + buffer.size(), number);

@@ -51,11 +51,17 @@ class DxfWriter {
     text_ += eol_;
   }
   void Pair(int code, double value) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr;
+    char digits[40];
+    const auto end = significantDigits_ > 0
+                         ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
+                                         significantDigits_).ptr
+                         : std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6).ptr;
     Pair(code, std::string_view(digits, static_cast<size_t>(end - digits)));
   }
   void Pair(int code, int value) { Pair(code, std::string_view(std::to_string(value))); }
+  // Numbers as CAD programs write them, with up to `digits` significant
+  // digits ("1234.567890123457"), instead of six decimals; 0 goes back.
+  void WriteNumbersWithSignificantDigits(int digits) { significantDigits_ = digits; }
 
   void Header() {
     BeginSection("HEADER");
@@ -298,6 +304,7 @@ class DxfWriter {
   std::string eol_;
   std::string text_;
   unsigned nextHandle_;
+  int significantDigits_ = 0;
 };
 
 }  // namespace dxfwriter

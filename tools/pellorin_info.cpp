@@ -1,6 +1,8 @@
 // pellorin-info FILE... [--json]: what a DXF file holds, as Pellorin reads it.
 
+#include <array>
 #include <charconv>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -118,10 +120,19 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   size_t blocks = 0;
   for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
   std::printf("  blocks:   %zu\n", blocks);
+  // Counted by kind number first: a map lookup for each of a million entities
+  // takes longer than the rest of the summary.
+  std::array<size_t, 256> byKind{};
+  std::array<std::string_view, 256> spelling{};
+  for (const auto& entity : drawing.Entities) {
+    // An insertion's attributes are part of it.
+    if (entity.Kind.empty() || entity.KindId == DXF::EntityKind::Attrib) continue;
+    ++byKind[static_cast<uint8_t>(entity.KindId)];
+    spelling[static_cast<uint8_t>(entity.KindId)] = entity.Kind;
+  }
   std::map<std::string_view, size_t> kinds;
-  // An insertion's attributes are part of it.
-  for (const auto& entity : drawing.Entities)
-    if (!entity.Kind.empty() && entity.KindId != DXF::EntityKind::Attrib) ++kinds[entity.Kind];
+  for (size_t k = 0; k < byKind.size(); ++k)
+    if (byKind[k] > 0) kinds[spelling[k]] += byKind[k];
   size_t total = 0;
   for (const auto& [kind, count] : kinds) total += count;
   std::printf("  entities: %zu\n", total);
@@ -168,6 +179,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (const std::string& file : files) {
+    const bool last = &file == &files.back();
     DXF::DxfReader reader;
     DXF::DxfDrawing drawing;
     const auto start = std::chrono::steady_clock::now();
@@ -180,6 +192,12 @@ int main(int argc, char** argv) {
     }
     if (json) PrintJson(file, drawing, reader.LayerTable);
     else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
+    // The system takes back the last drawing's memory at once; freeing its
+    // entities one by one would add a tenth to the time of a large file.
+    if (last) {
+      std::fflush(stdout);
+      std::_Exit(status);
+    }
   }
   return status;
 }

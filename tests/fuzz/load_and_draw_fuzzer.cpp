@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the whole reading path and draws what was read,
-// fitted as the window fits it, on a recording surface.
+// fitted as the window fits it, on a recording surface. Each input is read
+// on one thread and again in parts on several, which must read the same.
 
 #include <stdlib.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "render/recording_surface.h"
 #include "render/renderer.h"
 #include "tests/fontconfig_start.h"
+#include "tests/drawing_dump.h"
 #include "view/fit_view.h"
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
@@ -55,11 +58,21 @@ class ImageFolder {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const ImageFolder images;
-  DXF::DxfReader reader;
-  DXF::DxfDrawing drawing;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  DXF::DxfReader alone;
+  alone.Threads = 1;
+  DXF::DxfDrawing readAlone;
+  const DXF::LoadResult resultAlone = DXF::LoadDrawingFromBytes(alone, bytes, "fuzz.dxf", readAlone);
+  DXF::DxfReader reader;
+  reader.Threads = 2 + static_cast<int>(size % 7);
+  DXF::DxfDrawing drawing;
   const DXF::LoadResult result = DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
+  if (result.Status != resultAlone.Status || result.Message != resultAlone.Message ||
+      fixture::DumpDrawing(drawing, reader.LayerTable) != fixture::DumpDrawing(readAlone, alone.LayerTable)) {
+    std::fprintf(stderr, "read in parts on %d threads, the input reads otherwise than on one\n", reader.Threads);
+    __builtin_trap();
+  }
+  static const ImageFolder images;
   const std::string drawingPath = images.DrawingPath();
   if (result.Loaded() && !drawingPath.empty())
     DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
@@ -71,12 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Images the surface cannot show are drawn as their frames and names.
   surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
-  // Texts in the fonts their styles name, found through fontconfig, where
-  // there are styles to name them (the texts of other files draw as under a
-  // style that is not there).
-  if (prepared.Model().Styles.empty()) return 0;
-  prepared.SetDrawingFonts(true);
-  DXF::DrawDrawing(surface, prepared, "");
   // The snap points of the drawing and of what it inserts, picked at its
   // corners and centre; a sheet of it at 1:100 in its units.
   const DXF::SnapGrid snaps(prepared);
@@ -85,5 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}})
     (void)snaps.Nearest(at, (box.MaxX - box.MinX) / 50);
   (void)DXF::ScaledSheetView(box, 277, 190, 100, prepared.Model().Units);
+  // Texts in the fonts their styles name, found through fontconfig, where
+  // there are styles to name them (the texts of other files draw as under a
+  // style that is not there).
+  if (prepared.Model().Styles.empty()) return 0;
+  prepared.SetDrawingFonts(true);
+  DXF::DrawDrawing(surface, prepared, "");
   return 0;
 }

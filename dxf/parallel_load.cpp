@@ -1,0 +1,313 @@
+#include "dxf/parallel_load.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "dxf/entity_kind.h"
+#include "dxf/memory_advice.h"
+#include "dxf/text.h"
+
+namespace DXF {
+
+namespace {
+
+constexpr size_t kSmallestParallelText = size_t(4) << 20;
+constexpr int kMostThreads = 8;
+// More parts than threads, so that a thread that is done early takes another.
+constexpr int kPartsPerThread = 3;
+// The text read on one thread between looks at what it may give back.
+constexpr size_t kReleaseStep = size_t(1) << 20;
+
+bool IsLineStart(std::string_view text, size_t at) {
+  if (at == 0) return true;
+  if (at >= text.size()) return false;
+  return text[at - 1] == '\n' || (text[at - 1] == '\r' && text[at] != '\n');
+}
+
+// The start of the line after the one `at` is in, or the text's size.
+size_t NextLineStart(std::string_view text, size_t at) {
+  const size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return text.size();
+  return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+bool OpensTopLevelEntity(std::string_view keyword) {
+  return FindKindLayout(keyword) && !EqualsIgnoringAsciiCase(keyword, "VERTEX") &&
+         !EqualsIgnoringAsciiCase(keyword, "SEQEND") && !EqualsIgnoringAsciiCase(keyword, "ATTRIB");
+}
+
+bool EndsSectionKeyword(std::string_view keyword) {
+  return EqualsIgnoringAsciiCase(keyword, "ENDSEC") || EqualsIgnoringAsciiCase(keyword, "SECTION") ||
+         EqualsIgnoringAsciiCase(keyword, "EOF");
+}
+
+// The first line start at or after `at` that holds a 0 code line followed by
+// the keyword of a top-level entity; nothing when the section or the text
+// ends first.
+std::optional<size_t> FindCut(std::string_view text, size_t at) {
+  if (!IsLineStart(text, at)) at = NextLineStart(text, at);
+  while (at < text.size()) {
+    const size_t valueStart = NextLineStart(text, at);
+    if (TrimSpaces(text.substr(at, text.find_first_of("\r\n", at) - at)) == "0" && valueStart < text.size()) {
+      const size_t valueEnd = std::min(text.find_first_of("\r\n", valueStart), text.size());
+      const std::string_view keyword = TrimSpaces(text.substr(valueStart, valueEnd - valueStart));
+      if (OpensTopLevelEntity(keyword)) return at;
+      if (EndsSectionKeyword(keyword)) return std::nullopt;
+    }
+    at = valueStart;
+  }
+  return std::nullopt;
+}
+
+// The lines that end in `text` from `begin` to `end` as the line reader counts
+// them: at LF, at a CR not followed by LF, at CRLF once.
+int64_t CountLineEnds(std::string_view text, size_t begin, size_t end) {
+  int64_t count = 0;
+  const char* const p = text.data();
+  const size_t lastPair = end < text.size() ? end : end - 1;  // p[i + 1] stays inside the text
+  for (size_t i = begin; i < lastPair; ++i) count += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
+  if (lastPair < end) count += p[lastPair] == '\n' || p[lastPair] == '\r';
+  return count;
+}
+
+// One part of the list, read on its own.
+struct Part {
+  size_t Start = 0;
+  LineReader::Mark StartMark{};
+  const char* Stop = nullptr;        // the next part's start; null for the last part
+  const char* NextKeyword = nullptr;  // where the next part's first value lies
+  std::vector<DxfEntity> Entities;
+  std::vector<LoadProblem> Problems;
+  int64_t Unlisted = 0;
+  std::vector<BlockReference> References;
+  SkippedKindCounts Skipped;
+  std::optional<PairReader> Pairs;  // where the reading ended
+  bool HandedOver = false;          // it ended at the first group of the next part
+  bool Read = false;
+  bool Done = false;  // read, or passed over for a cancel
+  std::exception_ptr Failure;
+};
+
+void ReadPart(std::string_view text, Part& part) {
+  PairReader pairs(text, part.StartMark);
+  ProblemLog log(part.Problems, part.Unlisted);
+  // A guess of the most entities the part can hold, so that its list is not
+  // copied as it grows: room that is not used is never touched.
+  const size_t partBytes = (part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size()) - part.Start;
+  part.Entities.reserve(partBytes / 64 + 16);
+  if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
+    DxfPair next;
+    (void)pairs.Next(next);  // the pair the list ended at, given back again
+    pairs.PutBack(next);
+    part.HandedOver = next.Value.data() == part.NextKeyword;
+  }
+  part.Pairs.emplace(pairs);
+  part.Read = true;
+}
+
+// Whether the skipped kinds of a part join those before it as reading on one
+// thread would count them: it cannot once keywords go to the "other" count,
+// as the order in which they first came is not kept.
+bool SkippedKindsJoin(const SkippedKindCounts& before, const SkippedKindCounts& part) {
+  if (part.contains(DxfDrawing::kOtherKinds) || before.contains(DxfDrawing::kOtherKinds)) return part.empty();
+  size_t added = 0;
+  for (const auto& [keyword, count] : part) added += !before.contains(keyword);
+  return before.size() + added <= DxfDrawing::kMostSkippedKinds;
+}
+
+// How many parts, from the first, join into what one thread reads.
+size_t JoinableParts(std::vector<Part>& parts, const SkippedKindCounts& skippedBefore) {
+  SkippedKindCounts skipped = skippedBefore;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    Part& part = parts[k];
+    if (part.Failure) std::rethrow_exception(part.Failure);
+    if (!part.Read || !SkippedKindsJoin(skipped, part.Skipped)) return k;
+    for (const auto& [keyword, count] : part.Skipped) skipped[keyword] += count;
+    if (!part.HandedOver) return k + 1;
+  }
+  return parts.size();
+}
+
+// Gives back the text of the parts as they are read, in file order, once no
+// reading can look at it again: that of a part that ended where the next one
+// starts, when every part before it did so and joins too.
+class TextRelease {
+ public:
+  TextRelease(std::vector<Part>& parts, std::string_view text, const SkippedKindCounts& skippedBefore, bool enabled)
+      : parts_(parts), text_(text), skipped_(skippedBefore), enabled_(enabled) {}
+
+  void PartDone(size_t k) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parts_[k].Done = true;
+    for (; enabled_ && next_ < parts_.size() && parts_[next_].Done; ++next_) {
+      Part& part = parts_[next_];
+      if (part.Failure || !part.Read || !part.HandedOver || !SkippedKindsJoin(skipped_, part.Skipped)) {
+        enabled_ = false;
+        return;
+      }
+      for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
+      char* const start = const_cast<char*>(text_.data()) + part.Start;
+      ReleasePages(start, static_cast<size_t>(part.Stop - start));
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Part>& parts_;
+  std::string_view text_;
+  SkippedKindCounts skipped_;
+  bool enabled_;
+  size_t next_ = 0;
+};
+
+// The entities of the first `count` parts moved to the end of `entities`,
+// a batch of parts at a time, each part of a batch on a thread: the list's
+// pages are faulted in side by side for each batch, and the parts' pages go
+// as soon as they are moved, so that the list and all its parts are never
+// held at once.
+void MoveEntities(std::vector<Part>& parts, size_t count, int threads, std::vector<DxfEntity>& entities) {
+  std::vector<size_t> ends{entities.size()};
+  for (size_t k = 0; k < count; ++k) ends.push_back(ends.back() + parts[k].Entities.size());
+  if (ends.back() > entities.capacity()) {
+    std::vector<DxfEntity> joined;
+    joined.reserve(ends.back());
+    AdviseHugePages(joined.data(), joined.capacity() * sizeof(DxfEntity));
+    std::move(entities.begin(), entities.end(), std::back_inserter(joined));
+    entities.swap(joined);
+  }
+  const auto batch = static_cast<size_t>(std::max(threads, 1));
+  for (size_t first = 0; first < count; first += batch) {
+    const size_t last = std::min(count, first + batch);
+    ForEachOnThreads(threads, last - first, [&](size_t i) {
+      PrefaultForWriting(entities.data() + ends[first + i], parts[first + i].Entities.size() * sizeof(DxfEntity));
+    });
+    entities.resize(ends[last]);
+    ForEachOnThreads(threads, last - first, [&](size_t i) {
+      std::vector<DxfEntity>& part = parts[first + i].Entities;
+      std::move(part.begin(), part.end(), entities.begin() + static_cast<ptrdiff_t>(ends[first + i]));
+      std::vector<DxfEntity>().swap(part);
+    });
+  }
+}
+
+void JoinTheRest(Part& part, const EntityListTarget& target) {
+  for (BlockReference& reference : part.References) target.References.push_back(std::move(reference));
+  for (LoadProblem& problem : part.Problems) target.Log.Add(problem.Line, std::move(problem.Message));
+  target.UnlistedProblems += part.Unlisted;
+  for (const auto& [keyword, count] : part.Skipped) target.Skipped[keyword] += count;
+}
+
+}  // namespace
+
+int LoadThreadCount(int asked, size_t textBytes) {
+  if (asked > 0) return std::min(asked, 64);
+  if (const char* given = std::getenv("PELLORIN_THREADS")) {
+    const int threads = std::atoi(given);
+    if (threads > 0) return std::min(threads, 64);
+  }
+  if (textBytes < kSmallestParallelText) return 1;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
+
+void PrefaultOnThreads(char* buffer, size_t bytes, int threads) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = (bytes / shares + 4095) & ~size_t{4095};
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    const size_t first = std::min(k * share, bytes);
+    PrefaultForWriting(buffer + first, std::min(share, bytes - first));
+  });
+}
+
+bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::function<char*(size_t)>& room) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = bytes.size() / shares + 1;
+  auto shareOf = [&](size_t k) { return bytes.substr(std::min(k * share, bytes.size()), share); };
+  std::vector<size_t> starts(shares + 1, 0);
+  ForEachOnThreads(threads, shares, [&](size_t k) { starts[k + 1] = Windows1252Utf8Length(shareOf(k)); });
+  for (size_t k = 0; k < shares; ++k) starts[k + 1] += starts[k];
+  char* const out = room(starts[shares]);
+  if (!out) return false;
+  ForEachOnThreads(threads, shares, [&](size_t k) { (void)Windows1252ToUtf8Into(shareOf(k), out + starts[k]); });
+  return true;
+}
+
+std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts) {
+  std::vector<size_t> starts{from};
+  const size_t step = (text.size() - std::min(from, text.size())) / static_cast<size_t>(std::max(parts, 1));
+  for (int k = 1; k < parts && step > 0; ++k) {
+    const size_t cut = std::max(from + step * static_cast<size_t>(k), starts.back() + 1);
+    const std::optional<size_t> start = FindCut(text, cut);
+    if (!start) break;
+    if (*start > starts.back()) starts.push_back(*start);
+  }
+  return starts;
+}
+
+void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
+                           bool releaseText, const std::atomic<bool>* cancel) {
+  if (pairs.HasPutBack()) return;
+  const LineReader::Mark first = pairs.Save();
+  const std::vector<size_t> starts = FindPartStarts(text, first.Position, threads * kPartsPerThread);
+  if (starts.size() < 2) return;
+  std::vector<Part> parts(starts.size());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    parts[k].Start = starts[k];
+    if (k + 1 < parts.size()) {
+      parts[k].Stop = text.data() + starts[k + 1];
+      const size_t keyword = NextLineStart(text, starts[k + 1]);
+      parts[k].NextKeyword = TrimSpaces(text.substr(keyword, text.find_first_of("\r\n", keyword) - keyword)).data();
+    }
+  }
+  // The line numbers each part starts at, counted on the threads first.
+  std::vector<int64_t> lineEnds(parts.size());
+  ForEachOnThreads(threads, parts.size() - 1,
+                   [&](size_t k) { lineEnds[k] = CountLineEnds(text, starts[k], starts[k + 1]); });
+  int64_t line = first.LineNumber;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    parts[k].StartMark = {starts[k], line};
+    line += lineEnds[k];
+  }
+  TextRelease release(parts, text, target.Skipped, releaseText);
+  ForEachOnThreads(threads, parts.size(), [&](size_t k) {
+    if (!cancel || !cancel->load(std::memory_order_relaxed)) {
+      try {
+        ReadPart(text, parts[k]);
+      } catch (...) {
+        parts[k].Failure = std::current_exception();
+      }
+    }
+    release.PartDone(k);
+  });
+
+  const size_t joined = JoinableParts(parts, target.Skipped);
+  MoveEntities(parts, joined, threads, target.Entities);
+  for (size_t k = 0; k < joined; ++k) JoinTheRest(parts[k], target);
+  if (joined > 0 && !parts[joined - 1].HandedOver) pairs = *parts[joined - 1].Pairs;
+  else if (joined < parts.size()) pairs = PairReader(text, parts[joined].StartMark);  // read on one thread from there
+}
+
+bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
+                           bool releaseText) {
+  size_t kept = pairs.BytesRead();  // the text from here on may still be read
+  for (;;) {
+    const size_t stop = pairs.BytesRead() + kReleaseStep;
+    if (!releaseText || stop >= text.size())
+      return ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped);
+    if (!ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped, text.data() + stop))
+      return false;
+    DxfPair next;
+    (void)pairs.Next(next);  // the pair the list ended at, given back again
+    pairs.PutBack(next);
+    if (next.Value.data() < text.data() + stop) return true;  // the list ended before the step did
+    const auto reading = static_cast<size_t>(next.Value.data() - text.data());
+    ReleasePages(const_cast<char*>(text.data()) + kept, reading - kept);
+    kept = reading;
+  }
+}
+
+}  // namespace DXF

@@ -1,0 +1,98 @@
+#pragma once
+
+// Reading a long entity list on several threads: the text is cut into parts
+// at 0 groups that open a top-level entity, each part is read on its own, and
+// the parts are joined in file order into what reading on one thread gives.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dxf/drawing_model.h"
+#include "dxf/entity_parser.h"
+#include "dxf/pair_reader.h"
+#include "dxf/problem_log.h"
+
+namespace DXF {
+
+// The threads a load of a text of `textBytes` reads on: `asked` when above 0;
+// else the environment's PELLORIN_THREADS when it is a number above 0; else
+// one for a text under 4 MB and the machine's cores, at most 8, for a larger one.
+int LoadThreadCount(int asked, size_t textBytes);
+
+// Runs `task` for each index below `count`, spread over up to `threads`
+// threads, this one among them; returns when every index is done. The other
+// threads are not waited for: on a busy machine one may start only once the
+// work is over, and it then ends without touching `task`. Threads that the
+// system cannot start leave their share to the others. `task` must not throw.
+template <typename Task>
+void ForEachOnThreads(int threads, size_t count, Task&& task) {
+  struct Progress {
+    std::atomic<size_t> Next{0}, Done{0};
+  };
+  const auto progress = std::make_shared<Progress>();
+  auto work = [progress, count, &task] {
+    for (size_t index; (index = progress->Next.fetch_add(1)) < count;) {
+      task(index);
+      if (progress->Done.fetch_add(1) + 1 == count) progress->Done.notify_all();
+    }
+  };
+  try {
+    for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) std::thread(work).detach();
+  } catch (const std::system_error&) {
+  }
+  work();
+  for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
+}
+
+// Faults in the pages of a fresh buffer for writing, a share on each of
+// `threads` threads, so that the system zeroes them side by side.
+void PrefaultOnThreads(char* buffer, size_t bytes, int threads);
+
+// `bytes` read as Windows-1252, written as UTF-8 at what `room` gives for
+// the length it asks for, a share of them on each of `threads` threads. False,
+// with nothing written, when `room` gives null.
+[[nodiscard]] bool DecodeWindows1252OnThreads(std::string_view bytes, int threads,
+                                              const std::function<char*(size_t)>& room);
+
+// Where the entities of a list go, as ReadEntityList's arguments.
+struct EntityListTarget {
+  std::vector<DxfEntity>& Entities;
+  ProblemLog& Log;
+  int64_t& UnlistedProblems;  // the count behind `Log`, for the problems a part only counted
+  std::vector<BlockReference>& References;
+  SkippedKindCounts& Skipped;
+};
+
+// The start of each part of the entity list that starts at `from` in `text`,
+// for `parts` parts of about equal size: `from` itself, then the start of the
+// first line after each cut that is a 0 group opening an entity of a kind
+// read other than VERTEX, SEQEND and ATTRIB, so that a polyline's vertices and
+// an insertion's attributes stay with it. A search that meets the end of the
+// section first ends the list.
+std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts);
+
+// Reads the entity list that starts where `pairs` stands (with nothing put
+// back) on `threads` threads, as ReadEntityList would on one, into `target`.
+// Leaves `pairs` where a reading on one thread is once its parts cannot tell
+// where the list goes on (at its end, at a group that ends it, or where a
+// part did not end at the start of the next), for that reading to go on
+// from. With `releaseText`, the pages of the text that no reading needs again
+// are given back as the parts are read (the text must then be anonymous
+// memory of the caller's own). A set `cancel` leaves parts unread; the
+// reading then goes on from the first of them.
+void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
+                           bool releaseText = false, const std::atomic<bool>* cancel = nullptr);
+
+// ReadEntityList on one thread into `target`; with `releaseText` (as above)
+// a megabyte of text at a time, giving back the pages read after each.
+[[nodiscard]] bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
+                                         bool releaseText);
+
+}  // namespace DXF

@@ -1,0 +1,246 @@
+// Loading on several threads gives what loading on one gives: the same
+// model and the same load report, line numbers included, for field files
+// and for texts made to break the parts apart.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dxf/code_page.h"
+#include "dxf/loader.h"
+#include "dxf/parallel_load.h"
+#include "dxf/text.h"
+#include "tests/drawing_dump.h"
+#include "tests/dxf_fixture.h"
+
+using namespace DXF;
+using namespace fixture;
+
+namespace {
+
+// Thread counts that cut a small text into parts at many different places.
+constexpr int kThreadCounts[] = {2, 3, 5, 8, 13};
+
+std::string DumpOfFile(const std::filesystem::path& path, int threads) {
+  DxfReader reader;
+  reader.Threads = threads;
+  DxfDrawing drawing;
+  const LoadResult result = LoadDrawing(reader, path.string(), drawing);
+  return result.Message + "\n" + DumpDrawing(drawing, reader.LayerTable);
+}
+
+std::string DumpOfText(const std::string& text, int threads) {
+  DxfReader reader;
+  reader.Threads = threads;
+  DxfDrawing drawing;
+  const LoadResult result = LoadDrawingFromBytes(reader, text, "test.dxf", drawing);
+  return result.Message + "\n" + DumpDrawing(drawing, reader.LayerTable);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> DxfFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    if (entry.is_regular_file() && entry.path().filename() != "README.md" &&
+        !entry.path().filename().string().starts_with("LICENSE"))
+      files.push_back(entry.path());
+  return files;
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string EntitiesSection(const std::string& entities) {
+  return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n";
+}
+
+std::string EntitiesText(const std::string& entities) { return EntitiesSection(entities) + "0\nEOF\n"; }
+
+}  // namespace
+
+TEST(ParallelLoad, EveryFileReadsAsOnOneThread) {
+  const std::filesystem::path source(PELLORIN_SOURCE_DIR);
+  std::vector<std::filesystem::path> files = DxfFilesIn(SamplesFolder());
+  for (const char* folder : {"tests/fuzz/seeds", "tests/fuzz/regressions"})
+    for (auto& file : DxfFilesIn(source / folder)) files.push_back(file);
+  const size_t ourFiles = files.size();
+  for (auto& file : DxfFilesIn(CorpusFolder())) files.push_back(file);
+  ASSERT_GT(ourFiles, 20u) << "the samples and the fuzz seeds are where they were";
+  for (const auto& file : files) {
+    const std::string oneThread = DumpOfFile(file, 1);
+    // Also from bytes the caller holds, whose text is not given back as it is
+    // read (and whose images are not looked up: there is no folder).
+    const std::string text = FileText(file);
+    const std::string bytesOnOneThread = DumpOfText(text, 1);
+    for (const int threads : kThreadCounts) {
+      ASSERT_EQ(DumpOfFile(file, threads), oneThread) << file << " on " << threads << " threads";
+      ASSERT_EQ(DumpOfText(text, threads), bytesOnOneThread) << file << " from bytes on " << threads << " threads";
+    }
+  }
+}
+
+// Megabytes of text, read a step at a time on one thread and in parts on
+// several, each giving back the pages it has read, with broken entities and
+// code-page texts all through it.
+TEST(ParallelLoad, ALargeFileReadsAsItsBytesDoWhileItsTextIsGivenBack) {
+  std::string entities;
+  for (int k = 0; k < 50000; ++k) {
+    entities += "  0\r\nLINE\r\n  8\r\nGeb\xE4ude_" + std::to_string(k % 97) + "\r\n 10\r\n" +
+                std::to_string(k * 1.234567890123456) + "\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4\r\n";
+    if (k % 997 == 0) entities += "  0\r\nCIRCLE\r\n 10\r\n1\r\nX1\r\n 40\r\n2\r\n";
+    if (k % 1999 == 0) entities += "  0\r\nHATCH\r\n  8\r\n0\r\n  0\r\nTEXT\r\n  1\r\n0\r\nLINE\r\n";
+  }
+  const std::string text = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + entities + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  ASSERT_GT(text.size(), size_t(3) << 20);
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "large.dxf";
+  std::ofstream(path, std::ios::binary) << text;
+  const std::string fromBytes = DumpOfText(text, 1);
+  for (const int threads : {1, 2, 8}) EXPECT_EQ(DumpOfFile(path, threads), fromBytes) << threads << " threads";
+}
+
+// Each text is long enough to be cut into parts many times over, and each
+// holds something a part boundary could break.
+TEST(ParallelLoad, TextsThatBreakPartsReadAsOnOneThread) {
+  const std::string line = "0\nLINE\n8\nWALLS\n10\n1.5\n20\n2\n11\n3\n21\n4\n";
+  const std::string polyline = "0\nPOLYLINE\n8\nP\n66\n1\n70\n1\n" + Repeated("0\nVERTEX\n8\nP\n10\n1\n20\n2\n", 5) +
+                               "0\nSEQEND\n";
+  struct Case {
+    const char* Name;
+    std::string Text;
+    const char* LineEnd = "\n";
+  };
+  std::string manyKinds;
+  for (int k = 0; k < 90; ++k) manyKinds += "0\nKIND" + std::to_string(k) + "\n8\n0\n" + line;
+  const Case cases[] = {
+      {"a bad code line inside an entity", EntitiesText(Repeated(line + "0\nCIRCLE\n10\n1\nX1\n5\n40\n2\n", 60))},
+      // A text value "0" followed by a broken code line "LINE" looks like a part start.
+      {"a value that looks like a part start", EntitiesText(Repeated(line + "0\nTEXT\n10\n1\n20\n2\n40\n1\n1\n0\nLINE\n"
+                                                                            "8\nX\n10\n5\n20\n6\n",
+                                                                     60))},
+      {"a file that ends inside an entity", "0\nSECTION\n2\nENTITIES\n" + Repeated(line, 80) + "0\nLINE\n8\nA\n10\n"},
+      {"a file that ends after a code line", "0\nSECTION\n2\nENTITIES\n" + Repeated(line, 80) + "0\nLINE\n8\n"},
+      {"a section without ENDSEC", "0\nSECTION\n2\nENTITIES\n" + Repeated(line, 80) + "0\nEOF\n"},
+      {"stray keywords in the section",
+       EntitiesText(Repeated(line + "0\nENDBLK\n8\n0\n" + line + "0\nTABLE\n2\nX\n0\nENDTAB\n", 40))},
+      {"more skipped kinds than are kept apart", EntitiesText(manyKinds)},
+      {"more problems than are listed", EntitiesText(Repeated(line + "0\nCIRCLE\n62\nred\n10\n1\n40\n1\n", 1200))},
+      {"polylines with their vertices", EntitiesText(Repeated(polyline + line, 40))},
+      {"insertions of blocks that are not defined",
+       EntitiesText(Repeated("0\nINSERT\n2\nNOWHERE\n10\n1\n20\n1\n0\nINSERT\n2\nELSEWHERE\n" + line, 50))},
+      {"CRLF line ends", EntitiesText(Repeated(line + polyline, 40)), "\r\n"},
+      {"lone CR line ends", EntitiesText(Repeated(line + polyline, 40)), "\r"},
+      {"two ENTITIES sections", EntitiesSection(Repeated(line, 50)) + EntitiesText(Repeated(polyline, 30))},
+      {"Windows-1252 names and texts",
+       EntitiesText(Repeated("0\nTEXT\n8\nGeb\xE4ude\n10\n1\n20\n2\n40\n1\n1\n\xD8 12 \xB1 0,1 \x80\n" + line, 60))},
+  };
+  for (const Case& test : cases) {
+    const std::string text = ReplaceAll(test.Text, "\n", test.LineEnd);
+    const std::string oneThread = DumpOfText(text, 1);
+    for (const int threads : kThreadCounts)
+      ASSERT_EQ(DumpOfText(text, threads), oneThread) << test.Name << " on " << threads << " threads";
+  }
+}
+
+TEST(ParallelLoad, PartsStartAtEntitiesThatStandAlone) {
+  const std::string text =
+      EntitiesText(Repeated("0\nPOLYLINE\n8\nP\n66\n1\n" + Repeated("0\nVERTEX\n10\n1\n20\n2\n", 7) +
+                                "0\nSEQEND\n0\nINSERT\n2\nB\n66\n1\n" + Repeated("0\nATTRIB\n1\nv\n2\nT\n", 4) +
+                                "0\nSEQEND\n0\nMESH\n8\n0\n",
+                            30)) +
+      Repeated("0\nLINE\n10\n1\n", 50);  // past the section's end: no part starts there
+  const size_t sectionEnd = text.find("ENDSEC");
+  const size_t from = text.find("0\nPOLYLINE");
+  const std::vector<size_t> starts = FindPartStarts(text, from, 200);
+  ASSERT_GT(starts.size(), 20u);
+  EXPECT_EQ(starts.front(), from);
+  for (size_t k = 1; k < starts.size(); ++k) {
+    EXPECT_GT(starts[k], starts[k - 1]);
+    EXPECT_LT(starts[k], sectionEnd);
+    EXPECT_EQ(text[starts[k] - 1], '\n');
+    const std::string keyword = text.substr(starts[k] + 2, text.find('\n', starts[k] + 2) - starts[k] - 2);
+    EXPECT_TRUE(text.substr(starts[k], 2) == "0\n" && (keyword == "POLYLINE" || keyword == "INSERT"))
+        << "the part at " << starts[k] << " starts at " << keyword;
+  }
+}
+
+TEST(ParallelLoad, ACancelAfterTheFileIsReadEndsALoadOnThreads) {
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "cancelled.dxf";
+  std::ofstream(path, std::ios::binary) << EntitiesText(Repeated("0\nLINE\n8\nA\n10\n1\n20\n2\n11\n3\n21\n4\n", 3000));
+  std::atomic<bool> cancel{false};
+  DxfReader reader;
+  reader.Threads = 4;
+  reader.Cancel = &cancel;
+  // Set once the last bytes are in: reading the file is done, its parts are not.
+  reader.OnProgress = [&](int64_t done, int64_t total) { cancel = done == total; };
+  DxfDrawing drawing;
+  const LoadResult result = LoadDrawing(reader, path.string(), drawing);
+  EXPECT_EQ(result.Status, LoadStatus::Cancelled);
+  ASSERT_EQ(drawing.Entities.size(), 1u);
+  EXPECT_TRUE(drawing.Entities[0].Kind.empty());
+}
+
+TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {
+  const size_t large = size_t(100) << 20;
+  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  ::unsetenv("PELLORIN_THREADS");
+  EXPECT_EQ(LoadThreadCount(0, 1000), 1) << "a small file";
+  EXPECT_EQ(LoadThreadCount(0, large), cores);
+  EXPECT_EQ(LoadThreadCount(3, 1000), 3) << "asked for";
+  ::setenv("PELLORIN_THREADS", "5", 1);
+  EXPECT_EQ(LoadThreadCount(0, 1000), 5);
+  EXPECT_EQ(LoadThreadCount(2, large), 2) << "the request over the environment";
+  ::setenv("PELLORIN_THREADS", "many", 1);
+  EXPECT_EQ(LoadThreadCount(0, large), cores) << "a setting that is no number is not heard";
+  ::unsetenv("PELLORIN_THREADS");
+}
+
+// Every byte at every place in an eight-byte word, and so at the ends of the
+// shares that threads convert: as glibc's iconv reads CP1252, the five bytes
+// it leaves unassigned as the code points of the same number.
+TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesInPlaceAndAlone) {
+  std::string text, utf8;
+  for (int byte = 0x01; byte < 0x100; ++byte) {
+    const std::string alone(1, static_cast<char>(byte));
+    const std::optional<std::string> byIconv = ConvertToUtf8(alone, "CP1252");
+    ASSERT_TRUE(byIconv);
+    const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+    const std::string expected = unassigned ? std::string{static_cast<char>(0xC2), static_cast<char>(byte)} : *byIconv;
+    for (size_t at = 0; at < 19; ++at) {
+      const std::string piece = std::string(at, 'a') + alone + std::string(at % 5, 'z') + alone;
+      const std::string pieceUtf8 = std::string(at, 'a') + expected + std::string(at % 5, 'z') + expected;
+      ASSERT_EQ(Windows1252ToUtf8(piece), pieceUtf8) << "byte " << byte << " after " << at;
+      text += piece, utf8 += pieceUtf8;
+    }
+  }
+  std::string inPlace = text + std::string(utf8.size() - text.size(), '\0');
+  Windows1252ToUtf8InPlace(inPlace.data(), text.size(), utf8.size());
+  EXPECT_EQ(inPlace, utf8) << "where the bytes stand";
+  for (int threads = 1; threads <= 9; ++threads) {
+    std::string out;
+    ASSERT_TRUE(DecodeWindows1252OnThreads(text, threads, [&](size_t size) {
+      out.resize(size);
+      return out.data();
+    }));
+    EXPECT_EQ(out, utf8) << "on " << threads << " threads";
+  }
+}
