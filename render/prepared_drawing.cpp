@@ -1,5 +1,6 @@
 #include "render/prepared_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,17 @@ namespace DXF {
 namespace {
 
 enum BlockState : char { kNotSeen, kInProgress, kDone };
+
+// About this many entities to a cell of the grid.
+constexpr double kEntitiesPerCell = 4;
+// The most cells a side of the grid has.
+constexpr int kMostCellsASide = 2048;
+// An entity whose box spans more cells than this is looked at by every redraw.
+constexpr int64_t kMostCellsOfAnEntity = 64;
+
+bool FiniteBox(const Box& box) {
+  return std::isfinite(box.MinX) && std::isfinite(box.MinY) && std::isfinite(box.MaxX) && std::isfinite(box.MaxY);
+}
 
 // A layer's linetype name (position 0), empty when it gives none.
 std::string_view LinetypeNameOf(const DxfLayer& layer) {
@@ -73,6 +85,117 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
     if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
     if (ownStates_[size_t(facts.Layer)] == LayerShown::Shown) extents_.Extend(facts.Bounds);
   }
+  grid_ = EntityGrid(entityFacts_, model.Entities);
+  entityCount_ = model.Entities.size();
+  for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
+}
+
+namespace {
+
+// The box that holds all but the outermost of `boxes` on each side, so that
+// a few entities far off do not leave the rest in one cell: those are put in
+// the cells at the edge.
+Box CoreExtent(const std::vector<EntityFacts>& facts) {
+  std::vector<double> sides[4];
+  for (const EntityFacts& entity : facts) {
+    const Box& box = entity.Bounds;
+    if (box.Empty() || !FiniteBox(box)) continue;
+    sides[0].push_back(box.MinX), sides[1].push_back(box.MinY);
+    sides[2].push_back(-box.MaxX), sides[3].push_back(-box.MaxY);
+  }
+  Box extent;
+  if (sides[0].empty()) return extent;
+  const size_t outermost = sides[0].size() / 200;
+  for (std::vector<double>& side : sides)
+    std::nth_element(side.begin(), side.begin() + std::ptrdiff_t(outermost), side.end());
+  extent.Extend(sides[0][outermost], sides[1][outermost]);
+  extent.Extend(-sides[2][outermost], -sides[3][outermost]);
+  return extent;
+}
+
+}  // namespace
+
+EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<DxfEntity>& entities)
+    : entityCount_(entities.size()), extent_(CoreExtent(facts)) {
+  const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
+  if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
+  // Square cells where the drawing has both a width and a height.
+  const double cells = std::fmax(1, double(entities.size()) / kEntitiesPerCell);
+  const double aspect = width > 0 && height > 0 ? width / height : 1;
+  columns_ = std::clamp(int(std::sqrt(cells * aspect)), 1, kMostCellsASide);
+  rows_ = std::clamp(int(cells / columns_), 1, kMostCellsASide);
+  cellWidth_ = width > 0 ? width / columns_ : 1;
+  cellHeight_ = height > 0 ? height / rows_ : 1;
+  // Each entity's span of cells, or none for one looked at everywhere.
+  struct Span {
+    int FirstColumn = 0, LastColumn = -1, FirstRow = 0, LastRow = -1;
+  };
+  std::vector<Span> spans(facts.size());
+  std::vector<uint32_t> counts(size_t(columns_) * size_t(rows_) + 1, 0);
+  for (size_t i = 0; i < facts.size(); ++i) {
+    const Box& box = facts[i].Bounds;
+    const bool unbounded = RenderingOf(entities[i].KindId).Extent == Reach::Unbounded;
+    if (box.Empty() && !unbounded) continue;  // drawn nowhere
+    Span& span = spans[i];
+    if (unbounded || !FiniteBox(box) ||
+        !CellSpan(box.MinX, box.MaxX, extent_.MinX, cellWidth_, columns_, span.FirstColumn, span.LastColumn) ||
+        !CellSpan(box.MinY, box.MaxY, extent_.MinY, cellHeight_, rows_, span.FirstRow, span.LastRow) ||
+        int64_t(span.LastColumn - span.FirstColumn + 1) * (span.LastRow - span.FirstRow + 1) > kMostCellsOfAnEntity) {
+      span = Span();
+      everywhere_.push_back(uint32_t(i));
+      continue;
+    }
+    for (int row = span.FirstRow; row <= span.LastRow; ++row)
+      for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
+        ++counts[size_t(row) * size_t(columns_) + size_t(column) + 1];
+  }
+  for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+  cellStarts_ = counts;
+  cellEntities_.resize(cellStarts_.back());
+  for (size_t i = 0; i < facts.size(); ++i) {
+    const Span& span = spans[i];
+    for (int row = span.FirstRow; row <= span.LastRow; ++row)
+      for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
+        cellEntities_[counts[size_t(row) * size_t(columns_) + size_t(column)]++] = uint32_t(i);
+  }
+}
+
+// Clamped to the grid, so that what lies beyond an edge is in the cells of that edge.
+bool EntityGrid::CellSpan(double from, double to, double origin, double cellSize, int cells, int& first,
+                          int& last) const {
+  const double low = std::floor((from - origin) / cellSize), high = std::floor((to - origin) / cellSize);
+  if (!(low <= high)) return false;
+  first = int(std::clamp(low, 0.0, double(cells - 1)));
+  last = int(std::clamp(high, 0.0, double(cells - 1)));
+  return true;
+}
+
+bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) const {
+  candidates.clear();
+  if (columns_ == 0) return false;
+  int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+  const bool meetsCells = !view.Empty() && FiniteBox(view) &&
+                          CellSpan(view.MinX, view.MaxX, extent_.MinX, cellWidth_, columns_, firstColumn, lastColumn) &&
+                          CellSpan(view.MinY, view.MaxY, extent_.MinY, cellHeight_, rows_, firstRow, lastRow);
+  size_t listed = everywhere_.size();
+  if (meetsCells)
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const size_t rowStart = size_t(row) * size_t(columns_);
+      listed += cellStarts_[rowStart + size_t(lastColumn) + 1] - cellStarts_[rowStart + size_t(firstColumn)];
+    }
+  // Sorting the listed costs several times a look at each entity.
+  if (listed * 4 > entityCount_) return false;
+  candidates.reserve(listed);
+  candidates.insert(candidates.end(), everywhere_.begin(), everywhere_.end());
+  if (meetsCells)
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const size_t rowStart = size_t(row) * size_t(columns_);
+      candidates.insert(candidates.end(), cellEntities_.begin() + cellStarts_[rowStart + size_t(firstColumn)],
+                        cellEntities_.begin() + cellStarts_[rowStart + size_t(lastColumn) + 1]);
+    }
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  return true;
 }
 
 void PreparedDrawing::IndexLayers() {

@@ -46,6 +46,33 @@ struct EntityFacts {
   bool ColorOfInsertion = false;
 };
 
+// The top-level entities by where their boxes lie: a grid of cells over
+// the drawing, each listing the entities whose boxes meet it, so that a
+// redraw of a small part of a large drawing looks at the entities there
+// alone. Entities drawn wherever their boxes lie (those of unbounded reach,
+// boxes that are not finite) are looked at by every redraw.
+class EntityGrid {
+ public:
+  EntityGrid() = default;
+  explicit EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<DxfEntity>& entities);
+  // The entities whose boxes may meet `view`, in the order of the drawing,
+  // into `candidates`; false, leaving it empty, where looking at every
+  // entity costs less.
+  [[nodiscard]] bool Candidates(const Box& view, std::vector<uint32_t>& candidates) const;
+
+ private:
+  // The cells from `first` to `last` along one axis that span [from, to].
+  bool CellSpan(double from, double to, double origin, double cellSize, int cells, int& first, int& last) const;
+
+  size_t entityCount_ = 0;
+  Box extent_;
+  int columns_ = 0, rows_ = 0;
+  double cellWidth_ = 0, cellHeight_ = 0;
+  std::vector<uint32_t> cellStarts_;  // cell c holds cellEntities_[cellStarts_[c] .. cellStarts_[c + 1])
+  std::vector<uint32_t> cellEntities_;
+  std::vector<uint32_t> everywhere_;
+};
+
 // How the entities of one layer are shown.
 enum class LayerShown : uint8_t {
   Hidden,        // nowhere
@@ -112,6 +139,10 @@ class PreparedDrawing {
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
   // The box of block k in its own coordinates.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
+  // The top-level entities by place.
+  const EntityGrid& Grid() const { return grid_; }
+  // The entities of the drawing and of its blocks.
+  size_t EntityCount() const { return entityCount_; }
   // The box of the whole drawing, empty when nothing gives a point.
   const Box& Extents() const { return extents_; }
 
@@ -144,6 +175,8 @@ class PreparedDrawing {
   std::vector<Box> blockBoxes_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
+  EntityGrid grid_;
+  size_t entityCount_ = 0;
   Box extents_;
 };
 

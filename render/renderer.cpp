@@ -1,7 +1,9 @@
 #include "render/renderer.h"
 
 #include <cmath>
+#include <vector>
 
+#include "render/banded_drawing.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
 
@@ -19,9 +21,9 @@ double UnitsPerPixelOf(const DrawingSurface& surface) {
 // pixel when it is smaller than one.
 enum class Visibility { Hidden, Speck, Whole };
 
-Visibility VisibilityOf(const DxfEntity& entity, const Box& box, const Box& visible, double unitsPerPixel) {
+Visibility VisibilityOf(const DxfEntity& entity, const Box& box, const Box& cull, double unitsPerPixel) {
   if (RenderingOf(entity.KindId).Extent == Reach::Unbounded) return Visibility::Whole;
-  if (!box.Intersects(visible)) return Visibility::Hidden;
+  if (!box.Intersects(cull)) return Visibility::Hidden;
   if (box.MaxX - box.MinX < unitsPerPixel && box.MaxY - box.MinY < unitsPerPixel) return Visibility::Speck;
   return Visibility::Whole;
 }
@@ -35,6 +37,9 @@ void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
 // How many pixels of an entity's size on screen cost as much as an entity.
 constexpr double kPixelsPerEntity = 16;
 
+// How many entities of blocks one redraw may draw.
+constexpr int64_t kBlockEntityBudget = 2'000'000;
+
 // What one redraw works out once: the view, the layers shown, the colours,
 // and how many entities of blocks it may still draw. Blocks that insert one
 // another several times over can ask for more copies than any screen shows
@@ -42,12 +47,14 @@ constexpr double kPixelsPerEntity = 16;
 // rather than hang.
 struct DrawPass {
   DrawPass(const DrawingSurface& surface, const ShownLayers& shown, const ColorChoice& colors)
-      : Visible(VisibleBox(surface)), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown), Colors(colors) {}
-  Box Visible;
+      : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown),
+        Colors(colors) {}
+  Box Visible;  // what draw functions are told the view is
+  Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   double UnitsPerPixel;
   const ShownLayers& Shown;
   ColorChoice Colors;
-  int64_t BlockEntitiesLeft = 2'000'000;
+  int64_t BlockEntitiesLeft = kBlockEntityBudget;
 
   // Whether the entities of `layer` are drawn, at the top level (depth 0) or in a block.
   bool Shows(int layer, int depth) const {
@@ -107,7 +114,7 @@ class NestedBlocks final : public BlockPainter {
     if (k < 0) return true;
     const Mapping placed = mapping.After(FromBlockBase(drawing_.Model().Blocks[size_t(k)]));
     // A copy out of view costs no more than this call: a grid of many cells may hold few that show.
-    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(pass_.Visible))
+    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(pass_.Cull))
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
     return pass_.BlockEntitiesLeft > 0;
   }
@@ -158,7 +165,7 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
                        size_t index, const EntityFacts& facts, const Mapping& mapping, const Box& box, int depth,
                        int layer, const Inheritance& outer, DrawPass& pass) {
   if (!pass.Shows(layer, depth)) return 0;
-  const Visibility visibility = VisibilityOf(entities[index], box, pass.Visible, pass.UnitsPerPixel);
+  const Visibility visibility = VisibilityOf(entities[index], box, pass.Cull, pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return 0;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
   if (visibility == Visibility::Speck) {
@@ -260,17 +267,69 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const 
   DrawDrawing(surface, drawing, shown, drawing.Colors());
 }
 
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors) {
-  Redraw redraw(surface);
+namespace {
+
+// Draws the top-level entities whose boxes meet pass.Cull, in the order of
+// the drawing, and what they insert. Gives how much of the block budget it spent.
+int64_t DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
-  DrawPass pass(surface, shown, colors);
-  for (size_t i = 0; i < entities.size(); ++i) {
+  const auto draw = [&](size_t i) {
     const EntityFacts& facts = drawing.Facts(i);
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
                    TopLevel(pass, facts.Layer), pass);
+  };
+  std::vector<uint32_t> candidates;
+  if (drawing.Grid().Candidates(pass.Cull, candidates)) {
+    for (const uint32_t i : candidates) draw(i);
+  } else {
+    for (size_t i = 0; i < entities.size(); ++i) draw(i);
   }
+  return kBlockEntityBudget - pass.BlockEntitiesLeft;
+}
+
+// The view `visible` cut down to the height of `band`.
+Box WithHeightOf(const Box& visible, const Box& band) {
+  Box cut = visible;
+  cut.MinY = std::fmax(visible.MinY, band.MinY);
+  cut.MaxY = std::fmin(visible.MaxY, band.MaxY);
+  return cut;
+}
+
+// DrawModelSpace run on every band of `banded`, on `threads` threads. False
+// when the bands together spent the whole block budget: one redraw of the
+// whole view might then have stopped short where the bands did not, and the
+// pictures would differ.
+bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
+                           const DrawPass& pass, int threads) {
+  // More bands than threads, so that a thread done with a sparse band takes another.
+  constexpr int kBandsPerThread = 3;
+  const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
+  const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
+  std::vector<int64_t> spent(bands.size(), 0);
+  RunBands(bands, threads, [&](DrawingSurface& band, size_t index) {
+    DrawPass bandPass = pass;
+    bandPass.Cull = WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1]));
+    spent[index] = DrawModelSpace(band, drawing, bandPass);
+  });
+  banded.CloseBands();
+  int64_t total = 0;
+  for (const int64_t band : spent) total += band;
+  return total < kBlockEntityBudget;
+}
+
+}  // namespace
+
+void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                 const ColorChoice& colors) {
+  Redraw redraw(surface);
+  DrawPass pass(surface, shown, colors);
+  // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
+  auto* banded = dynamic_cast<BandedSurface*>(&surface);
+  const int threads = banded ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
+  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return;
+  if (threads > 1) surface.ClearPicture();
+  DrawModelSpace(surface, drawing, pass);
 }
 
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {
