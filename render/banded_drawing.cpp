@@ -16,9 +16,11 @@ namespace {
 constexpr int kMostDrawThreads = 8;
 
 // Rows beyond its own that a band looks at the boxes of entities in: what
-// is drawn reaches past an entity's box by half the widest pen, and a text
-// too small to read is drawn as a line of a pixel a character.
-constexpr int kBandMargin = SurfaceBase::kWidestPen + 2;
+// is drawn reaches past an entity's box by half the widest pen (and a pixel
+// of smoothing), a text's letters below its baseline, and a text too small
+// to read is drawn as a line of a pixel a character. Every row more costs
+// each band the entities of that row.
+constexpr int kBandMargin = SurfaceBase::kWidestPen / 2 + 2;
 
 // A whole number from 1 up in the environment variable `name`; 0 without one.
 int ThreadsFromEnvironment(const char* name) {
@@ -51,7 +53,7 @@ std::vector<int> BandEdges(int rows, int bands) {
 Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom) {
   const double left = surface.ScaleLeft(), right = left + surface.ScaleWidth();
   const double rowHeight = double(surface.ScaleHeight()) / std::max(rows, 1);
-  const double first = surface.ScaleTop() + (top - kBandMargin) * rowHeight;
+    const double first = surface.ScaleTop() + (top - kBandMargin) * rowHeight;
   const double last = surface.ScaleTop() + (bottom + kBandMargin) * rowHeight;
   Box box;
   box.Extend(std::fmin(left, right), -std::fmax(first, last));

@@ -1,6 +1,8 @@
 #include "render/prepared_drawing.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -177,24 +179,27 @@ bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) 
   const bool meetsCells = !view.Empty() && FiniteBox(view) &&
                           CellSpan(view.MinX, view.MaxX, extent_.MinX, cellWidth_, columns_, firstColumn, lastColumn) &&
                           CellSpan(view.MinY, view.MaxY, extent_.MinY, cellHeight_, rows_, firstRow, lastRow);
+  const auto cellsOfRow = [&](int row) {
+    const size_t rowStart = size_t(row) * size_t(columns_);
+    return std::span(cellEntities_.data() + cellStarts_[rowStart + size_t(firstColumn)],
+                     cellEntities_.data() + cellStarts_[rowStart + size_t(lastColumn) + 1]);
+  };
   size_t listed = everywhere_.size();
   if (meetsCells)
-    for (int row = firstRow; row <= lastRow; ++row) {
-      const size_t rowStart = size_t(row) * size_t(columns_);
-      listed += cellStarts_[rowStart + size_t(lastColumn) + 1] - cellStarts_[rowStart + size_t(firstColumn)];
-    }
-  // Sorting the listed costs several times a look at each entity.
-  if (listed * 4 > entityCount_) return false;
-  candidates.reserve(listed);
-  candidates.insert(candidates.end(), everywhere_.begin(), everywhere_.end());
+    for (int row = firstRow; row <= lastRow; ++row) listed += cellsOfRow(row).size();
+  // Past this share of the drawing a look at every entity costs less.
+  if (listed * 3 > entityCount_) return false;
+  // One bit an entity puts them in order and each once.
+  std::vector<uint64_t> marked((entityCount_ + 63) / 64, 0);
+  const auto mark = [&marked](uint32_t i) { marked[i / 64] |= uint64_t(1) << (i % 64); };
+  for (const uint32_t i : everywhere_) mark(i);
   if (meetsCells)
-    for (int row = firstRow; row <= lastRow; ++row) {
-      const size_t rowStart = size_t(row) * size_t(columns_);
-      candidates.insert(candidates.end(), cellEntities_.begin() + cellStarts_[rowStart + size_t(firstColumn)],
-                        cellEntities_.begin() + cellStarts_[rowStart + size_t(lastColumn) + 1]);
-    }
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (int row = firstRow; row <= lastRow; ++row)
+      for (const uint32_t i : cellsOfRow(row)) mark(i);
+  candidates.reserve(listed);
+  for (size_t word = 0; word < marked.size(); ++word)
+    for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1)
+      candidates.push_back(uint32_t(word * 64 + size_t(std::countr_zero(bits))));
   return true;
 }
 

@@ -184,16 +184,24 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   Painter().drawPath(path);
 }
 
-// Screen y grows downwards, so counter-clockwise on screen is -sin.
+// Screen y grows downwards, so counter-clockwise on screen is -sin. Each
+// point is the one before turned by the step, which costs a few products
+// where a sine and a cosine would cost far more; the last point is worked
+// out from `end` itself, so that the rounding of many turns does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
   const double step = (end - start) / segments;
-  double previousX = cx + radius * std::cos(start), previousY = cy - radius * std::sin(start);
-  for (int k = 1; k <= segments; ++k) {
-    const double angle = start + k * step;
-    const double x = cx + radius * std::cos(angle), y = cy - radius * std::sin(angle);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double cosA = std::cos(start), sinA = std::sin(start);
+  double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
+  for (int k = 1; k < segments; ++k) {
+    const double nextCos = cosA * stepCos - sinA * stepSin;
+    sinA = sinA * stepCos + cosA * stepSin;
+    cosA = nextCos;
+    const double x = cx + radius * cosA, y = cy - radius * sinA;
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
+  StrokeLine(previousX, previousY, cx + radius * std::cos(end), cy - radius * std::sin(end));
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
@@ -280,8 +288,10 @@ void RasterSurface::DrawTextRun(std::string_view text, const TextFace& face, con
 
 void RasterSurface::Cls() {
   FinishPainting();
+  // The picture is shared, and copied only once something is drawn: a
+  // redraw's ClearPicture next fills the image without a copy.
   if (picture_.isNull()) image_.fill(BackColor());
-  else image_ = picture_.copy();
+  else image_ = picture_;
 }
 
 void RasterSurface::ClearPicture() {

@@ -48,12 +48,13 @@ constexpr int64_t kBlockEntityBudget = 2'000'000;
 struct DrawPass {
   DrawPass(const DrawingSurface& surface, const ShownLayers& shown, const ColorChoice& colors)
       : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown),
-        Colors(colors) {}
+        Colors(colors), Foreground(ForegroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is
   Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   double UnitsPerPixel;
   const ShownLayers& Shown;
   ColorChoice Colors;
+  Rgb Foreground;  // colour number 7's
   int64_t BlockEntitiesLeft = kBlockEntityBudget;
 
   // Whether the entities of `layer` are drawn, at the top level (depth 0) or in a block.
@@ -75,14 +76,14 @@ struct Inheritance {
 
 // What an entity outside any block passes for BYBLOCK: the foreground, solid.
 Inheritance TopLevel(const DrawPass& pass, int layer) {
-  return {ForegroundColor(pass.Colors.Back), DrawStyle::Solid, layer};
+  return {pass.Foreground, DrawStyle::Solid, layer};
 }
 
 // The colour and dash style an entity on `layer` is drawn with, `outer`
 // being what its insertion passes down.
 Inheritance LookOf(const PreparedDrawing& drawing, const DxfEntity& entity, const EntityFacts& facts, int layer,
                    const DrawPass& pass, const Inheritance& outer) {
-  const Rgb foreground = ForegroundColor(pass.Colors.Back);
+  const Rgb foreground = pass.Foreground;
   if (pass.Colors.Scheme == ColorScheme::Design) {
     const Rgb color = facts.ColorOfInsertion ? drawing.LayerRgb(layer) : facts.ColorNumber7 ? foreground : facts.Color;
     return {color, entity.LineStyle, layer};
@@ -303,7 +304,7 @@ Box WithHeightOf(const Box& visible, const Box& band) {
 bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
                            const DrawPass& pass, int threads) {
   // More bands than threads, so that a thread done with a sparse band takes another.
-  constexpr int kBandsPerThread = 3;
+  constexpr int kBandsPerThread = 2;
   const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
   const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
   std::vector<int64_t> spent(bands.size(), 0);
