@@ -69,6 +69,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   paperBlocks_.reserve(model.Blocks.size());
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
   blockBoxes_.resize(model.Blocks.size());
+  unboundedBlocks_.resize(model.Blocks.size(), 0);
   blockFacts_.resize(model.Blocks.size());
   ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
@@ -87,7 +88,10 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
     if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
     if (ownStates_[size_t(facts.Layer)] == LayerShown::Shown) extents_.Extend(facts.Bounds);
   }
-  grid_ = EntityGrid(entityFacts_, model.Entities);
+  std::vector<char> unbounded(model.Entities.size());
+  for (size_t i = 0; i < model.Entities.size(); ++i)
+    unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
+  grid_ = EntityGrid(entityFacts_, unbounded);
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
 }
@@ -117,12 +121,12 @@ Box CoreExtent(const std::vector<EntityFacts>& facts) {
 
 }  // namespace
 
-EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<DxfEntity>& entities)
-    : entityCount_(entities.size()), extent_(CoreExtent(facts)) {
+EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded)
+    : entityCount_(facts.size()), extent_(CoreExtent(facts)) {
   const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
   if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
   // Square cells where the drawing has both a width and a height.
-  const double cells = std::fmax(1, double(entities.size()) / kEntitiesPerCell);
+  const double cells = std::fmax(1, double(facts.size()) / kEntitiesPerCell);
   const double aspect = width > 0 && height > 0 ? width / height : 1;
   columns_ = std::clamp(int(std::sqrt(cells * aspect)), 1, kMostCellsASide);
   rows_ = std::clamp(int(cells / columns_), 1, kMostCellsASide);
@@ -136,10 +140,9 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
   std::vector<uint32_t> counts(size_t(columns_) * size_t(rows_) + 1, 0);
   for (size_t i = 0; i < facts.size(); ++i) {
     const Box& box = facts[i].Bounds;
-    const bool unbounded = RenderingOf(entities[i].KindId).Extent == Reach::Unbounded;
-    if (box.Empty() && !unbounded) continue;  // drawn nowhere
+    if (box.Empty() && !unbounded[i]) continue;  // drawn nowhere
     Span& span = spans[i];
-    if (unbounded || !FiniteBox(box) ||
+    if (unbounded[i] || !FiniteBox(box) ||
         !CellSpan(box.MinX, box.MaxX, extent_.MinX, cellWidth_, columns_, span.FirstColumn, span.LastColumn) ||
         !CellSpan(box.MinY, box.MaxY, extent_.MinY, cellHeight_, rows_, span.FirstRow, span.LastRow) ||
         int64_t(span.LastColumn - span.FirstColumn + 1) * (span.LastRow - span.FirstRow + 1) > kMostCellsOfAnEntity) {
@@ -233,6 +236,11 @@ void PreparedDrawing::IndexLayers() {
   }
 }
 
+bool PreparedDrawing::ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const {
+  return RenderingOf(entity.KindId).Extent == Reach::Unbounded ||
+         (facts.Block >= 0 && unboundedBlocks_[size_t(facts.Block)]);
+}
+
 int PreparedDrawing::LayerIndex(std::string_view name) const {
   const auto found = layerIndices_.find(name);
   return found == layerIndices_.end() ? -1 : found->second;
@@ -309,6 +317,10 @@ void PreparedDrawing::ComputeBlockFacts(size_t k) {
   for (size_t j = 0; j < entities.size(); ++j) {
     facts.push_back(ListEntityFacts(entities, j, true));
     box.Extend(facts.back().Bounds);
+    const int inserted = facts.back().Block;
+    if (RenderingOf(entities[j].KindId).Extent == Reach::Unbounded ||
+        (inserted >= 0 && unboundedBlocks_[size_t(inserted)]))
+      unboundedBlocks_[k] = 1;
   }
   blockBoxes_[k] = box;
   blockFacts_[k] = std::move(facts);

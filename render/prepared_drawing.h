@@ -54,7 +54,8 @@ struct EntityFacts {
 class EntityGrid {
  public:
   EntityGrid() = default;
-  explicit EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<DxfEntity>& entities);
+  // `unbounded[i]` is true for an entity drawn whatever its box.
+  EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded);
   // The entities whose boxes may meet `view`, in the order of the drawing,
   // into `candidates`; false, leaving it empty, where looking at every
   // entity costs less.
@@ -139,6 +140,12 @@ class PreparedDrawing {
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
   // The box of block k in its own coordinates.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
+  // Whether block k, or a block it inserts, holds an entity drawn whatever
+  // its box (a construction line), which its box does not hold.
+  bool ReachesEverywhere(size_t k) const { return unboundedBlocks_[k]; }
+  // Whether an entity is drawn beyond its box: one of a kind of unbounded
+  // reach, or one drawing a block that reaches everywhere.
+  bool ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const;
   // The top-level entities by place.
   const EntityGrid& Grid() const { return grid_; }
   // The entities of the drawing and of its blocks.
@@ -173,6 +180,7 @@ class PreparedDrawing {
   int layerZero_ = 0;
   std::vector<char> paperBlocks_;
   std::vector<Box> blockBoxes_;
+  std::vector<char> unboundedBlocks_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
   EntityGrid grid_;

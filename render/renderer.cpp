@@ -1,5 +1,7 @@
 #include "render/renderer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +58,20 @@ struct DrawPass {
   ColorChoice Colors;
   Rgb Foreground;  // colour number 7's
   int64_t BlockEntitiesLeft = kBlockEntityBudget;
+  // The budget bands share, which each takes a piece of at a time; none on one thread.
+  std::atomic<int64_t>* SharedBudget = nullptr;
+  static constexpr int64_t kBudgetPiece = 4096;
+
+  // Whether more entities of blocks may be drawn.
+  bool HasBudget() {
+    while (BlockEntitiesLeft <= 0) {
+      if (!SharedBudget) return false;
+      const int64_t left = SharedBudget->fetch_sub(kBudgetPiece);
+      if (left <= 0) return false;
+      BlockEntitiesLeft += std::min(left, kBudgetPiece);
+    }
+    return true;
+  }
 
   // Whether the entities of `layer` are drawn, at the top level (depth 0) or in a block.
   bool Shows(int layer, int depth) const {
@@ -110,14 +126,17 @@ class NestedBlocks final : public BlockPainter {
                DrawPass& pass)
       : surface_(surface), drawing_(drawing), depth_(depth), inherited_(inherited), pass_(pass) {}
   bool PaintBlock(int k, const Mapping& mapping) override {
-    if (pass_.BlockEntitiesLeft <= 0) return false;
+    if (!pass_.HasBudget()) return false;
     --pass_.BlockEntitiesLeft;
     if (k < 0) return true;
     const Mapping placed = mapping.After(FromBlockBase(drawing_.Model().Blocks[size_t(k)]));
-    // A copy out of view costs no more than this call: a grid of many cells may hold few that show.
-    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(pass_.Cull))
+    // A copy out of view costs no more than this call: a grid of many cells
+    // may hold few that show. One that holds a construction line reaches
+    // every band its copy in view does.
+    const Box& reached = drawing_.ReachesEverywhere(size_t(k)) ? pass_.Visible : pass_.Cull;
+    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(reached))
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
-    return pass_.BlockEntitiesLeft > 0;
+    return pass_.HasBudget();
   }
   Box PlacedBlockBox(int k) const override { return BlockBoxFromBase(drawing_, k); }
 
@@ -166,7 +185,10 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
                        size_t index, const EntityFacts& facts, const Mapping& mapping, const Box& box, int depth,
                        int layer, const Inheritance& outer, DrawPass& pass) {
   if (!pass.Shows(layer, depth)) return 0;
-  const Visibility visibility = VisibilityOf(entities[index], box, pass.Cull, pass.UnitsPerPixel);
+  // What is drawn beyond its box reaches every band its box in view does.
+  const bool beyondBox = facts.Block >= 0 && drawing.ReachesEverywhere(size_t(facts.Block));
+  const Visibility visibility =
+      VisibilityOf(entities[index], box, beyondBox ? pass.Visible : pass.Cull, pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return 0;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
   if (visibility == Visibility::Speck) {
@@ -182,7 +204,7 @@ void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k,
   if (k < 0 || depth > kDeepestNesting) return;
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
   const int layerZero = drawing.LayerZero();
-  for (size_t j = 0; j < entities.size() && pass.BlockEntitiesLeft > 0; ++j, --pass.BlockEntitiesLeft) {
+  for (size_t j = 0; j < entities.size() && pass.HasBudget(); ++j, --pass.BlockEntitiesLeft) {
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const int layer = facts.Layer == layerZero ? outer.Layer : facts.Layer;
     pass.BlockEntitiesLeft -=
@@ -271,8 +293,8 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const 
 namespace {
 
 // Draws the top-level entities whose boxes meet pass.Cull, in the order of
-// the drawing, and what they insert. Gives how much of the block budget it spent.
-int64_t DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
+// the drawing, and what they insert.
+void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
   const auto draw = [&](size_t i) {
@@ -286,7 +308,6 @@ int64_t DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, 
   } else {
     for (size_t i = 0; i < entities.size(); ++i) draw(i);
   }
-  return kBlockEntityBudget - pass.BlockEntitiesLeft;
 }
 
 // The view `visible` cut down to the height of `band`.
@@ -297,26 +318,26 @@ Box WithHeightOf(const Box& visible, const Box& band) {
   return cut;
 }
 
-// DrawModelSpace run on every band of `banded`, on `threads` threads. False
-// when the bands together spent the whole block budget: one redraw of the
-// whole view might then have stopped short where the bands did not, and the
-// pictures would differ.
+// DrawModelSpace run on every band of `banded`, on `threads` threads, the
+// bands sharing one block budget. False when they spent it: one redraw of
+// the whole view, which spends no more than all bands together, might then
+// have stopped short where the bands did not, and the pictures would differ.
 bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
                            const DrawPass& pass, int threads) {
   // More bands than threads, so that a thread done with a sparse band takes another.
   constexpr int kBandsPerThread = 2;
   const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
   const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
-  std::vector<int64_t> spent(bands.size(), 0);
+  std::atomic<int64_t> budget{kBlockEntityBudget};
   RunBands(bands, threads, [&](DrawingSurface& band, size_t index) {
     DrawPass bandPass = pass;
     bandPass.Cull = WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1]));
-    spent[index] = DrawModelSpace(band, drawing, bandPass);
+    bandPass.BlockEntitiesLeft = 0;
+    bandPass.SharedBudget = &budget;
+    DrawModelSpace(band, drawing, bandPass);
   });
   banded.CloseBands();
-  int64_t total = 0;
-  for (const int64_t band : spent) total += band;
-  return total < kBlockEntityBudget;
+  return budget.load() > 0;
 }
 
 }  // namespace

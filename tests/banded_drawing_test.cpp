@@ -179,6 +179,22 @@ TEST(BandedDrawing, GivesTheImageOfOneThread) {
   }
 }
 
+// The fuzzer's seeds and what it found: a construction line in a block, a
+// grid of copies, extreme values, files cut short.
+TEST(BandedDrawing, FuzzInputsGiveTheImageOfOneThread) {
+  const std::filesystem::path fuzz = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
+  int compared = 0;
+  for (const char* folder : {"seeds", "regressions"})
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz / folder)) {
+      const auto drawing = Prepare(FileText(entry.path()));
+      const Look look{View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::White}};
+      EXPECT_EQ(Difference(Drawn(*drawing, 1, look, 96, 72), Drawn(*drawing, 3, look, 96, 72)), "")
+          << entry.path().filename();
+      ++compared;
+    }
+  EXPECT_GT(compared, 10);
+}
+
 TEST(BandedDrawing, FieldFilesGiveTheImageOfOneThread) {
   const std::filesystem::path corpus = fixture::CorpusFolder();
   if (corpus.empty()) GTEST_SKIP() << "no corpus folder";

@@ -1,16 +1,41 @@
 // Feeds arbitrary bytes to the whole reading path and draws what was read,
-// fitted as the window fits it, on a recording surface.
+// fitted as the window fits it, on a recording surface; and on a small
+// raster surface on one thread and in bands on three, whose images must be
+// the same, pixel for pixel.
 
+#include <QGuiApplication>
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
+#include "render/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
+
+namespace {
+
+QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
+  DXF::RasterSurface surface(96, 72);
+  surface.SetDrawThreads(threads);
+  DXF::FitToExtents(surface, prepared);
+  DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White});
+  return surface.Image().copy();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Fonts need an application; the offscreen one needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication application(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::DxfReader reader;
@@ -23,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
+  if (DrawnOnRaster(prepared, 1) != DrawnOnRaster(prepared, 3)) std::abort();
   return 0;
 }
