@@ -128,8 +128,9 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
   // Square cells where the drawing has both a width and a height.
   const double cells = std::fmax(1, double(facts.size()) / kEntitiesPerCell);
   const double aspect = width > 0 && height > 0 ? width / height : 1;
-  columns_ = std::clamp(int(std::sqrt(cells * aspect)), 1, kMostCellsASide);
-  rows_ = std::clamp(int(cells / columns_), 1, kMostCellsASide);
+  // Clamped before the conversion: a drawing of no height has an aspect of no bounds.
+  columns_ = int(std::clamp(std::sqrt(cells * aspect), 1.0, double(kMostCellsASide)));
+  rows_ = int(std::clamp(cells / columns_, 1.0, double(kMostCellsASide)));
   cellWidth_ = width > 0 ? width / columns_ : 1;
   cellHeight_ = height > 0 ? height / rows_ : 1;
   // Each entity's span of cells, or none for one looked at everywhere.

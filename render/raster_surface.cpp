@@ -315,7 +315,8 @@ std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> r
   uchar* pixels = image_.bits();
   const qsizetype bytesPerLine = image_.bytesPerLine();
   const size_t count = rowEdges.empty() ? 0 : rowEdges.size() - 1;
-  while (bands_.size() < count) bands_.push_back(std::make_unique<RasterSurface>(WidthPixels(), HeightPixels()));
+  // A band takes the size of this surface and its pixels when it becomes a band.
+  while (bands_.size() < count) bands_.push_back(std::make_unique<RasterSurface>(1, 1));
   openBands_.clear();
   for (size_t band = 0; band < count; ++band) {
     bands_[band]->BecomeBand(*this, pixels, bytesPerLine, rowEdges[band], rowEdges[band + 1]);

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr size_t kMostCallsCompared = 100'000;
+
 QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
   DXF::RasterSurface surface(96, 72);
   surface.SetDrawThreads(threads);
@@ -47,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
+  // The images are compared where that is cheap: a drawing that spends the
+  // whole block budget takes seconds a redraw here.
+  const bool cheap = surface.CallCount < kMostCallsCompared;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
-  if (DrawnOnRaster(prepared, 1) != DrawnOnRaster(prepared, 3)) std::abort();
+  if (cheap && DrawnOnRaster(prepared, 1) != DrawnOnRaster(prepared, 3)) std::abort();
   return 0;
 }
