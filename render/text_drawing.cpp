@@ -22,6 +22,9 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   ReadNumber(e, Y, text.Insertion.Y);
   ReadNumber(e, Height, text.Height);
   ReadNumber(e, Rotation, text.Rotation);
+  // Within a turn, so that the box and the font turn the text alike
+  // whatever the angle's size.
+  if (std::isfinite(text.Rotation)) text.Rotation = std::fmod(text.Rotation, 360);
   text.String = ReadText(e, String, spelled);
   return text;
 }
