@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -33,9 +34,11 @@ QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Fonts need an application; the offscreen one needs no display.
+  // Fonts need an application; the offscreen one needs no display. It is
+  // never destroyed: at the process's end Qt's own globals may be gone first.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication application(*argc, *argv);
+  alignas(QGuiApplication) static unsigned char application[sizeof(QGuiApplication)];
+  new (application) QGuiApplication(*argc, *argv);
   return 0;
 }
 
