@@ -302,6 +302,14 @@ void PreparedDrawing::ComputeBlockBoxes() {
         continue;
       }
       const int inserted = BlockNamedBy(entities[next++]);
+      if (inserted >= 0 && state[size_t(inserted)] == kInProgress) {
+        // The blocks of a ring that inserts itself: their boxes cannot hold
+        // what their copies of one another draw.
+        for (auto visit = stack.rbegin(); visit != stack.rend(); ++visit) {
+          unboundedBlocks_[visit->Block] = 1;
+          if (visit->Block == size_t(inserted)) break;
+        }
+      }
       if (inserted >= 0 && state[size_t(inserted)] == kNotSeen) {
         state[size_t(inserted)] = kInProgress;
         stack.push_back({size_t(inserted), 0});

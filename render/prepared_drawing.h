@@ -140,8 +140,9 @@ class PreparedDrawing {
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
   // The box of block k in its own coordinates.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
-  // Whether block k, or a block it inserts, holds an entity drawn whatever
-  // its box (a construction line), which its box does not hold.
+  // Whether block k, or a block it inserts, draws what its box does not
+  // hold: an entity drawn whatever its box (a construction line), or copies
+  // of a block that inserts itself.
   bool ReachesEverywhere(size_t k) const { return unboundedBlocks_[k]; }
   // Whether an entity is drawn beyond its box: one of a kind of unbounded
   // reach, or one drawing a block that reaches everywhere.
