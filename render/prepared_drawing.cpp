@@ -1,5 +1,8 @@
 #include "render/prepared_drawing.h"
 
+#include <algorithm>
+#include <bit>
+#include <span>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,6 +20,17 @@ namespace DXF {
 namespace {
 
 enum BlockState : char { kNotSeen, kInProgress, kDone };
+
+// About this many entities to a cell of the grid.
+constexpr double kEntitiesPerCell = 4;
+// The most cells a side of the grid has.
+constexpr int kMostCellsASide = 2048;
+// An entity whose box spans more cells than this is looked at by every redraw.
+constexpr int64_t kMostCellsOfAnEntity = 64;
+
+bool FiniteBox(const Box& box) {
+  return std::isfinite(box.MinX) && std::isfinite(box.MinY) && std::isfinite(box.MaxX) && std::isfinite(box.MaxY);
+}
 
 // A layer's linetype name (position 0), empty when it gives none.
 std::string_view LinetypeNameOf(const DxfLayer& layer) {
@@ -106,6 +120,7 @@ void PreparedDrawing::ComputeFacts() {
   // The boxes of texts are those of their layouts.
   texts_ = LayOutTexts(*this);
   blockBoxes_.assign(model.Blocks.size(), Box());
+  unboundedBlocks_.assign(model.Blocks.size(), 0);
   blockFacts_.assign(model.Blocks.size(), {});
   entityFacts_.clear();
   extents_ = Box();
@@ -127,6 +142,123 @@ void PreparedDrawing::ComputeFacts() {
   }
   NoteInsertions(model.Entities, entityFacts_);
   ComputeFitBoxes(blockOrder);
+  std::vector<char> unbounded(model.Entities.size());
+  for (size_t i = 0; i < model.Entities.size(); ++i)
+    unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
+  grid_ = EntityGrid(entityFacts_, unbounded);
+  entityCount_ = model.Entities.size();
+  for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
+}
+
+namespace {
+
+// The box that holds all but the outermost of `boxes` on each side, so that
+// a few entities far off do not leave the rest in one cell: those are put in
+// the cells at the edge.
+Box CoreExtent(const std::vector<EntityFacts>& facts) {
+  std::vector<double> sides[4];
+  for (const EntityFacts& entity : facts) {
+    const Box& box = entity.Bounds;
+    if (box.Empty() || !FiniteBox(box)) continue;
+    sides[0].push_back(box.MinX), sides[1].push_back(box.MinY);
+    sides[2].push_back(-box.MaxX), sides[3].push_back(-box.MaxY);
+  }
+  Box extent;
+  if (sides[0].empty()) return extent;
+  const size_t outermost = sides[0].size() / 200;
+  for (std::vector<double>& side : sides)
+    std::nth_element(side.begin(), side.begin() + std::ptrdiff_t(outermost), side.end());
+  extent.Extend(sides[0][outermost], sides[1][outermost]);
+  extent.Extend(-sides[2][outermost], -sides[3][outermost]);
+  return extent;
+}
+
+}  // namespace
+
+EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded)
+    : entityCount_(facts.size()), extent_(CoreExtent(facts)) {
+  const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
+  if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
+  // Square cells where the drawing has both a width and a height.
+  const double cells = std::fmax(1, double(facts.size()) / kEntitiesPerCell);
+  const double aspect = width > 0 && height > 0 ? width / height : 1;
+  // Clamped before the conversion: a drawing of no height has an aspect of no bounds.
+  columns_ = int(std::clamp(std::sqrt(cells * aspect), 1.0, double(kMostCellsASide)));
+  rows_ = int(std::clamp(cells / columns_, 1.0, double(kMostCellsASide)));
+  cellWidth_ = width > 0 ? width / columns_ : 1;
+  cellHeight_ = height > 0 ? height / rows_ : 1;
+  // Each entity's span of cells, or none for one looked at everywhere.
+  struct Span {
+    int FirstColumn = 0, LastColumn = -1, FirstRow = 0, LastRow = -1;
+  };
+  std::vector<Span> spans(facts.size());
+  std::vector<uint32_t> counts(size_t(columns_) * size_t(rows_) + 1, 0);
+  for (size_t i = 0; i < facts.size(); ++i) {
+    const Box& box = facts[i].Bounds;
+    if (box.Empty() && !unbounded[i]) continue;  // drawn nowhere
+    Span& span = spans[i];
+    if (unbounded[i] || !FiniteBox(box) ||
+        !CellSpan(box.MinX, box.MaxX, extent_.MinX, cellWidth_, columns_, span.FirstColumn, span.LastColumn) ||
+        !CellSpan(box.MinY, box.MaxY, extent_.MinY, cellHeight_, rows_, span.FirstRow, span.LastRow) ||
+        int64_t(span.LastColumn - span.FirstColumn + 1) * (span.LastRow - span.FirstRow + 1) > kMostCellsOfAnEntity) {
+      span = Span();
+      everywhere_.push_back(uint32_t(i));
+      continue;
+    }
+    for (int row = span.FirstRow; row <= span.LastRow; ++row)
+      for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
+        ++counts[size_t(row) * size_t(columns_) + size_t(column) + 1];
+  }
+  for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+  cellStarts_ = counts;
+  cellEntities_.resize(cellStarts_.back());
+  for (size_t i = 0; i < facts.size(); ++i) {
+    const Span& span = spans[i];
+    for (int row = span.FirstRow; row <= span.LastRow; ++row)
+      for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
+        cellEntities_[counts[size_t(row) * size_t(columns_) + size_t(column)]++] = uint32_t(i);
+  }
+}
+
+// Clamped to the grid, so that what lies beyond an edge is in the cells of that edge.
+bool EntityGrid::CellSpan(double from, double to, double origin, double cellSize, int cells, int& first,
+                          int& last) const {
+  const double low = std::floor((from - origin) / cellSize), high = std::floor((to - origin) / cellSize);
+  if (!(low <= high)) return false;
+  first = int(std::clamp(low, 0.0, double(cells - 1)));
+  last = int(std::clamp(high, 0.0, double(cells - 1)));
+  return true;
+}
+
+bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) const {
+  candidates.clear();
+  if (columns_ == 0) return false;
+  int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
+  const bool meetsCells = !view.Empty() && FiniteBox(view) &&
+                          CellSpan(view.MinX, view.MaxX, extent_.MinX, cellWidth_, columns_, firstColumn, lastColumn) &&
+                          CellSpan(view.MinY, view.MaxY, extent_.MinY, cellHeight_, rows_, firstRow, lastRow);
+  const auto cellsOfRow = [&](int row) {
+    const size_t rowStart = size_t(row) * size_t(columns_);
+    return std::span(cellEntities_.data() + cellStarts_[rowStart + size_t(firstColumn)],
+                     cellEntities_.data() + cellStarts_[rowStart + size_t(lastColumn) + 1]);
+  };
+  size_t listed = everywhere_.size();
+  if (meetsCells)
+    for (int row = firstRow; row <= lastRow; ++row) listed += cellsOfRow(row).size();
+  // Past this share of the drawing a look at every entity costs less.
+  if (listed * 3 > entityCount_) return false;
+  // One bit an entity puts them in order and each once.
+  std::vector<uint64_t> marked((entityCount_ + 63) / 64, 0);
+  const auto mark = [&marked](uint32_t i) { marked[i / 64] |= uint64_t(1) << (i % 64); };
+  for (const uint32_t i : everywhere_) mark(i);
+  if (meetsCells)
+    for (int row = firstRow; row <= lastRow; ++row)
+      for (const uint32_t i : cellsOfRow(row)) mark(i);
+  candidates.reserve(listed);
+  for (size_t word = 0; word < marked.size(); ++word)
+    for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1)
+      candidates.push_back(uint32_t(word * 64 + size_t(std::countr_zero(bits))));
+  return true;
 }
 
 void PreparedDrawing::IndexLayers() {
@@ -157,6 +289,11 @@ void PreparedDrawing::IndexLayers() {
     if (index < tableCount && !seen[index] && (layer.Off || layer.Frozen)) ownStates_[index] = LayerShown::Hidden;
     seen[index] = 1;
   }
+}
+
+bool PreparedDrawing::ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const {
+  return RenderingOf(entity.KindId).Extent == Reach::Unbounded ||
+         (facts.Block >= 0 && unboundedBlocks_[size_t(facts.Block)]);
 }
 
 int PreparedDrawing::LayerIndex(std::string_view name) const {
@@ -222,6 +359,14 @@ std::vector<size_t> PreparedDrawing::ComputeBlockBoxes() {
         continue;
       }
       const int inserted = BlockNamedBy(entities[next++]);
+      if (inserted >= 0 && state[size_t(inserted)] == kInProgress) {
+        // The blocks of a ring that inserts itself: their boxes cannot hold
+        // what their copies of one another draw.
+        for (auto visit = stack.rbegin(); visit != stack.rend(); ++visit) {
+          unboundedBlocks_[visit->Block] = 1;
+          if (visit->Block == size_t(inserted)) break;
+        }
+      }
       if (inserted >= 0 && state[size_t(inserted)] == kNotSeen) {
         state[size_t(inserted)] = kInProgress;
         stack.push_back({size_t(inserted), 0});
@@ -275,6 +420,10 @@ void PreparedDrawing::ComputeBlockFacts(size_t k) {
   for (size_t j = 0; j < entities.size(); ++j) {
     facts.push_back(ListEntityFacts(entities, j, true));
     box.Extend(facts.back().Bounds);
+    const int inserted = facts.back().Block;
+    if (RenderingOf(entities[j].KindId).Extent == Reach::Unbounded ||
+        (inserted >= 0 && unboundedBlocks_[size_t(inserted)]))
+      unboundedBlocks_[k] = 1;
   }
   blockBoxes_[k] = box;
   blockFacts_[k] = std::move(facts);

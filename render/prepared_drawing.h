@@ -51,6 +51,34 @@ struct EntityFacts {
   int InsertionLayer = -1;
 };
 
+// The top-level entities by where their boxes lie: a grid of cells over
+// the drawing, each listing the entities whose boxes meet it, so that a
+// redraw of a small part of a large drawing looks at the entities there
+// alone. Entities drawn wherever their boxes lie (those of unbounded reach,
+// boxes that are not finite) are looked at by every redraw.
+class EntityGrid {
+ public:
+  EntityGrid() = default;
+  // `unbounded[i]` is true for an entity drawn whatever its box.
+  EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded);
+  // The entities whose boxes may meet `view`, in the order of the drawing,
+  // into `candidates`; false, leaving it empty, where looking at every
+  // entity costs less.
+  [[nodiscard]] bool Candidates(const Box& view, std::vector<uint32_t>& candidates) const;
+
+ private:
+  // The cells from `first` to `last` along one axis that span [from, to].
+  bool CellSpan(double from, double to, double origin, double cellSize, int cells, int& first, int& last) const;
+
+  size_t entityCount_ = 0;
+  Box extent_;
+  int columns_ = 0, rows_ = 0;
+  double cellWidth_ = 0, cellHeight_ = 0;
+  std::vector<uint32_t> cellStarts_;  // cell c holds cellEntities_[cellStarts_[c] .. cellStarts_[c + 1])
+  std::vector<uint32_t> cellEntities_;
+  std::vector<uint32_t> everywhere_;
+};
+
 // How the entities of one layer are shown.
 enum class LayerShown : uint8_t {
   Hidden,        // nowhere
@@ -137,6 +165,17 @@ class PreparedDrawing {
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
   // The box of block k in its own coordinates, of all it holds: where it may draw.
   const Box& BlockBox(size_t k) const { return blockBoxes_[k]; }
+  // Whether block k, or a block it inserts, draws what its box does not
+  // hold: an entity drawn whatever its box (a construction line), or copies
+  // of a block that inserts itself.
+  bool ReachesEverywhere(size_t k) const { return unboundedBlocks_[k]; }
+  // Whether an entity is drawn beyond its box: one of a kind of unbounded
+  // reach, or one drawing a block that reaches everywhere.
+  bool ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const;
+  // The top-level entities by place.
+  const EntityGrid& Grid() const { return grid_; }
+  // The entities of the drawing and of its blocks.
+  size_t EntityCount() const { return entityCount_; }
   // The box of what block k shows where a shown insertion draws it, in its
   // own coordinates: as BlockBox, but for the entities on layers off or
   // frozen (an entity on layer "0" is on the insertion's layer, and counts).
@@ -182,8 +221,11 @@ class PreparedDrawing {
   std::vector<char> paperBlocks_;
   std::vector<Box> blockBoxes_;
   std::vector<Box> fitBlockBoxes_;
+  std::vector<char> unboundedBlocks_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
+  EntityGrid grid_;
+  size_t entityCount_ = 0;
   Box extents_;
   LaidOutTexts texts_;
 };

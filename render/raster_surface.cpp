@@ -46,6 +46,9 @@ const QImage& RasterSurface::Image() {
 QPainter& RasterSurface::Painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
+    // A band's image is the whole image; the clip keeps the painter to its rows.
+    if (firstRow_ > 0 || endRow_ < HeightPixels())
+      painter_->setClipRect(QRect(0, firstRow_, WidthPixels(), endRow_ - firstRow_));
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = image_.bytesPerLine() / 4;
   }
@@ -97,6 +100,10 @@ void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
   const bool inside = x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 <= right && x2 <= right && y1 <= bottom &&
                       y2 <= bottom;
   if (!inside && !ClipSegment(x1, y1, x2, y2, 0, 0, right, bottom)) return;
+  // On a band the line is followed as on the whole image, setting only the
+  // pixels of the band's rows, so that the bands join into the same line.
+  const long firstRow = firstRow_, endRow = endRow_;
+  if (std::fmax(y1, y2) + 0.5 < double(firstRow) || std::fmin(y1, y2) + 0.5 >= double(endRow)) return;
   Painter();  // a painting session owns the pixels, unshared
   uint32_t* pixels = pixels_;
   const qsizetype stride = stride_;
@@ -108,7 +115,8 @@ void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
   const long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
   long error = dx + dy;
   for (;;) {
-    pixels[y * stride + x] = color;
+    if (y >= firstRow && y < endRow) pixels[y * stride + x] = color;
+    else if (stepY > 0 ? y >= endRow : y < firstRow) return;  // past the band, never to come back
     if (x == endX && y == endY) return;
     const long twice = 2 * error;
     if (twice >= dy) error += dy, x += stepX;
@@ -176,16 +184,24 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   Painter().drawPath(path);
 }
 
-// Screen y grows downwards, so counter-clockwise on screen is -sin.
+// Screen y grows downwards, so counter-clockwise on screen is -sin. Each
+// point is the one before turned by the step, which costs a few products
+// where a sine and a cosine would cost far more; the last point is worked
+// out from `end` itself, so that the rounding of many turns does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
   const double step = (end - start) / segments;
-  double previousX = cx + radius * std::cos(start), previousY = cy - radius * std::sin(start);
-  for (int k = 1; k <= segments; ++k) {
-    const double angle = start + k * step;
-    const double x = cx + radius * std::cos(angle), y = cy - radius * std::sin(angle);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double cosA = std::cos(start), sinA = std::sin(start);
+  double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
+  for (int k = 1; k < segments; ++k) {
+    const double nextCos = cosA * stepCos - sinA * stepSin;
+    sinA = sinA * stepCos + cosA * stepSin;
+    cosA = nextCos;
+    const double x = cx + radius * cosA, y = cy - radius * sinA;
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
+  StrokeLine(previousX, previousY, cx + radius * std::cos(end), cy - radius * std::sin(end));
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
@@ -207,6 +223,8 @@ void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
   painter.setBrush(ToQColor(color));
   painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
                                                         : QPainter::CompositionMode_SourceOver);
+  // Smoothed whatever was drawn before: a fill looks the same first or after a line.
+  painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
   painter.drawPolygon(polygon, Qt::OddEvenFill);
   painter.setBrush(Qt::NoBrush);
   pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
@@ -221,7 +239,7 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
     // A pixel, the way most of a zoomed-out drawing is shown.
     if (px < -0.5 || py < -0.5) return;
     const long column = long(px + 0.5), row = long(py + 0.5);
-    if (column >= WidthPixels() || row >= HeightPixels()) return;
+    if (column >= WidthPixels() || row < firstRow_ || row >= std::min(endRow_, HeightPixels())) return;
     Painter();
     pixels_[row * stride_ + column] = 0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
     return;
@@ -231,6 +249,7 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
 }
 
 void RasterSurface::SetFontFamily(const QString& family) {
+  fontFamily_ = family;
   fonts_.SetFamily(family);
   runFonts_.SetFamily(family);
 }
@@ -269,8 +288,10 @@ void RasterSurface::DrawTextRun(std::string_view text, const TextFace& face, con
 
 void RasterSurface::Cls() {
   FinishPainting();
+  // The picture is shared, and copied only once something is drawn: a
+  // redraw's ClearPicture next fills the image without a copy.
   if (picture_.isNull()) image_.fill(BackColor());
-  else image_ = picture_.copy();
+  else image_ = picture_;
 }
 
 void RasterSurface::ClearPicture() {
@@ -323,9 +344,55 @@ void RasterSurface::FillRings(const SurfaceRings& rings, FillRule rule, const QB
   painter.setBrush(brush);
   painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
                                                         : QPainter::CompositionMode_SourceOver);
+  // Smoothed as the option says, whatever was drawn before.
+  painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
   painter.drawPath(path);
   painter.setBrush(Qt::NoBrush);
   pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
+}
+
+int RasterSurface::DrawThreadsFor(size_t entities) const {
+  return drawThreads_ > 0 ? drawThreads_ : AutomaticDrawThreads(entities);
+}
+
+std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> rowEdges) {
+  FinishPainting();
+  // Writable pixels of this surface alone, which the bands share.
+  uchar* pixels = image_.bits();
+  const qsizetype bytesPerLine = image_.bytesPerLine();
+  const size_t count = rowEdges.empty() ? 0 : rowEdges.size() - 1;
+  // A band takes the size of this surface and its pixels when it becomes a band.
+  while (bands_.size() < count) bands_.push_back(std::make_unique<RasterSurface>(1, 1));
+  openBands_.clear();
+  for (size_t band = 0; band < count; ++band) {
+    bands_[band]->BecomeBand(*this, pixels, bytesPerLine, rowEdges[band], rowEdges[band + 1]);
+    openBands_.push_back(bands_[band].get());
+  }
+  return openBands_;
+}
+
+void RasterSurface::CloseBands() {
+  for (DrawingSurface* band : openBands_) static_cast<RasterSurface*>(band)->FinishPainting();
+  openBands_.clear();
+}
+
+void RasterSurface::BecomeBand(const RasterSurface& whole, uchar* pixels, qsizetype bytesPerLine, int top,
+                               int bottom) {
+  FinishPainting();
+  if (WidthPixels() != whole.WidthPixels() || HeightPixels() != whole.HeightPixels())
+    SetPixelSize(whole.WidthPixels(), whole.HeightPixels());
+  image_ = QImage(pixels, WidthPixels(), HeightPixels(), bytesPerLine, QImage::Format_RGB32);
+  firstRow_ = top, endRow_ = bottom;
+  SetScaleLeft(whole.ScaleLeft()), SetScaleTop(whole.ScaleTop());
+  SetScaleWidth(whole.ScaleWidth()), SetScaleHeight(whole.ScaleHeight());
+  SetForeColor(whole.ForeColor());
+  SetDrawWidth(whole.DrawWidth());
+  SetDrawStyle(whole.Style());
+  SetDrawMode(whole.Mode());
+  SetCurrentX(whole.CurrentX()), SetCurrentY(whole.CurrentY());
+  backColor_ = whole.backColor_;
+  antialiasing_ = whole.antialiasing_;
+  if (fontFamily_ != whole.fontFamily_) SetFontFamily(whole.fontFamily_);
 }
 
 }  // namespace DXF

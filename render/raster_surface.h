@@ -2,9 +2,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "render/image_cache.h"
+#include "render/banded_drawing.h"
 #include "render/qt_painting.h"
 #include "render/surface_base.h"
 
@@ -17,8 +20,9 @@ enum class Antialiasing { Off, On };
 
 // The real surface: an image in memory, painted with QPainter, its pixels
 // the device's (at a device pixel ratio of 2 the canvas hands it twice as
-// many pixels a side).
-class RasterSurface : public SurfaceBase {
+// many pixels a side). A redraw of a large drawing draws it in bands, on
+// several threads (BandedSurface).
+class RasterSurface : public SurfaceBase, public BandedSurface {
  public:
   RasterSurface(int widthPixels, int heightPixels);
   ~RasterSurface() override;
@@ -60,6 +64,14 @@ class RasterSurface : public SurfaceBase {
 
   void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
   void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
+  // How many threads a redraw takes: `threads` from 1 up, or for 0 (the
+  // default) as many as AutomaticDrawThreads gives.
+  void SetDrawThreads(int threads) { drawThreads_ = std::max(threads, 0); }
+
+  int DrawThreadsFor(size_t entities) const override;
+  int Rows() const override { return HeightPixels(); }
+  [[nodiscard]] std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) override;
+  void CloseBands() override;
 
  private:
   QPainter& Painter();
@@ -78,6 +90,9 @@ class RasterSurface : public SurfaceBase {
   // The pen for what comes next: pixel by pixel for thin solid lines, the painter's otherwise.
   void UsePen(Rgb color, PenDash dash = PenDash::AsStyle);
   void PlotThinLine(double x1, double y1, double x2, double y2);
+  // Makes this surface the band of rows [top, bottom) of `whole`, drawing
+  // into `pixels`, the whole surface's, with its state.
+  void BecomeBand(const RasterSurface& whole, uchar* pixels, qsizetype bytesPerLine, int top, int bottom);
 
   QColor backColor_ = Qt::white;
   QImage image_;
@@ -90,6 +105,12 @@ class RasterSurface : public SurfaceBase {
   RealisedFonts fonts_;
   RunFonts runFonts_;
   Antialiasing antialiasing_ = Antialiasing::Off;
+  QString fontFamily_;
+  int drawThreads_ = 0;
+  // The rows this surface changes: all of them but on a band.
+  int firstRow_ = 0, endRow_ = 1 << 30;
+  std::vector<std::unique_ptr<RasterSurface>> bands_;  // kept from redraw to redraw, with their fonts
+  std::vector<DrawingSurface*> openBands_;
   // The pen last given to the painter, so that it is set again only when it changes.
   struct PenKey {
     Rgb Color;

@@ -1,7 +1,11 @@
 #include "render/renderer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
+#include "render/banded_drawing.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
 
@@ -19,9 +23,9 @@ double UnitsPerPixelOf(const DrawingSurface& surface) {
 // pixel when it is smaller than one.
 enum class Visibility { Hidden, Speck, Whole };
 
-Visibility VisibilityOf(const DxfEntity& entity, const Box& box, const Box& visible, double unitsPerPixel) {
+Visibility VisibilityOf(const DxfEntity& entity, const Box& box, const Box& cull, double unitsPerPixel) {
   if (RenderingOf(entity.KindId).Extent == Reach::Unbounded) return Visibility::Whole;
-  if (!box.Intersects(visible)) return Visibility::Hidden;
+  if (!box.Intersects(cull)) return Visibility::Hidden;
   if (box.MaxX - box.MinX < unitsPerPixel && box.MaxY - box.MinY < unitsPerPixel) return Visibility::Speck;
   return Visibility::Whole;
 }
@@ -35,6 +39,9 @@ void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
 // How many pixels of an entity's size on screen cost as much as an entity.
 constexpr double kPixelsPerEntity = 16;
 
+// How many entities of blocks one redraw may draw.
+constexpr int64_t kBlockEntityBudget = 2'000'000;
+
 // What one redraw works out once: the view, the layers shown, the colours,
 // and how many entities of blocks it may still draw. Blocks that insert one
 // another several times over can ask for more copies than any screen shows
@@ -42,12 +49,29 @@ constexpr double kPixelsPerEntity = 16;
 // rather than hang.
 struct DrawPass {
   DrawPass(const DrawingSurface& surface, const ShownLayers& shown, const ColorChoice& colors)
-      : Visible(VisibleBox(surface)), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown), Colors(colors) {}
-  Box Visible;
+      : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown),
+        Colors(colors), Foreground(ForegroundColor(colors.Back)) {}
+  Box Visible;  // what draw functions are told the view is
+  Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   double UnitsPerPixel;
   const ShownLayers& Shown;
   ColorChoice Colors;
-  int64_t BlockEntitiesLeft = 2'000'000;
+  Rgb Foreground;  // colour number 7's
+  int64_t BlockEntitiesLeft = kBlockEntityBudget;
+  // The budget bands share, which each takes a piece of at a time; none on one thread.
+  std::atomic<int64_t>* SharedBudget = nullptr;
+  static constexpr int64_t kBudgetPiece = 4096;
+
+  // Whether more entities of blocks may be drawn.
+  bool HasBudget() {
+    while (BlockEntitiesLeft <= 0) {
+      if (!SharedBudget) return false;
+      const int64_t left = SharedBudget->fetch_sub(kBudgetPiece);
+      if (left <= 0) return false;
+      BlockEntitiesLeft += std::min(left, kBudgetPiece);
+    }
+    return true;
+  }
 
   // Whether the entities of `layer` are drawn, at the top level (depth 0) or in a block.
   bool Shows(int layer, int depth) const {
@@ -68,14 +92,14 @@ struct Inheritance {
 
 // What an entity outside any block passes for BYBLOCK: the foreground, solid.
 Inheritance TopLevel(const DrawPass& pass, int layer) {
-  return {ForegroundColor(pass.Colors.Back), DrawStyle::Solid, layer};
+  return {pass.Foreground, DrawStyle::Solid, layer};
 }
 
 // The colour and dash style an entity on `layer` is drawn with, `outer`
 // being what its insertion passes down.
 Inheritance LookOf(const PreparedDrawing& drawing, const DxfEntity& entity, const EntityFacts& facts, int layer,
                    const DrawPass& pass, const Inheritance& outer) {
-  const Rgb foreground = ForegroundColor(pass.Colors.Back);
+  const Rgb foreground = pass.Foreground;
   if (pass.Colors.Scheme == ColorScheme::Design) {
     const Rgb color = facts.ColorOfInsertion ? drawing.LayerRgb(layer) : facts.ColorNumber7 ? foreground : facts.Color;
     return {color, entity.LineStyle, layer};
@@ -102,14 +126,17 @@ class NestedBlocks final : public BlockPainter {
                DrawPass& pass)
       : surface_(surface), drawing_(drawing), depth_(depth), inherited_(inherited), pass_(pass) {}
   bool PaintBlock(int k, const Mapping& mapping) override {
-    if (pass_.BlockEntitiesLeft <= 0) return false;
+    if (!pass_.HasBudget()) return false;
     --pass_.BlockEntitiesLeft;
     if (k < 0) return true;
     const Mapping placed = mapping.After(FromBlockBase(drawing_.Model().Blocks[size_t(k)]));
-    // A copy out of view costs no more than this call: a grid of many cells may hold few that show.
-    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(pass_.Visible))
+    // A copy out of view costs no more than this call: a grid of many cells
+    // may hold few that show. One that holds a construction line reaches
+    // every band its copy in view does.
+    const Box& reached = drawing_.ReachesEverywhere(size_t(k)) ? pass_.Visible : pass_.Cull;
+    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(reached))
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
-    return pass_.BlockEntitiesLeft > 0;
+    return pass_.HasBudget();
   }
   Box PlacedBlockBox(int k) const override { return BlockBoxFromBase(drawing_, k); }
 
@@ -164,7 +191,10 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
   if (facts.InsertionLayer >= 0 &&
       !pass.Shows(depth > 0 && facts.InsertionLayer == drawing.LayerZero() ? outer.Layer : facts.InsertionLayer, depth))
     return 0;
-  const Visibility visibility = VisibilityOf(entities[index], box, pass.Visible, pass.UnitsPerPixel);
+  // What is drawn beyond its box reaches every band its box in view does.
+  const bool beyondBox = facts.Block >= 0 && drawing.ReachesEverywhere(size_t(facts.Block));
+  const Visibility visibility =
+      VisibilityOf(entities[index], box, beyondBox ? pass.Visible : pass.Cull, pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return 0;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
   if (visibility == Visibility::Speck) {
@@ -180,7 +210,7 @@ void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k,
   if (k < 0 || depth > kDeepestNesting) return;
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
   const int layerZero = drawing.LayerZero();
-  for (size_t j = 0; j < entities.size() && pass.BlockEntitiesLeft > 0; ++j, --pass.BlockEntitiesLeft) {
+  for (size_t j = 0; j < entities.size() && pass.HasBudget(); ++j, --pass.BlockEntitiesLeft) {
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const int layer = facts.Layer == layerZero ? outer.Layer : facts.Layer;
     pass.BlockEntitiesLeft -=
@@ -266,17 +296,68 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const 
   DrawDrawing(surface, drawing, shown, drawing.Colors());
 }
 
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors) {
-  Redraw redraw(surface);
+namespace {
+
+// Draws the top-level entities whose boxes meet pass.Cull, in the order of
+// the drawing, and what they insert.
+void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
-  DrawPass pass(surface, shown, colors);
-  for (size_t i = 0; i < entities.size(); ++i) {
+  const auto draw = [&](size_t i) {
     const EntityFacts& facts = drawing.Facts(i);
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
                    TopLevel(pass, facts.Layer), pass);
+  };
+  std::vector<uint32_t> candidates;
+  if (drawing.Grid().Candidates(pass.Cull, candidates)) {
+    for (const uint32_t i : candidates) draw(i);
+  } else {
+    for (size_t i = 0; i < entities.size(); ++i) draw(i);
   }
+}
+
+// The view `visible` cut down to the height of `band`.
+Box WithHeightOf(const Box& visible, const Box& band) {
+  Box cut = visible;
+  cut.MinY = std::fmax(visible.MinY, band.MinY);
+  cut.MaxY = std::fmin(visible.MaxY, band.MaxY);
+  return cut;
+}
+
+// DrawModelSpace run on every band of `banded`, on `threads` threads, the
+// bands sharing one block budget. False when they spent it: one redraw of
+// the whole view, which spends no more than all bands together, might then
+// have stopped short where the bands did not, and the pictures would differ.
+bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
+                           const DrawPass& pass, int threads) {
+  // More bands than threads, so that a thread done with a sparse band takes another.
+  constexpr int kBandsPerThread = 2;
+  const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
+  const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
+  std::atomic<int64_t> budget{kBlockEntityBudget};
+  RunBands(bands, threads, [&](DrawingSurface& band, size_t index) {
+    DrawPass bandPass = pass;
+    bandPass.Cull = WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1]));
+    bandPass.BlockEntitiesLeft = 0;
+    bandPass.SharedBudget = &budget;
+    DrawModelSpace(band, drawing, bandPass);
+  });
+  banded.CloseBands();
+  return budget.load() > 0;
+}
+
+}  // namespace
+
+void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                 const ColorChoice& colors) {
+  Redraw redraw(surface);
+  DrawPass pass(surface, shown, colors);
+  // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
+  auto* banded = dynamic_cast<BandedSurface*>(&surface);
+  const int threads = banded ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
+  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return;
+  if (threads > 1) surface.ClearPicture();
+  DrawModelSpace(surface, drawing, pass);
 }
 
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {

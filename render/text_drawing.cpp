@@ -45,6 +45,9 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   ReadNumber(e, Y, text.Insertion.Y);
   ReadNumber(e, Height, text.Height);
   ReadNumber(e, Rotation, text.Rotation);
+  // Within a turn, so that the box and the font turn the text alike
+  // whatever the angle's size.
+  if (std::isfinite(text.Rotation)) text.Rotation = std::fmod(text.Rotation, 360);
   text.String = ReadText(e, String, spelled);
   if (e.Values.size() <= Style) return text;  // a plain text holds no placement terms
   text.HasAlignment = true;

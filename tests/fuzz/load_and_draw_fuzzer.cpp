@@ -1,15 +1,21 @@
 // Feeds arbitrary bytes to the whole reading path and draws what was read,
-// fitted as the window fits it, on a recording surface. Each input is read
-// on one thread and again in parts on several, which must read the same.
+// fitted as the window fits it, on a recording surface, and on a small
+// raster surface on one thread and in bands on three, whose images must be
+// the same, pixel for pixel. Each input is read on one thread and again in
+// parts on several, which must read the same.
 
 #include <stdlib.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
-#include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -17,6 +23,7 @@
 #include "dxf/image_objects.h"
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
+#include "render/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
 #include "tests/fontconfig_start.h"
@@ -57,6 +64,29 @@ class ImageFolder {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kMostCallsCompared = 100'000;
+
+QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
+  DXF::RasterSurface surface(96, 72);
+  surface.SetDrawThreads(threads);
+  DXF::FitToExtents(surface, prepared);
+  DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White});
+  return surface.Image().copy();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Fonts need an application; the offscreen one needs no display. It is
+  // never destroyed: at the process's end Qt's own globals may be gone first.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  alignas(QGuiApplication) static unsigned char application[sizeof(QGuiApplication)];
+  new (application) QGuiApplication(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   DXF::DxfReader alone;
@@ -81,9 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
   DXF::DrawDrawing(surface, prepared, "");
+  // The images are compared where that is cheap: a drawing that spends the
+  // whole block budget takes seconds a redraw here.
+  const bool cheap = surface.CallCount < kMostCallsCompared;
   // Images the surface cannot show are drawn as their frames and names.
   surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
+  if (cheap && DrawnOnRaster(prepared, 1) != DrawnOnRaster(prepared, 3)) std::abort();
   // The snap points of the drawing and of what it inserts, picked at its
   // corners and centre; a sheet of it at 1:100 in its units.
   const DXF::SnapGrid snaps(prepared);

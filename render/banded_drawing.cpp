@@ -1,0 +1,79 @@
+#include "render/banded_drawing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "render/surface_base.h"
+
+namespace DXF {
+
+namespace {
+
+constexpr int kMostDrawThreads = 8;
+
+// Rows beyond its own that a band looks at the boxes of entities in: what
+// is drawn reaches past an entity's box by half the widest pen (and a pixel
+// of smoothing), a text's letters below its baseline, and a text too small
+// to read is drawn as a line of a pixel a character. Every row more costs
+// each band the entities of that row.
+constexpr int kBandMargin = SurfaceBase::kWidestPen / 2 + 2;
+
+// A whole number from 1 up in the environment variable `name`; 0 without one.
+int ThreadsFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long threads = std::strtol(text, &end, 10);
+  if (*end != '\0' || threads < 1) return 0;
+  return int(std::min<long>(threads, kMostDrawThreads));
+}
+
+}  // namespace
+
+int AutomaticDrawThreads(size_t entities) {
+  if (entities < kFewestEntitiesForThreads) return 1;
+  if (const int chosen = ThreadsFromEnvironment("PELLORIN_THREADS")) return chosen;
+  const auto cores = int(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMostDrawThreads);
+}
+
+std::vector<int> BandEdges(int rows, int bands) {
+  rows = std::max(rows, 0);
+  bands = std::clamp(bands, 1, std::max(rows, 1));
+  std::vector<int> edges;
+  edges.reserve(size_t(bands) + 1);
+  for (int band = 0; band <= bands; ++band) edges.push_back(int(int64_t(rows) * band / bands));
+  return edges;
+}
+
+Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom) {
+  const double left = surface.ScaleLeft(), right = left + surface.ScaleWidth();
+  const double rowHeight = double(surface.ScaleHeight()) / std::max(rows, 1);
+    const double first = surface.ScaleTop() + (top - kBandMargin) * rowHeight;
+  const double last = surface.ScaleTop() + (bottom + kBandMargin) * rowHeight;
+  Box box;
+  box.Extend(std::fmin(left, right), -std::fmax(first, last));
+  box.Extend(std::fmax(left, right), -std::fmin(first, last));
+  return box;
+}
+
+void RunBands(std::span<DrawingSurface* const> bands, int threads,
+              const std::function<void(DrawingSurface& band, size_t index)>& draw) {
+  // Bands are taken in turn by whichever thread is free, so that a band full
+  // of entities does not hold the others up.
+  std::atomic<size_t> next{0};
+  const auto drawBands = [&] {
+    for (size_t band = next++; band < bands.size(); band = next++) draw(*bands[band], band);
+  };
+  const size_t helpers = std::min(size_t(std::max(threads, 1)), bands.size()) - (bands.empty() ? 0 : 1);
+  std::vector<std::jthread> workers;
+  workers.reserve(helpers);
+  for (size_t t = 0; t < helpers; ++t) workers.emplace_back(drawBands);
+  drawBands();
+}
+
+}  // namespace DXF

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "render/drawing_surface.h"
+#include "render/geometry.h"
+
+namespace DXF {
+
+// A surface whose image several threads can draw at once, each into its own
+// horizontal band of rows. A band is a surface of its own (pen, current
+// point, fonts) with the whole surface's scale and size, which changes only
+// the pixels of its rows: a redraw run on every band, each skipping what lies
+// outside its rows, gives the image one redraw on the whole surface gives.
+class BandedSurface {
+ public:
+  virtual ~BandedSurface() = default;
+  // How many threads a redraw of a drawing of `entities` entities takes; 1
+  // draws on the surface itself.
+  virtual int DrawThreadsFor(size_t entities) const = 0;
+  // Rows of the image.
+  virtual int Rows() const = 0;
+  // `bands` surfaces over the rows split at `rowEdges` (bands + 1 edges, from
+  // 0 to Rows()), each starting with this surface's state; valid until
+  // CloseBands.
+  [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
+  // Ends the painting of the bands, so that the image is whole again.
+  virtual void CloseBands() = 0;
+};
+
+// Drawings with fewer entities than this are drawn on one thread: starting
+// threads would cost more than it saves.
+inline constexpr size_t kFewestEntitiesForThreads = 20'000;
+
+// Threads a redraw takes when nothing is chosen: the PELLORIN_THREADS
+// environment variable when it holds a number from 1 up, else the machine's
+// cores; at most 8, and 1 for a drawing of fewer than
+// kFewestEntitiesForThreads entities.
+int AutomaticDrawThreads(size_t entities);
+
+// The edges of `bands` bands of near equal height over `rows` rows: bands + 1
+// rising values from 0 to rows, fewer bands when there are fewer rows.
+std::vector<int> BandEdges(int rows, int bands);
+
+// The part of the drawing (drawing coordinates, y upwards) that the rows
+// [top, bottom) of `surface` show, with a margin of rows that entities
+// drawn there may reach from beyond, and the whole width of the view.
+Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom);
+
+// Runs draw(band, index) for every band, on `threads` threads at most (the
+// calling one among them); returns when all are drawn.
+void RunBands(std::span<DrawingSurface* const> bands, int threads,
+              const std::function<void(DrawingSurface& band, size_t index)>& draw);
+
+}  // namespace DXF

@@ -1,0 +1,292 @@
+// Drawing in bands on several threads gives the image one thread gives,
+// pixel for pixel; the grid of entity boxes finds every entity a view meets.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dxf_fixture.h"
+#include "render/banded_drawing.h"
+#include "render/prepared_drawing.h"
+#include "render/raster_surface.h"
+#include "render/renderer.h"
+#include "view/fit_view.h"
+
+using namespace DXF;
+
+namespace {
+
+std::unique_ptr<PreparedDrawing> Prepare(const std::string& text) {
+  fixture::Loaded loaded = fixture::LoadText(text);
+  return std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, read);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Entities of every look that crosses the edges of bands: thin, dashed and
+// wide lines, wide polylines, circles and arcs of any size, filled
+// triangles, texts and points, at random over a square of 1000 units, each
+// within `reach` of its first point.
+std::string CrowdedDrawing(unsigned seed, int count, double reach = 1000) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> place(0, 1000), near(0, reach), size(0, reach * 0.3);
+  std::uniform_int_distribution<int> kind(0, 6), color(1, 255);
+  const char* linetypes[] = {"CONTINUOUS", "DASHED", "DOT"};
+  const char* layers[] = {"WALLS", "DOORS", "0", "TEXTS", "GRID"};
+  fixture::Pairs pairs;
+  double x = 0, y = 0;
+  // The first point of an entity (codes 10, 20), and others within reach of it.
+  const auto first = [&] {
+    x = place(random), y = place(random);
+    pairs.insert(pairs.end(), {{10, std::to_string(x)}, {20, std::to_string(y)}});
+  };
+  const auto nearby = [&](int code) {
+    pairs.insert(pairs.end(), {{code, std::to_string(x + near(random))}, {code + 10, std::to_string(y + near(random))}});
+  };
+  const auto add = [&](const fixture::Pairs& more) { pairs.insert(pairs.end(), more.begin(), more.end()); };
+  for (int i = 0; i < count; ++i) {
+    const std::string layer = layers[i % 5], colour = std::to_string(color(random));
+    switch (kind(random)) {
+      case 0:
+        add({{0, "LINE"}, {8, layer}, {6, linetypes[i % 3]}, {62, colour}});
+        first(), nearby(11);
+        break;
+      case 1:
+        add({{0, "CIRCLE"}, {8, layer}, {6, linetypes[i % 3]}, {62, colour}});
+        first(), add({{40, std::to_string(size(random))}});
+        break;
+      case 2:
+        add({{0, "ARC"}, {8, layer}, {62, colour}});
+        first(), add({{40, std::to_string(size(random))}, {50, "30"}, {51, "250"}});
+        break;
+      case 3:
+        add({{0, "SOLID"}, {8, layer}, {62, colour}});
+        first(), nearby(11), nearby(12);
+        break;
+      case 4:
+        add({{0, "TEXT"}, {8, layer}, {62, colour}});
+        first(), add({{40, "12"}, {50, std::to_string(place(random))}, {1, std::to_string(i) + " at a band edge"}});
+        break;
+      case 5:
+        add({{0, "POLYLINE"}, {8, layer}, {62, colour}, {66, "1"}, {40, "6"}, {41, "6"}, {0, "VERTEX"}, {8, layer}});
+        first(), add({{0, "VERTEX"}, {8, layer}}), nearby(10), add({{0, "SEQEND"}});
+        break;
+      default:
+        add({{0, "POINT"}, {8, layer}, {62, colour}});
+        first();
+    }
+  }
+  return fixture::EntitiesFile(pairs);
+}
+
+// A block of a few lines inserted in a grid of many cells, inserting itself:
+// more copies than the block budget of one redraw allows.
+std::string BudgetBreakingDrawing() {
+  return fixture::Dxf({{0, "SECTION"}, {2, "BLOCKS"},
+                       {0, "BLOCK"}, {8, "0"}, {2, "SELF"}, {70, "0"}, {10, "0"}, {20, "0"},
+                       {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                       {0, "CIRCLE"}, {8, "0"}, {10, "0.5"}, {20, "0.5"}, {40, "0.4"},
+                       {0, "INSERT"}, {8, "0"}, {2, "SELF"}, {10, "0"}, {20, "0"}, {41, "0.1"}, {42, "0.1"},
+                       {70, "10"}, {71, "10"}, {44, "1"}, {45, "1"},
+                       {0, "ENDBLK"}, {8, "0"},
+                       {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                       {0, "INSERT"}, {8, "0"}, {2, "SELF"}, {10, "0"}, {20, "0"}, {70, "30"}, {71, "30"},
+                       {44, "1.1"}, {45, "1.1"},
+                       {0, "ENDSEC"}, {0, "EOF"}});
+}
+
+enum class View { Fitted, ZoomedToATenth };
+
+struct Look {
+  View Shown = View::Fitted;
+  Antialiasing Smoothing = Antialiasing::Off;
+  ColorChoice Colors;
+};
+
+QImage Drawn(const PreparedDrawing& drawing, int threads, const Look& look, int width = 320, int height = 240) {
+  RasterSurface surface(width, height);
+  surface.SetDrawThreads(threads);
+  surface.SetAntialiasing(look.Smoothing);
+  (void)FitToExtents(surface, drawing);
+  if (look.Shown == View::ZoomedToATenth) {
+    const UserScale fit = ScaleOf(surface);
+    if (const auto zoomed = ZoomScaleAbout(fit, 0.1, fit.Left + fit.Width * 0.4, fit.Top + fit.Height * 0.6))
+      ApplyScale(surface, *zoomed);
+  }
+  DrawDrawing(surface, drawing, "", look.Colors);
+  return surface.Image().copy();
+}
+
+// How two images of one size differ: empty when they do not.
+std::string Difference(const QImage& a, const QImage& b) {
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      if (differing++ == 0) firstX = x, firstY = y;
+    }
+  if (differing == 0) return {};
+  return std::to_string(differing) + " pixels differ, the first at " + std::to_string(firstX) + ", " +
+         std::to_string(firstY);
+}
+
+void ExpectSameInBands(const PreparedDrawing& drawing, const std::string& name) {
+  const Look looks[] = {
+      {View::Fitted, Antialiasing::Off, {}},
+      {View::ZoomedToATenth, Antialiasing::Off, {}},
+      {View::Fitted, Antialiasing::On, {}},
+      {View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::Black}},
+  };
+  for (const Look& look : looks) {
+    const QImage single = Drawn(drawing, 1, look);
+    // Something is drawn, or the comparison would show nothing.
+    ASSERT_NE(single, Drawn(Prepare(fixture::EntitiesFile({})).operator*(), 1, look)) << name;
+    for (const int threads : {2, 3, 8}) {
+      const QImage banded = Drawn(drawing, threads, look);
+      EXPECT_EQ(Difference(single, banded), "")
+          << name << " on " << threads << " threads, view " << int(look.Shown) << ", smoothing "
+          << int(look.Smoothing) << ", scheme " << int(look.Colors.Scheme);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(BandedDrawing, GivesTheImageOfOneThread) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    const auto drawing = Prepare(CrowdedDrawing(seed, 400));
+    ExpectSameInBands(*drawing, "crowded drawing " + std::to_string(seed));
+  }
+  const std::filesystem::path samples = std::filesystem::path(PELLORIN_SOURCE_DIR) / "samples";
+  for (const char* name : {"floor_plan_r12.dxf", "mechanical_part_r2000.dxf", "site_plan_r2000.dxf"}) {
+    const std::string text = FileText(samples / name);
+    ASSERT_FALSE(text.empty()) << name;
+    ExpectSameInBands(*Prepare(text), name);
+  }
+}
+
+// The fuzzer's seeds and what it found: a construction line in a block, a
+// grid of copies, extreme values, files cut short.
+TEST(BandedDrawing, FuzzInputsGiveTheImageOfOneThread) {
+  const std::filesystem::path fuzz = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
+  int compared = 0;
+  for (const char* folder : {"seeds", "regressions"})
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz / folder)) {
+      const auto drawing = Prepare(FileText(entry.path()));
+      const Look look{View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::White}};
+      EXPECT_EQ(Difference(Drawn(*drawing, 1, look, 96, 72), Drawn(*drawing, 3, look, 96, 72)), "")
+          << entry.path().filename();
+      ++compared;
+    }
+  EXPECT_GT(compared, 10);
+}
+
+TEST(BandedDrawing, FieldFilesGiveTheImageOfOneThread) {
+  const std::filesystem::path corpus = fixture::CorpusFolder();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus folder";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension != ".dxf" || entry.file_size() > 4'000'000) continue;
+    const auto drawing = Prepare(FileText(entry.path()));
+    if (drawing->Extents().Empty()) continue;
+    const Look look;
+    const QImage single = Drawn(*drawing, 1, look);
+    EXPECT_EQ(Difference(single, Drawn(*drawing, 4, look)), "") << entry.path().filename();
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// Bands that together spend more than a redraw's block budget could draw
+// what one thread stops short of; the redraw is then made on one thread.
+TEST(BandedDrawing, AtTheBlockBudgetGivesTheImageOfOneThread) {
+  const auto drawing = Prepare(BudgetBreakingDrawing());
+  const Look look;
+  const QImage single = Drawn(*drawing, 1, look, 160, 120);
+  EXPECT_EQ(Difference(single, Drawn(*drawing, 4, look, 160, 120)), "");
+}
+
+// Every entity whose box meets a view is among the grid's candidates, in
+// the order of the drawing; a view of most of the drawing asks for a look at
+// every entity instead.
+TEST(EntityGrid, FindsEveryEntityAViewMeets) {
+  const auto drawing = Prepare(CrowdedDrawing(7, 3000, 20));
+  const size_t count = drawing->Model().Entities.size();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> place(-100, 1100), size(1, 120);
+  int narrowed = 0;
+  for (int view = 0; view < 200; ++view) {
+    Box box;
+    const double x = place(random), y = place(random);
+    box.Extend(x, y);
+    box.Extend(x + size(random), y + size(random));
+    std::vector<uint32_t> candidates;
+    if (!drawing->Grid().Candidates(box, candidates)) continue;
+    ++narrowed;
+    ASSERT_TRUE(std::is_sorted(candidates.begin(), candidates.end()));
+    ASSERT_EQ(std::adjacent_find(candidates.begin(), candidates.end()), candidates.end());
+    for (size_t i = 0; i < count; ++i) {
+      const bool listed = std::binary_search(candidates.begin(), candidates.end(), uint32_t(i));
+      ASSERT_TRUE(listed || !drawing->Facts(i).Bounds.Intersects(box)) << i;
+    }
+  }
+  EXPECT_GT(narrowed, 100);
+  std::vector<uint32_t> candidates;
+  EXPECT_FALSE(drawing->Grid().Candidates(drawing->Extents(), candidates));
+}
+
+// A construction line reaches every view, whatever its box; an entity of
+// an absurd size is looked at everywhere rather than lost.
+TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
+  fixture::Pairs pairs;
+  for (int i = 0; i < 400; ++i)
+    pairs.insert(pairs.end(), {{0, "LINE"}, {8, "0"}, {10, std::to_string(i)}, {20, "0"}, {11, std::to_string(i)},
+                               {21, "1"}});
+  pairs.insert(pairs.end(), {{0, "XLINE"}, {8, "0"}, {10, "5000"}, {20, "5000"}, {11, "1"}, {21, "0"}});
+  pairs.insert(pairs.end(), {{0, "LINE"}, {8, "0"}, {10, "-1e300"}, {20, "0"}, {11, "1e300"}, {21, "0"}});
+  const auto drawing = Prepare(fixture::EntitiesFile(pairs));
+  Box far;
+  far.Extend(200.2, 0.2);
+  far.Extend(200.4, 0.4);
+  std::vector<uint32_t> candidates;
+  ASSERT_TRUE(drawing->Grid().Candidates(far, candidates));
+  EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), 200u));
+  EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), 400u));
+  EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), 401u));
+  EXPECT_LT(candidates.size(), 20u);
+}
+
+TEST(BandedDrawing, ThreadCounts) {
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "3", 1), 0);
+  EXPECT_EQ(AutomaticDrawThreads(1'000'000), 3);
+  EXPECT_EQ(AutomaticDrawThreads(kFewestEntitiesForThreads - 1), 1);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "99", 1), 0);
+  EXPECT_EQ(AutomaticDrawThreads(1'000'000), 8);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "three", 1), 0);
+  EXPECT_GE(AutomaticDrawThreads(1'000'000), 1);
+  EXPECT_LE(AutomaticDrawThreads(1'000'000), 8);
+  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  // Bands cover every row once, however many are asked for.
+  struct Case {
+    int Rows, Bands;
+    std::vector<int> Edges;
+  };
+  for (const Case& c : {Case{10, 3, {0, 3, 6, 10}}, Case{2, 8, {0, 1, 2}}, Case{0, 4, {0, 0}}, Case{5, 1, {0, 5}}})
+    EXPECT_EQ(BandEdges(c.Rows, c.Bands), c.Edges) << c.Rows << " rows, " << c.Bands << " bands";
+}
