@@ -102,6 +102,7 @@ const QFont& RealisedFonts::Of(const LogFont& font) {
   realised.setStyleHint(QFont::SansSerif);
   realised.setWeight(QFont::Black);
   realised.setPixelSize(pixelHeight);
+  realised.setHintingPreference(QFont::PreferNoHinting);
   if (averageWidth > 0) {
     const double natural = QFontMetricsF(realised).averageCharWidth();
     if (natural > 0) realised.setStretch(std::clamp(int(std::lround(100 * averageWidth / natural)), 1, 4000));
@@ -149,6 +150,7 @@ RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setOverline(face.Overline);
   font.setStrikeOut(face.StrikeOut);
   font.setPixelSize(kRunFontPixels);
+  font.setHintingPreference(QFont::PreferNoHinting);
   const double capHeight = QFontMetricsF(font).capHeight();
   Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels, {}, {}};
   return fonts_.emplace_back(face, std::move(realised)).second;
