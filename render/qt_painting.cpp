@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "render/geometry.h"
 
@@ -184,9 +185,19 @@ const RunFonts::LaidOut& RunFonts::Layout(std::string_view text, const TextFace&
 }
 
 TextMeasure RunFontMeasure(const QString& family) {
-  auto fonts = std::make_shared<RunFonts>();
-  fonts->SetFamily(family);
-  return [fonts](std::string_view text, const TextFace& face) { return fonts->Advance(text, face); };
+  // The fonts keep what they measured: one drawing is measured from several
+  // threads at once (the bands of a redraw, a picture drawn in the background
+  // while the window prints), so one at a time.
+  struct SharedFonts {
+    std::mutex Lock;
+    RunFonts Fonts;
+  };
+  auto shared = std::make_shared<SharedFonts>();
+  shared->Fonts.SetFamily(family);
+  return [shared](std::string_view text, const TextFace& face) {
+    const std::lock_guard lock(shared->Lock);
+    return shared->Fonts.Advance(text, face);
+  };
 }
 
 double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face) {

@@ -99,7 +99,8 @@ class RunFonts {
 };
 
 // The measure of texts that a drawing's boxes and layouts use (see
-// TextSettings): the advances of RunFonts in `family` (as SetFamily).
+// TextSettings): the advances of RunFonts in `family` (as SetFamily). It
+// may be called from any thread.
 TextMeasure RunFontMeasure(const QString& family = {});
 
 // The advance of `text` in `face`, in text units (capital heights).
