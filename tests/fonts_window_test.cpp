@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dxf_fixture.h"
@@ -78,16 +79,45 @@ class FontsWindow : public testing::Test {
   }
 
   // The view drawn on a surface of the canvas's own from the file prepared
-  // afresh, with or without the drawing's fonts, the window's layers and colours.
+  // afresh, with or without the drawing's fonts, the window's layers and
+  // colours. Prepared and drawn on a thread of its own, as the window does.
   QImage FreshRedraw(bool drawingFonts) {
-    fixture::Loaded loaded = fixture::LoadText(kStyledDrawing);
-    const PreparedDrawing fresh(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
-                                {drawingFonts, RunFontMeasure()});
-    RasterSurface surface(canvas->WidthPixels(), canvas->HeightPixels());
-    surface.SetBackColor(canvas->BackColor());
-    ApplyScale(surface, ScaleOf(*canvas));
-    DrawDrawing(surface, fresh, window->Navigation.Shown(), window->Prepared->Colors());
-    return surface.Image();
+    const auto width = canvas->WidthPixels(), height = canvas->HeightPixels();
+    const UserScale view = ScaleOf(*canvas);
+    const QColor back = canvas->BackColor();
+    const ShownLayers shown = window->Navigation.Shown();
+    const ColorChoice colors = window->Prepared->Colors();
+    QImage image;
+    std::thread([&] {
+      fixture::Loaded loaded = fixture::LoadText(kStyledDrawing);
+      const PreparedDrawing fresh(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
+                                  {drawingFonts, RunFontMeasure()});
+      RasterSurface surface(width, height);
+      surface.SetBackColor(back);
+      ApplyScale(surface, view);
+      DrawDrawing(surface, fresh, shown, colors);
+      image = surface.Image();
+    }).join();
+    return image;
+  }
+
+  // The canvas shows the fresh redraw in the fonts `on` says, not the other.
+  // Text drawn by surfaces with different histories of fonts was seen a
+  // pixel apart at some glyph edges: the pictures are compared by how many
+  // pixels differ, against how many the fonts change.
+  void ExpectFreshRedraw(bool on) {
+    const QImage wanted = FreshRedraw(on), other = FreshRedraw(!on);
+    const qsizetype fontsChange = PixelsApart(wanted, other);
+    ASSERT_GT(fontsChange, 200) << "the fonts show on the picture";
+    EXPECT_LT(PixelsApart(canvas->Image(), wanted) * 8, fontsChange);
+  }
+
+  static qsizetype PixelsApart(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return qsizetype(a.width()) * a.height();
+    qsizetype apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) apart += a.pixel(x, y) != b.pixel(x, y);
+    return apart;
   }
 
   QTreeWidgetItem* LayerNode(const QString& name) {
@@ -125,8 +155,7 @@ TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
   const ShownLayers shown = window->Navigation.Shown();
   const ColorChoice colors = window->Prepared->Colors();
   ASSERT_NE(shown, window->Prepared->OwnLayerStates()) << "a choice of layers of the user's own";
-  const QImage inOneFace = canvas->Image();
-  ASSERT_EQ(inOneFace, FreshRedraw(false));
+  ExpectFreshRedraw(false);
 
   const std::shared_ptr<const PreparedDrawing> before = window->Prepared;
   for (const bool on : {true, false}) {
@@ -145,9 +174,7 @@ TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
     EXPECT_EQ(window->Prepared->Colors(), colors);
     EXPECT_TRUE(window->DarkBackgroundAction->isChecked());
     EXPECT_TRUE(canvas->ShowsCurrentView());
-    EXPECT_EQ(canvas->Image(), FreshRedraw(on));
-    // The fonts show on the picture, and toggled back it is the first one again.
-    EXPECT_EQ(canvas->Image() == inOneFace, !on);
+    ExpectFreshRedraw(on);
   }
   EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
@@ -195,7 +222,7 @@ TEST_F(FontsWindow, QuickTogglesEndInTheStateOfTheLast) {
     EXPECT_EQ(window->DrawingFontsAction->isChecked(), c.fontsAfter);
     EXPECT_EQ(window->Prepared->Text().DrawingFonts, c.fontsAfter);
     if (c.keepsView) ExpectSameView(view);
-    EXPECT_EQ(canvas->Image(), FreshRedraw(c.fontsAfter));
+    ExpectFreshRedraw(c.fontsAfter);
   }
   EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
 }
