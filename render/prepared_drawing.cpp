@@ -5,6 +5,7 @@
 #include <span>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -98,6 +99,10 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   for (size_t k = 0; k < model.Styles.size(); ++k) styleIndices_.emplace(model.Styles[k].Name, int(k));
   if (text_.DrawingFonts) styleFaces_ = DrawingFontFaces(model.Styles);
   ComputeFacts();
+}
+
+std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing, TextSettings text) {
+  return std::make_unique<PreparedDrawing>(drawing.Model(), drawing.Layers(), std::move(text));
 }
 
 void PreparedDrawing::SetDrawingFonts(bool on) {

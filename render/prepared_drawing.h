@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,7 +151,8 @@ class PreparedDrawing {
 
   const TextSettings& Text() const { return text_; }
   // Chooses the drawing's fonts or the default face; the boxes of texts,
-  // which their fonts measure, are worked out again.
+  // which their fonts measure, are worked out again. Changes what every
+  // reader of this drawing sees: PreparedWithText leaves a shared one be.
   void SetDrawingFonts(bool on);
   // The index of the text style `name` (as texts name it) in Model().Styles; -1 for none.
   int StyleIndex(std::string_view name) const;
@@ -229,6 +231,11 @@ class PreparedDrawing {
   Box extents_;
   LaidOutTexts texts_;
 };
+
+// The model and the layer table of `drawing`, copied, prepared anew with
+// `text` (the colours start as the viewer's own). Only reads `drawing`, so
+// that other threads may go on reading it meanwhile.
+std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing, TextSettings text);
 
 // The map from an entity's object coordinate system into its list's plan,
 // for a kind in object coordinates whose extrusion is not (0, 0, 1) (nor

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "viewer/status_line.h"
@@ -31,6 +32,24 @@ LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const s
   return loaded;
 }
 
+LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QString& path, const TextSettings& text) {
+  QElapsedTimer clock;
+  clock.start();
+  LoadedDrawing loaded;
+  loaded.Source = LoadSource::DrawingShown;
+  loaded.Path = path;
+  // The copy holds a second drawing for a while: a large one may not fit.
+  try {
+    loaded.Prepared = PreparedWithText(drawing, text);
+    loaded.Entities = CountEntities(loaded.Prepared->Model());
+  } catch (const std::bad_alloc&) {
+    loaded.Prepared.reset();
+    loaded.Result = {LoadStatus::OutOfMemory, "There is not enough memory to prepare the drawing again."};
+  }
+  loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
+  return loaded;
+}
+
 BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent) {}
 
 BackgroundLoad::~BackgroundLoad() {
@@ -39,16 +58,29 @@ BackgroundLoad::~BackgroundLoad() {
 }
 
 void BackgroundLoad::Start(const QString& path, TextSettings text) {
+  Launch([path, text = std::move(text)](Task& task) {
+    return ReadDrawing(path, text, &task.Cancel, [&task](int64_t done, int64_t total) {
+      task.Done = done;
+      task.Total = total;
+    });
+  });
+}
+
+void BackgroundLoad::Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QString& path,
+                               TextSettings text) {
+  Launch([drawing = std::move(drawing), path, text = std::move(text)](Task&) {
+    return PrepareAgain(*drawing, path, text);
+  });
+}
+
+void BackgroundLoad::Launch(std::function<LoadedDrawing(Task& task)> load) {
   Cancel();
   JoinEnded();
   auto task = std::make_shared<Task>();
   current_ = task;
-  std::thread thread([this, task, path, text = std::move(text)] {
-    auto loaded = std::make_shared<LoadedDrawing>(
-        ReadDrawing(path, text, &task->Cancel, [&task = *task](int64_t done, int64_t total) {
-          task.Done = done;
-          task.Total = total;
-        }));
+  std::thread thread([this, task, load = std::move(load)]() mutable {
+    auto loaded = std::make_shared<LoadedDrawing>(load(*task));
+    load = nullptr;  // nor is a drawing it started from held while the snap points are gathered
     const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;
     Deliver({task, std::move(loaded), nullptr, nullptr});
     // Snapping is not wanted at once: the drawing is not kept waiting for it.

@@ -17,9 +17,16 @@
 
 namespace DXF {
 
+// What a load in the background starts from.
+enum class LoadSource {
+  File,          // the file at its path, read
+  DrawingShown,  // a drawing already read, prepared anew with other text settings
+};
+
 // What a load in the background hands over, whole: the drawing prepared for
 // the renderer, or why there is none.
 struct LoadedDrawing {
+  LoadSource Source = LoadSource::File;
   QString Path;
   LoadResult Result;
   std::shared_ptr<PreparedDrawing> Prepared;  // set when Result.Loaded()
@@ -45,6 +52,11 @@ class BackgroundLoad : public QObject {
   // Reads the file at `path`, its texts measured and drawn by `text`; the
   // measure is called from the loading thread alone.
   void Start(const QString& path, TextSettings text);
+  // Prepares the model and layers of `drawing`, the file at `path`, anew
+  // with `text`, as a load of that file would, but without reading it:
+  // Finished hands it over with the source LoadSource::DrawingShown. Only
+  // reads `drawing`, which may be shown and drawn meanwhile.
+  void Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QString& path, TextSettings text);
   void Cancel();
   // A load is under way whose end will be reported.
   bool Loading() const { return current_ != nullptr; }
@@ -76,6 +88,8 @@ class BackgroundLoad : public QObject {
     std::thread Thread;
   };
   void JoinEnded();
+  // Runs `load` in a thread of its own as the current load, then gathers the snap points of what it prepared.
+  void Launch(std::function<LoadedDrawing(Task& task)> load);
   // What a thread hands over: a load's end, or the snap points of its drawing.
   struct Delivery {
     std::shared_ptr<Task> From;
@@ -97,5 +111,7 @@ class BackgroundLoad : public QObject {
 // on the calling thread, hearing `cancel` and telling `progress`.
 LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
                           std::function<void(int64_t done, int64_t total)> progress);
+// Prepares `drawing` anew with `text` as BackgroundLoad::Reprepare does, on the calling thread.
+LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QString& path, const TextSettings& text);
 
 }  // namespace DXF

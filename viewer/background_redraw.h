@@ -25,7 +25,10 @@ namespace DXF {
 enum class PictureUnderway { Finish, GiveUp };
 
 // One picture of a drawing asked of the background: everything it is drawn
-// with, copied, so that the window may change its own state meanwhile.
+// with, copied, so that the window may change its own state meanwhile. The
+// thread's surface draws texts in the family of each face as the canvas
+// would (no family of its own, as RunFontMeasure measured them), so no font
+// setting travels with the job.
 struct RedrawJob {
   std::shared_ptr<const PreparedDrawing> Drawing;
   ShownLayers Shown;

@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -285,11 +286,35 @@ void frmDrennic::AddColourActions() {
     ShowInColors({colors_.Scheme, on ? Background::Black : Background::White});
   });
   DrawingFontsAction = menu_.DrawingFonts;
-  // The fonts change the texts' boxes, which are worked out as a drawing is
-  // read: the drawing shown is read again in the background.
-  connect(DrawingFontsAction, &QAction::toggled, this, [this] {
-    if (!path_.isEmpty()) OpenFile(path_);
-  });
+  connect(DrawingFontsAction, &QAction::toggled, this, &frmDrennic::ShowDrawingFonts);
+}
+
+// The fonts change the texts' boxes, worked out as a drawing is prepared, and
+// so the extents and what a view leaves out. The drawing shown is never
+// changed while the redraws read it: it is prepared anew in the background,
+// and stays shown until the new one's first picture. A file being read is
+// read again in the fonts chosen.
+void frmDrennic::ShowDrawingFonts(bool on) {
+  TextSettings text{on, RunFontMeasure()};
+  if (load_->Loading() && loadingSource_ == LoadSource::File) return load_->Start(loadingPath_, std::move(text));
+  if (!Prepared || Prepared->Text().DrawingFonts == on) {
+    // A preparation in the fonts chosen before is no longer wanted.
+    if (load_->Loading()) {
+      load_->Cancel();
+      status_->clearMessage();
+    }
+    return;
+  }
+  loadingSource_ = LoadSource::DrawingShown;
+  loading_ = QFileInfo(path_).fileName();
+  loadingPath_ = path_;
+  load_->Reprepare(Prepared, path_, std::move(text));
+  status_->showMessage("Preparing " + loading_ + (on ? " in its own fonts" : " in the one face") + "  \u00B7  Esc cancels");
+}
+
+void frmDrennic::ShowFontsOfDrawing() {
+  const QSignalBlocker quiet(DrawingFontsAction);
+  DrawingFontsAction->setChecked(Prepared && Prepared->Text().DrawingFonts);
 }
 
 void frmDrennic::ShowInColors(const ColorChoice& colors) {
@@ -368,6 +393,8 @@ void frmDrennic::OpenFile(const QString& path) {
   const QFileInfo file(path);
   if (QDir::cleanPath(file.absolutePath()) != folder_) SetFolder(file.absolutePath());
   loading_ = file.fileName();
+  loadingPath_ = file.absoluteFilePath();
+  loadingSource_ = LoadSource::File;
   load_->Start(file.absoluteFilePath(), TextSettings{DrawingFontsAction->isChecked(), RunFontMeasure()});
   loadClock_.start();
   progressTimer_->start();
@@ -376,6 +403,11 @@ void frmDrennic::OpenFile(const QString& path) {
 void frmDrennic::CancelLoad() {
   if (!load_->Loading()) return;
   load_->Cancel();
+  if (loadingSource_ == LoadSource::DrawingShown) {
+    ShowFontsOfDrawing();
+    status_->showMessage("Preparing " + loading_ + " cancelled: the drawing shown stays in its fonts", 5000);
+    return;
+  }
   EndLoadProgress();
   status_->showMessage("Opening " + loading_ + " cancelled: the drawing shown stays", 5000);
 }
@@ -397,6 +429,7 @@ void frmDrennic::EndLoadProgress() {
 // The drawing read replaces the one shown, which stays on screen until the
 // new one's first picture is ready; a file that could not be read leaves it.
 void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
+  if (loaded->Source == LoadSource::DrawingShown) return TakeReprepared(loaded);
   EndLoadProgress();
   if (!loaded->Result.Loaded()) {
     ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
@@ -417,6 +450,25 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   RebuildLayerTree();
   firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
   ReportLoad(loaded->BlockErrors, *firstPicture_);
+}
+
+void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
+  status_->clearMessage();
+  if (!loaded->Result.Loaded()) {
+    ShowFontsOfDrawing();
+    ShowMessage(QString::fromStdString(loaded->Result.Message));
+    return;
+  }
+  // The same model and layer table give the same layer indices: the choice holds.
+  ShownLayers shown = Navigation.Shown();
+  assert(shown.size() == loaded->Prepared->LayerCount());
+  Navigation.SetDrawing(nullptr);
+  snapGrid_.reset();
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
+  Prepared->SetColors(colors_);
+  Navigation.SetDrawing(Prepared.get());
+  Navigation.ShowLayers(std::move(shown));  // the last job asked of the previous drawing is replaced here
+  redraw_->LetGo(std::move(previous));
 }
 
 void frmDrennic::SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing,

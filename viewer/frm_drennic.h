@@ -138,6 +138,11 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void PaintLayerSwatches();
   void ReportLoad(const std::vector<std::string>& blockErrors, const LoadSummary& summary);
   void LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded);
+  // The drawing shown, prepared anew in other fonts, replaces it at the same view, with the same layers.
+  void TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded);
+  void ShowDrawingFonts(bool on);
+  // The "Drawing's fonts" check mark as the drawing shown is drawn.
+  void ShowFontsOfDrawing();
   void SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing, const std::shared_ptr<const SnapGrid>& snaps);
   void ShowLoadProgress();
   void EndLoadProgress();
@@ -174,7 +179,9 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QString path_;
   BackgroundLoad* load_ = nullptr;
   BackgroundRedraw* redraw_ = nullptr;
-  QString loading_;       // the file a load under way reads
+  QString loading_;       // the name of the file a load under way reads, or prepares anew
+  QString loadingPath_;   // and its path
+  LoadSource loadingSource_ = LoadSource::File;
   QElapsedTimer loadClock_;
   QTimer* progressTimer_ = nullptr;
   // The redraws: the generation of the last asked, of the picture shown,
