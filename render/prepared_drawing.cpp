@@ -67,6 +67,16 @@ void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>
 
 }  // namespace
 
+size_t TextLineBytes(const DxfEntity& entity) {
+  size_t position = 0;
+  if (entity.KindId == EntityKind::Text) position = TextPositions::String;
+  else if (entity.KindId == EntityKind::Attrib || entity.KindId == EntityKind::AttDef)
+    position = AttributePositions::String;
+  else return 0;
+  if (position >= entity.Values.size() || !entity.Values[position].Value.IsText()) return 0;
+  return entity.Values[position].Value.TextView().size();
+}
+
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
   const KindLayout* layout = LayoutOf(entity.KindId);
   if (!layout || layout->ExtrusionPosition < 0 || layout->Coordinates != CoordinateSystem::Object) return std::nullopt;
@@ -153,6 +163,12 @@ void PreparedDrawing::ComputeFacts() {
   grid_ = EntityGrid(entityFacts_, unbounded);
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
+  longestTextLine_ = 0;
+  const auto measure = [this](const std::vector<DxfEntity>& list) {
+    for (const DxfEntity& entity : list) longestTextLine_ = std::max(longestTextLine_, TextLineBytes(entity));
+  };
+  measure(model.Entities);
+  for (const DxfBlock& block : model.Blocks) measure(block.Entities);
 }
 
 namespace {

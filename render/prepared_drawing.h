@@ -178,6 +178,10 @@ class PreparedDrawing {
   const EntityGrid& Grid() const { return grid_; }
   // The entities of the drawing and of its blocks.
   size_t EntityCount() const { return entityCount_; }
+  // The bytes of the longest line of text (TEXT, ATTRIB, ATTDEF) of the
+  // drawing and its blocks: a text too small to read is drawn as a line of a
+  // pixel a character at least, which may reach that many pixels beyond its box.
+  size_t LongestTextLine() const { return longestTextLine_; }
   // The box of what block k shows where a shown insertion draws it, in its
   // own coordinates: as BlockBox, but for the entities on layers off or
   // frozen (an entity on layer "0" is on the insertion's layer, and counts).
@@ -228,6 +232,7 @@ class PreparedDrawing {
   std::vector<EntityFacts> entityFacts_;
   EntityGrid grid_;
   size_t entityCount_ = 0;
+  size_t longestTextLine_ = 0;
   Box extents_;
   LaidOutTexts texts_;
 };
@@ -243,6 +248,10 @@ std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing
 // object axes, by DXF's arbitrary axis rule, offset by the elevation along
 // the extrusion where the kind reads one. Nothing for every other entity.
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity);
+
+// The bytes of the string of a line of text (TEXT, ATTRIB, ATTDEF); 0 for
+// every other entity.
+size_t TextLineBytes(const DxfEntity& entity);
 
 // Reads position k of an entity as a number into `target`; false, leaving
 // `target` as it was, when the entity has no such position or its value is

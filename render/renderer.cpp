@@ -30,6 +30,12 @@ Visibility VisibilityOf(const DxfEntity& entity, const Box& box, const Box& cull
   return Visibility::Whole;
 }
 
+// `box` grown by `reach` on every side.
+Box Widened(const Box& box, double reach) {
+  if (box.Empty() || !(reach > 0)) return box;
+  return {box.MinX - reach, box.MinY - reach, box.MaxX + reach, box.MaxY + reach};
+}
+
 // An entity that would cover less than a pixel is shown as that pixel, in its colour.
 void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
   surface.SetDrawWidth(1);
@@ -48,12 +54,17 @@ constexpr int64_t kBlockEntityBudget = 2'000'000;
 // (ten insertions of itself, sixteen deep, are 10^16); the redraw stops there
 // rather than hang.
 struct DrawPass {
-  DrawPass(const DrawingSurface& surface, const ShownLayers& shown, const ColorChoice& colors)
-      : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)), Shown(shown),
-        Colors(colors), Foreground(ForegroundColor(colors.Back)) {}
+  DrawPass(const DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+           const ColorChoice& colors)
+      : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
+        TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
+        Foreground(ForegroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is
   Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   double UnitsPerPixel;
+  // How far beyond its box a line of text too small to read may be drawn
+  // (LongestTextLine pixels): what meets Cull widened by it may be drawn.
+  double TextReach;
   const ShownLayers& Shown;
   ColorChoice Colors;
   Rgb Foreground;  // colour number 7's
@@ -133,7 +144,8 @@ class NestedBlocks final : public BlockPainter {
     // A copy out of view costs no more than this call: a grid of many cells
     // may hold few that show. One that holds a construction line reaches
     // every band its copy in view does.
-    const Box& reached = drawing_.ReachesEverywhere(size_t(k)) ? pass_.Visible : pass_.Cull;
+    const Box reached = drawing_.ReachesEverywhere(size_t(k)) ? pass_.Visible
+                                                              : Widened(pass_.Cull, pass_.TextReach);
     if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(reached))
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
     return pass_.HasBudget();
@@ -180,6 +192,13 @@ int64_t DrawingCost(const DxfEntity& entity, const Box& box, double unitsPerPixe
   return cost;
 }
 
+// What the box of an entity must meet to be drawn in this pass: a line of
+// text too small to read may be drawn a pixel a character beyond its box.
+Box CullFor(const DxfEntity& entity, const DrawPass& pass) {
+  const size_t bytes = TextLineBytes(entity);
+  return bytes == 0 ? pass.Cull : Widened(pass.Cull, double(bytes + 1) * pass.UnitsPerPixel);
+}
+
 // Draws one entity of a list whose facts are known, on the layer `layer`
 // (its own, or the insertion's for layer "0" in a block), when that layer is
 // shown and its box meets the view. Gives what it cost the budget beyond one entity.
@@ -193,8 +212,9 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
     return 0;
   // What is drawn beyond its box reaches every band its box in view does.
   const bool beyondBox = facts.Block >= 0 && drawing.ReachesEverywhere(size_t(facts.Block));
-  const Visibility visibility =
-      VisibilityOf(entities[index], box, beyondBox ? pass.Visible : pass.Cull, pass.UnitsPerPixel);
+  const Visibility visibility = VisibilityOf(entities[index], box,
+                                             beyondBox ? pass.Visible : CullFor(entities[index], pass),
+                                             pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return 0;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
   if (visibility == Visibility::Speck) {
@@ -238,7 +258,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   const DxfEntity& e = entities[index];
   if (!layer.empty() && layer != e.Layer) return;
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, drawing.Colors());
   const int entityLayer = drawing.LayerIndex(e.Layer);
   EntityFacts facts;
   facts.Color = drawing.ColorOf(e);
@@ -251,7 +271,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
                int depth) {
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, drawing.Colors());
   DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, TopLevel(pass, drawing.LayerZero()), pass);
 }
 
@@ -309,7 +329,7 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
                    TopLevel(pass, facts.Layer), pass);
   };
   std::vector<uint32_t> candidates;
-  if (drawing.Grid().Candidates(pass.Cull, candidates)) {
+  if (drawing.Grid().Candidates(Widened(pass.Cull, pass.TextReach), candidates)) {
     for (const uint32_t i : candidates) draw(i);
   } else {
     for (size_t i = 0; i < entities.size(); ++i) draw(i);
@@ -351,7 +371,7 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
                  const ColorChoice& colors) {
   Redraw redraw(surface);
-  DrawPass pass(surface, shown, colors);
+  DrawPass pass(surface, drawing, shown, colors);
   // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
   auto* banded = dynamic_cast<BandedSurface*>(&surface);
   const int threads = banded ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
@@ -364,7 +384,7 @@ void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int
   Redraw redraw(surface);
   if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, drawing.Colors());
   DrawBlockAt(surface, drawing, k, Mapping(), 1, TopLevel(pass, drawing.LayerZero()), pass);
 }
 

@@ -32,10 +32,6 @@
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fixture::StartFontconfigUnwatched();
-  return 0;
-}
 namespace {
 
 // The folder the drawings are taken to lie in, made once per run and holding
@@ -84,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   alignas(QGuiApplication) static unsigned char application[sizeof(QGuiApplication)];
   new (application) QGuiApplication(*argc, *argv);
+  fixture::StartFontconfigUnwatched();
   return 0;
 }
 
