@@ -55,8 +55,10 @@ class FileBytes {
     if (data_) ::munmap(data_, capacity_);
   }
 
-  bool Allocate(size_t size) {
-    capacity_ = size == 0 ? 1 : size;
+  // With room for `slack` bytes more than `size`, untouched until a decoding
+  // in place grows into them.
+  bool Allocate(size_t size, size_t slack = 0) {
+    capacity_ = size + slack == 0 ? 1 : size + slack;
     void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return false;
     data_ = static_cast<char*>(memory);
@@ -65,17 +67,13 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8: on one thread where they are,
-  // as only the pages past their end are then new; on several, in shares, in
-  // memory that takes the place of the old. False when there is no room.
+  // The bytes, read as Windows-1252, as UTF-8: where they are when the room
+  // past their end holds what they grow by (on one thread, as only the pages
+  // past their end are then new), else in memory that takes the place of the
+  // old, in shares on `threads` threads. False when there is no room.
   bool DecodeWindows1252(int threads) {
-    if (threads == 1) {
-      const size_t utf8Size = Windows1252Utf8Length(View());
-      if (utf8Size > capacity_) {
-        void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) return false;
-        data_ = static_cast<char*>(grown), capacity_ = utf8Size;
-      }
+    const size_t utf8Size = threads == 1 ? Windows1252Utf8Length(View()) : 0;
+    if (threads == 1 && utf8Size <= capacity_) {
       Windows1252ToUtf8InPlace(data_, size_, utf8Size);
       size_ = utf8Size;
       return true;
@@ -98,6 +96,12 @@ class FileBytes {
   size_t size_ = 0;
 };
 
+// The room a file's buffer keeps past its bytes, for a Windows-1252 file to be
+// decoded where it was read: its bytes above 0x7F, two or three bytes each in
+// UTF-8, lie in texts and names, a small share of a file. Growing the buffer
+// instead is refused once huge pages have split its mapping.
+size_t DecodingSlack(size_t fileSize) { return fileSize / 16 + 4096; }
+
 bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel->load(std::memory_order_relaxed); }
 
 LoadResult CancelledLoad(std::string_view name) { return Failure(LoadStatus::Cancelled, name, "was not read to its end"); }
@@ -113,7 +117,7 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   } else if (info.st_size > kLargestFile) {
     result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
-  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size))) {
+  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size), DecodingSlack(static_cast<size_t>(info.st_size)))) {
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
