@@ -121,27 +121,11 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
-    if (const int threads = LoadThreadCount(reader.Threads, size); threads > 1)
-      PrefaultOnThreads(bytes.Data(), size, threads);
-    size_t done = 0;
-    // Read in pieces, so that a progress bar moves and a cancel is heard.
-    constexpr size_t kPiece = size_t(8) << 20;
-    while (done < size) {
-      if (Cancelled(reader)) {
-        result = CancelledLoad(path);
-        break;
-      }
-      const ssize_t got = ::read(fd, bytes.Data() + done, std::min(kPiece, size - done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
-        break;
-      }
-      if (got == 0) break;  // the file shrank while it was read
-      done += static_cast<size_t>(got);
-      if (reader.OnProgress) reader.OnProgress(int64_t(done), int64_t(size));
-    }
-    bytes.SetSize(done);
+    const FileRead read = ReadFileOnThreads(fd, bytes.Data(), size, LoadThreadCount(reader.Threads, size),
+                                            reader.OnProgress, reader.Cancel);
+    if (read.Cancelled) result = CancelledLoad(path);
+    else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
+    bytes.SetSize(read.Bytes);
   }
   ::close(fd);
   return result;

@@ -2,7 +2,9 @@
 // model and the same load report, line numbers included, for field files
 // and for texts made to break the parts apart.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -197,6 +199,52 @@ TEST(ParallelLoad, ACancelAfterTheFileIsReadEndsALoadOnThreads) {
   EXPECT_EQ(result.Status, LoadStatus::Cancelled);
   ASSERT_EQ(drawing.Entities.size(), 1u);
   EXPECT_TRUE(drawing.Entities[0].Kind.empty());
+}
+
+// Pieces of a file read side by side land where they belong, whatever their
+// number; a file shorter than the size it was asked for (one that shrank
+// after its size was taken) gives what it holds; a cancel reads nothing.
+TEST(ParallelLoad, AFileReadInPiecesOnThreadsIsItsBytes) {
+  constexpr size_t kPiece = size_t(4) << 20;  // as the reading cuts a file
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "pieces.bin";
+  std::string bytes(3 * kPiece + 4097, '\0');
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
+  std::ofstream(path, std::ios::binary) << bytes;
+  struct Case {
+    size_t Asked, Expected;
+    int Threads;
+  } const cases[] = {
+      {bytes.size(), bytes.size(), 1},     {bytes.size(), bytes.size(), 3}, {bytes.size(), bytes.size(), 8},
+      {kPiece, kPiece, 2},                 {kPiece + 1, kPiece + 1, 2},     {1, 1, 4},
+      {bytes.size() + kPiece, bytes.size(), 8},  // the file shrank by more than a piece
+      {bytes.size() + 10, bytes.size(), 2},      // by a few bytes
+  };
+  for (const Case& test : cases) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string buffer(test.Asked, '#');
+    int64_t lastDone = -1;
+    const FileRead read = ReadFileOnThreads(fd, buffer.data(), test.Asked, test.Threads,
+                                            [&](int64_t done, int64_t total) {
+                                              EXPECT_EQ(total, int64_t(test.Asked));
+                                              lastDone = done;
+                                            }, nullptr);
+    ::close(fd);
+    EXPECT_EQ(read.Bytes, test.Expected) << test.Asked << " bytes on " << test.Threads << " threads";
+    EXPECT_EQ(read.Error, 0);
+    EXPECT_FALSE(read.Cancelled);
+    EXPECT_EQ(lastDone, int64_t(test.Expected)) << "the last progress is the bytes read";
+    EXPECT_TRUE(buffer.compare(0, test.Expected, bytes, 0, test.Expected) == 0) << test.Asked << " bytes";
+  }
+  const std::atomic<bool> cancel{true};
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string buffer(bytes.size(), '#');
+  const FileRead read = ReadFileOnThreads(fd, buffer.data(), bytes.size(), 4, {}, &cancel);
+  ::close(fd);
+  EXPECT_TRUE(read.Cancelled);
+  EXPECT_EQ(read.Bytes, 0u);
 }
 
 TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {
