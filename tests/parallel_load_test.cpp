@@ -201,6 +201,29 @@ TEST(ParallelLoad, ACancelAfterTheFileIsReadEndsALoadOnThreads) {
   EXPECT_TRUE(drawing.Entities[0].Kind.empty());
 }
 
+// A Windows-1252 file grows as it is decoded: where it was read when the room
+// kept past its bytes holds the growth, in memory beside it when its texts are
+// nearly all bytes above 0x7F. Either way it reads as its bytes do.
+TEST(ParallelLoad, AWindows1252FileReadsAsItsBytesWhereverItIsDecoded) {
+  struct Case {
+    std::string Entities, Decoded;  // and a spelling that only decoding gives
+  } const cases[] = {
+      {Repeated("0\nTEXT\n8\nGeb\xE4ude\n10\n1\n20\n2\n40\n1\n1\nplain words\n", 2000), "GEB\xC3\xA4UDE"},
+      {Repeated("0\nTEXT\n8\n\xC4\xD6\n10\n1\n20\n2\n40\n1\n1\n" + std::string(60, '\x80') + "\n", 2000),
+       "\xE2\x82\xAC\xE2\x82\xAC"},
+  };
+  const TemporaryFolder folder;
+  for (const Case& test : cases) {
+    const std::string text = EntitiesText(test.Entities);
+    const auto path = folder.Path() / "code-page.dxf";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const std::string fromBytes = DumpOfText(text, 1);
+    ASSERT_NE(fromBytes.find(test.Decoded), std::string::npos) << fromBytes.substr(0, 300);
+    for (const int threads : {1, 4})
+      EXPECT_EQ(DumpOfFile(path, threads), fromBytes) << threads << " threads, " << text.size() << " bytes";
+  }
+}
+
 // Pieces of a file read side by side land where they belong, whatever their
 // number; a file shorter than the size it was asked for (one that shrank
 // after its size was taken) gives what it holds; a cancel reads nothing.
