@@ -373,8 +373,8 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
     owned = nullptr;
   }
   std::string decoded;
-  if (!IsValidUtf8(bytes)) {
-    const int threads = LoadThreadCount(reader.Threads, bytes.size());
+  const int threads = LoadThreadCount(reader.Threads, bytes.size());
+  if (!IsValidUtf8OnThreads(bytes, threads)) {
     if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems)) {
       decoded = std::move(*converted);
     } else if (owned && owned->DecodeWindows1252(threads)) {

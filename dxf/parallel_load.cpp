@@ -260,6 +260,28 @@ FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
   return result;
 }
 
+bool IsValidUtf8OnThreads(std::string_view bytes, int threads) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  if (shares == 1) return IsValidUtf8(bytes);
+  // Each cut moved past the continuation bytes it may fall among, three at
+  // most: a valid text then has a sequence start at each, and the shares are
+  // valid each exactly when the whole is.
+  const size_t share = bytes.size() / shares + 1;
+  std::vector<size_t> cuts(shares + 1, bytes.size());
+  cuts[0] = 0;
+  for (size_t k = 1; k < shares; ++k) {
+    size_t cut = std::min(k * share, bytes.size());
+    for (int moved = 0; moved < 3 && cut < bytes.size() && (bytes[cut] & 0xC0) == 0x80; ++moved) ++cut;
+    cuts[k] = std::max(cut, cuts[k - 1]);
+  }
+  std::atomic<bool> valid{true};
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    if (valid.load(std::memory_order_relaxed) && !IsValidUtf8(bytes.substr(cuts[k], cuts[k + 1] - cuts[k])))
+      valid.store(false, std::memory_order_relaxed);
+  });
+  return valid.load();
+}
+
 bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::function<char*(size_t)>& room) {
   const auto shares = static_cast<size_t>(std::max(threads, 1));
   const size_t share = bytes.size() / shares + 1;

@@ -69,6 +69,9 @@ struct FileRead {
                                          const std::function<void(int64_t done, int64_t total)>& onProgress,
                                          const std::atomic<bool>* cancel);
 
+// IsValidUtf8 of `bytes`, a share of them on each of `threads` threads.
+[[nodiscard]] bool IsValidUtf8OnThreads(std::string_view bytes, int threads);
+
 // `bytes` read as Windows-1252, written as UTF-8 at what `room` gives for
 // the length it asks for, a share of them on each of `threads` threads. False,
 // with nothing written, when `room` gives null.

@@ -201,6 +201,24 @@ TEST(ParallelLoad, ACancelAfterTheFileIsReadEndsALoadOnThreads) {
   EXPECT_TRUE(drawing.Entities[0].Kind.empty());
 }
 
+// Texts whose sequences of two, three and four bytes, whole and broken, fall
+// at every place around the cuts between the shares that threads check.
+TEST(ParallelLoad, Utf8ChecksAlikeInSharesAsWhole) {
+  const std::string sequences[] = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82",
+                                   "\x82\xAC", "\xC0\xAF", "\xED\xA0\x80", "\x80\x80\x80\x80"};
+  int invalid = 0;
+  for (const std::string& sequence : sequences) {
+    for (size_t at = 0; at < 40; ++at) {
+      const std::string text = std::string(at, 'a') + sequence + std::string(37 - at % 37, 'z');
+      const bool whole = IsValidUtf8(text);
+      invalid += !whole;
+      for (int threads = 2; threads <= 9; ++threads)
+        ASSERT_EQ(IsValidUtf8OnThreads(text, threads), whole) << "after " << at << " on " << threads << " threads";
+    }
+  }
+  EXPECT_EQ(invalid, 5 * 40) << "the broken sequences, and only they, are invalid";
+}
+
 // A Windows-1252 file grows as it is decoded: where it was read when the room
 // kept past its bytes holds the growth, in memory beside it when its texts are
 // nearly all bytes above 0x7F. Either way it reads as its bytes do.
