@@ -55,8 +55,10 @@ class FileBytes {
     if (data_) ::munmap(data_, capacity_);
   }
 
-  bool Allocate(size_t size) {
-    capacity_ = size == 0 ? 1 : size;
+  // With room for `slack` bytes more than `size`, untouched until a decoding
+  // in place grows into them.
+  bool Allocate(size_t size, size_t slack = 0) {
+    capacity_ = size + slack == 0 ? 1 : size + slack;
     void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return false;
     data_ = static_cast<char*>(memory);
@@ -65,17 +67,13 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8: on one thread where they are,
-  // as only the pages past their end are then new; on several, in shares, in
-  // memory that takes the place of the old. False when there is no room.
+  // The bytes, read as Windows-1252, as UTF-8: where they are when the room
+  // past their end holds what they grow by (on one thread, as only the pages
+  // past their end are then new), else in memory that takes the place of the
+  // old, in shares on `threads` threads. False when there is no room.
   bool DecodeWindows1252(int threads) {
-    if (threads == 1) {
-      const size_t utf8Size = Windows1252Utf8Length(View());
-      if (utf8Size > capacity_) {
-        void* grown = ::mremap(data_, capacity_, utf8Size, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) return false;
-        data_ = static_cast<char*>(grown), capacity_ = utf8Size;
-      }
+    const size_t utf8Size = threads == 1 ? Windows1252Utf8Length(View()) : 0;
+    if (threads == 1 && utf8Size <= capacity_) {
       Windows1252ToUtf8InPlace(data_, size_, utf8Size);
       size_ = utf8Size;
       return true;
@@ -98,6 +96,12 @@ class FileBytes {
   size_t size_ = 0;
 };
 
+// The room a file's buffer keeps past its bytes, for a Windows-1252 file to be
+// decoded where it was read: its bytes above 0x7F, two or three bytes each in
+// UTF-8, lie in texts and names, a small share of a file. Growing the buffer
+// instead is refused once huge pages have split its mapping.
+size_t DecodingSlack(size_t fileSize) { return fileSize / 16 + 4096; }
+
 bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel->load(std::memory_order_relaxed); }
 
 LoadResult CancelledLoad(std::string_view name) { return Failure(LoadStatus::Cancelled, name, "was not read to its end"); }
@@ -113,31 +117,15 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   } else if (info.st_size > kLargestFile) {
     result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
-  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size))) {
+  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size), DecodingSlack(static_cast<size_t>(info.st_size)))) {
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
-    if (const int threads = LoadThreadCount(reader.Threads, size); threads > 1)
-      PrefaultOnThreads(bytes.Data(), size, threads);
-    size_t done = 0;
-    // Read in pieces, so that a progress bar moves and a cancel is heard.
-    constexpr size_t kPiece = size_t(8) << 20;
-    while (done < size) {
-      if (Cancelled(reader)) {
-        result = CancelledLoad(path);
-        break;
-      }
-      const ssize_t got = ::read(fd, bytes.Data() + done, std::min(kPiece, size - done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
-        break;
-      }
-      if (got == 0) break;  // the file shrank while it was read
-      done += static_cast<size_t>(got);
-      if (reader.OnProgress) reader.OnProgress(int64_t(done), int64_t(size));
-    }
-    bytes.SetSize(done);
+    const FileRead read = ReadFileOnThreads(fd, bytes.Data(), size, LoadThreadCount(reader.Threads, size),
+                                            reader.OnProgress, reader.Cancel);
+    if (read.Cancelled) result = CancelledLoad(path);
+    else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
+    bytes.SetSize(read.Bytes);
   }
   ::close(fd);
   return result;
@@ -385,8 +373,8 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
     owned = nullptr;
   }
   std::string decoded;
-  if (!IsValidUtf8(bytes)) {
-    const int threads = LoadThreadCount(reader.Threads, bytes.size());
+  const int threads = LoadThreadCount(reader.Threads, bytes.size());
+  if (!IsValidUtf8OnThreads(bytes, threads)) {
     if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems)) {
       decoded = std::move(*converted);
     } else if (owned && owned->DecodeWindows1252(threads)) {

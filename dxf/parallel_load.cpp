@@ -1,5 +1,8 @@
 #include "dxf/parallel_load.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +25,8 @@ constexpr int kMostThreads = 8;
 constexpr int kPartsPerThread = 3;
 // The text read on one thread between looks at what it may give back.
 constexpr size_t kReleaseStep = size_t(1) << 20;
+// The share of a file that one thread reads at a time.
+constexpr size_t kFilePiece = size_t(4) << 20;
 
 bool IsLineStart(std::string_view text, size_t at) {
   if (at == 0) return true;
@@ -214,13 +219,67 @@ int LoadThreadCount(int asked, size_t textBytes) {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
 }
 
-void PrefaultOnThreads(char* buffer, size_t bytes, int threads) {
-  const auto shares = static_cast<size_t>(std::max(threads, 1));
-  const size_t share = (bytes / shares + 4095) & ~size_t{4095};
-  ForEachOnThreads(threads, shares, [&](size_t k) {
-    const size_t first = std::min(k * share, bytes);
-    PrefaultForWriting(buffer + first, std::min(share, bytes - first));
+FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
+                           const std::function<void(int64_t done, int64_t total)>& onProgress,
+                           const std::atomic<bool>* cancel) {
+  const size_t pieces = (size + kFilePiece - 1) / kFilePiece;
+  struct Piece {
+    size_t Got = 0;
+    int Error = 0;
+    bool Skipped = false;
+  };
+  std::vector<Piece> read(pieces);
+  std::atomic<size_t> done{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  ForEachOnThreads(threads, pieces, [&](size_t k) {
+    Piece& piece = read[k];
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      piece.Skipped = true;
+      return;
+    }
+    const size_t first = k * kFilePiece, length = std::min(kFilePiece, size - first);
+    PrefaultForWriting(buffer + first, length);
+    while (piece.Got < length) {
+      const ssize_t got = ::pread(fd, buffer + first + piece.Got, length - piece.Got, off_t(first + piece.Got));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) piece.Error = errno;
+      if (got <= 0) break;  // an error, or the file shrank while it was read
+      piece.Got += static_cast<size_t>(got);
+    }
+    const size_t total = done.fetch_add(piece.Got) + piece.Got;
+    if (onProgress && std::this_thread::get_id() == caller && total < size) onProgress(int64_t(total), int64_t(size));
   });
+  FileRead result;
+  for (size_t k = 0; k < pieces; ++k) {
+    result.Bytes += read[k].Got;
+    result.Error = read[k].Error;
+    result.Cancelled = read[k].Skipped;
+    if (read[k].Got < std::min(kFilePiece, size - k * kFilePiece)) break;
+  }
+  if (onProgress && !result.Cancelled) onProgress(int64_t(result.Bytes), int64_t(size));
+  return result;
+}
+
+bool IsValidUtf8OnThreads(std::string_view bytes, int threads) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  if (shares == 1) return IsValidUtf8(bytes);
+  // Each cut moved past the continuation bytes it may fall among, three at
+  // most: a valid text then has a sequence start at each, and the shares are
+  // valid each exactly when the whole is.
+  const size_t share = bytes.size() / shares + 1;
+  std::vector<size_t> cuts(shares + 1, bytes.size());
+  cuts[0] = 0;
+  for (size_t k = 1; k < shares; ++k) {
+    size_t cut = std::min(k * share, bytes.size());
+    for (int moved = 0; moved < 3 && cut < bytes.size() && (bytes[cut] & 0xC0) == 0x80; ++moved) ++cut;
+    cuts[k] = std::max(cut, cuts[k - 1]);
+  }
+  std::atomic<bool> valid{true};
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    if (valid.load(std::memory_order_relaxed) && !IsValidUtf8(bytes.substr(cuts[k], cuts[k + 1] - cuts[k])))
+      valid.store(false, std::memory_order_relaxed);
+  });
+  return valid.load();
 }
 
 bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::function<char*(size_t)>& room) {

@@ -51,9 +51,26 @@ void ForEachOnThreads(int threads, size_t count, Task&& task) {
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
 }
 
-// Faults in the pages of a fresh buffer for writing, a share on each of
-// `threads` threads, so that the system zeroes them side by side.
-void PrefaultOnThreads(char* buffer, size_t bytes, int threads);
+// What ReadFileOnThreads read.
+struct FileRead {
+  size_t Bytes = 0;    // from the file's start on, without a gap
+  int Error = 0;       // the errno of a read that failed inside those bytes; 0 for none
+  bool Cancelled = false;
+};
+
+// Reads the first `size` bytes of the open file `fd` into the fresh buffer
+// `buffer`, pieces of it side by side on `threads` threads, each faulting in
+// the pages of its own piece first, so that the system zeroes them and copies
+// into them in parallel. A file that shrinks while it is read gives the bytes
+// up to the first piece that came short. `onProgress` (may be empty) hears
+// the bytes read so far, on the calling thread only; a set `cancel` leaves the
+// pieces not started unread.
+[[nodiscard]] FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
+                                         const std::function<void(int64_t done, int64_t total)>& onProgress,
+                                         const std::atomic<bool>* cancel);
+
+// IsValidUtf8 of `bytes`, a share of them on each of `threads` threads.
+[[nodiscard]] bool IsValidUtf8OnThreads(std::string_view bytes, int threads);
 
 // `bytes` read as Windows-1252, written as UTF-8 at what `room` gives for
 // the length it asks for, a share of them on each of `threads` threads. False,

@@ -2,7 +2,9 @@
 // model and the same load report, line numbers included, for field files
 // and for texts made to break the parts apart.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -197,6 +199,93 @@ TEST(ParallelLoad, ACancelAfterTheFileIsReadEndsALoadOnThreads) {
   EXPECT_EQ(result.Status, LoadStatus::Cancelled);
   ASSERT_EQ(drawing.Entities.size(), 1u);
   EXPECT_TRUE(drawing.Entities[0].Kind.empty());
+}
+
+// Texts whose sequences of two, three and four bytes, whole and broken, fall
+// at every place around the cuts between the shares that threads check.
+TEST(ParallelLoad, Utf8ChecksAlikeInSharesAsWhole) {
+  const std::string sequences[] = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82",
+                                   "\x82\xAC", "\xC0\xAF", "\xED\xA0\x80", "\x80\x80\x80\x80"};
+  int invalid = 0;
+  for (const std::string& sequence : sequences) {
+    for (size_t at = 0; at < 40; ++at) {
+      const std::string text = std::string(at, 'a') + sequence + std::string(37 - at % 37, 'z');
+      const bool whole = IsValidUtf8(text);
+      invalid += !whole;
+      for (int threads = 2; threads <= 9; ++threads)
+        ASSERT_EQ(IsValidUtf8OnThreads(text, threads), whole) << "after " << at << " on " << threads << " threads";
+    }
+  }
+  EXPECT_EQ(invalid, 5 * 40) << "the broken sequences, and only they, are invalid";
+}
+
+// A Windows-1252 file grows as it is decoded: where it was read when the room
+// kept past its bytes holds the growth, in memory beside it when its texts are
+// nearly all bytes above 0x7F. Either way it reads as its bytes do.
+TEST(ParallelLoad, AWindows1252FileReadsAsItsBytesWhereverItIsDecoded) {
+  struct Case {
+    std::string Entities, Decoded;  // and a spelling that only decoding gives
+  } const cases[] = {
+      {Repeated("0\nTEXT\n8\nGeb\xE4ude\n10\n1\n20\n2\n40\n1\n1\nplain words\n", 2000), "GEB\xC3\xA4UDE"},
+      {Repeated("0\nTEXT\n8\n\xC4\xD6\n10\n1\n20\n2\n40\n1\n1\n" + std::string(60, '\x80') + "\n", 2000),
+       "\xE2\x82\xAC\xE2\x82\xAC"},
+  };
+  const TemporaryFolder folder;
+  for (const Case& test : cases) {
+    const std::string text = EntitiesText(test.Entities);
+    const auto path = folder.Path() / "code-page.dxf";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const std::string fromBytes = DumpOfText(text, 1);
+    ASSERT_NE(fromBytes.find(test.Decoded), std::string::npos) << fromBytes.substr(0, 300);
+    for (const int threads : {1, 4})
+      EXPECT_EQ(DumpOfFile(path, threads), fromBytes) << threads << " threads, " << text.size() << " bytes";
+  }
+}
+
+// Pieces of a file read side by side land where they belong, whatever their
+// number; a file shorter than the size it was asked for (one that shrank
+// after its size was taken) gives what it holds; a cancel reads nothing.
+TEST(ParallelLoad, AFileReadInPiecesOnThreadsIsItsBytes) {
+  constexpr size_t kPiece = size_t(4) << 20;  // as the reading cuts a file
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "pieces.bin";
+  std::string bytes(3 * kPiece + 4097, '\0');
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
+  std::ofstream(path, std::ios::binary) << bytes;
+  struct Case {
+    size_t Asked, Expected;
+    int Threads;
+  } const cases[] = {
+      {bytes.size(), bytes.size(), 1},     {bytes.size(), bytes.size(), 3}, {bytes.size(), bytes.size(), 8},
+      {kPiece, kPiece, 2},                 {kPiece + 1, kPiece + 1, 2},     {1, 1, 4},
+      {bytes.size() + kPiece, bytes.size(), 8},  // the file shrank by more than a piece
+      {bytes.size() + 10, bytes.size(), 2},      // by a few bytes
+  };
+  for (const Case& test : cases) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string buffer(test.Asked, '#');
+    int64_t lastDone = -1;
+    const FileRead read = ReadFileOnThreads(fd, buffer.data(), test.Asked, test.Threads,
+                                            [&](int64_t done, int64_t total) {
+                                              EXPECT_EQ(total, int64_t(test.Asked));
+                                              lastDone = done;
+                                            }, nullptr);
+    ::close(fd);
+    EXPECT_EQ(read.Bytes, test.Expected) << test.Asked << " bytes on " << test.Threads << " threads";
+    EXPECT_EQ(read.Error, 0);
+    EXPECT_FALSE(read.Cancelled);
+    EXPECT_EQ(lastDone, int64_t(test.Expected)) << "the last progress is the bytes read";
+    EXPECT_TRUE(buffer.compare(0, test.Expected, bytes, 0, test.Expected) == 0) << test.Asked << " bytes";
+  }
+  const std::atomic<bool> cancel{true};
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string buffer(bytes.size(), '#');
+  const FileRead read = ReadFileOnThreads(fd, buffer.data(), bytes.size(), 4, {}, &cancel);
+  ::close(fd);
+  EXPECT_TRUE(read.Cancelled);
+  EXPECT_EQ(read.Bytes, 0u);
 }
 
 TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {

@@ -58,6 +58,23 @@ class ImageFolder {
   std::filesystem::path folder_;
 };
 
+bool NamesImages(std::string_view bytes) {
+  const std::string_view keyword = "IMAGEDEF";
+  for (size_t at = bytes.find_first_of("Ii"); at != std::string_view::npos; at = bytes.find_first_of("Ii", at + 1)) {
+    if (bytes.size() - at < keyword.size()) return false;
+    size_t k = 0;
+    while (k < keyword.size() && (bytes[at + k] & ~0x20) == keyword[k]) ++k;
+    if (k == keyword.size()) return true;
+  }
+  return false;
+}
+
+bool WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
 }  // namespace
 
 namespace {
@@ -101,6 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static const ImageFolder images;
   const std::string drawingPath = images.DrawingPath();
+  // From a file too, read in pieces side by side, on one thread and on several:
+  // the same drawing as from its bytes. Not a file with images, whose lookup
+  // would take the paths it names as they stand.
+  if (!drawingPath.empty() && !NamesImages(bytes) && WriteFile(drawingPath, bytes)) {
+    for (const int threads : {1, reader.Threads}) {
+      DXF::DxfReader fromFile;
+      fromFile.Threads = threads;
+      DXF::DxfDrawing read;
+      const DXF::LoadResult fileResult = DXF::LoadDrawing(fromFile, drawingPath, read);
+      if (fileResult.Status != resultAlone.Status ||
+          fixture::DumpDrawing(read, fromFile.LayerTable) != fixture::DumpDrawing(readAlone, alone.LayerTable)) {
+        std::fprintf(stderr, "read from its file on %d threads, the input reads otherwise than from its bytes\n",
+                     threads);
+        __builtin_trap();
+      }
+    }
+  }
   if (result.Loaded() && !drawingPath.empty())
     DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
   DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
