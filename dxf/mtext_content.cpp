@@ -25,31 +25,6 @@ constexpr size_t kLongestArgument = 256;
 // A stack (\S) may hold longer parts.
 constexpr size_t kLongestStack = 4096;
 
-void AppendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A number as codes write it: "2.5", and for \H and \W "0.7x", a factor of
 // the current value. Nothing for anything else, or a number that is not finite.
 struct CodeNumber {
@@ -260,7 +235,7 @@ class MTextReader {
     if (at_ + 5 > text_.size() || text_[at_] != '+') return;
     uint32_t codePoint = 0;
     for (size_t k = 1; k <= 4; ++k) {
-      const int digit = HexValue(text_[at_ + k]);
+      const int digit = HexDigit(text_[at_ + k]);
       if (digit < 0) return;
       codePoint = codePoint * 16 + static_cast<uint32_t>(digit);
     }

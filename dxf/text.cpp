@@ -47,6 +47,8 @@ std::optional<double> ConvertNumber(std::string_view number) {
   return value;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, uint32_t codePoint) {
   if (codePoint < 0x80) {
     out += static_cast<char>(codePoint);
@@ -71,8 +73,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);

@@ -120,6 +120,10 @@ std::string DecodeUnicodeEscapes(std::string_view text);
 std::string NameFromValue(std::string_view value);
 
 bool IsValidUtf8(std::string_view bytes);
+// Appends the UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, uint32_t codePoint);
+// The value of a hexadecimal digit in either case, -1 for any other character.
+int HexDigit(char c);
 // The characters of UTF-8 text: its bytes but for continuation bytes.
 inline size_t CountUtf8Characters(std::string_view utf8) {
   size_t count = 0;
