@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,31 @@ const LargeDrawing& AHundredThousandTexts() {
     DXF::DxfReader reader;
     DXF::DxfDrawing model;
     if (!DXF::LoadDrawingFromBytes(reader, GenerateTextDrawing(100'000), "texts", model).Loaded()) std::abort();
+    loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
+                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+    return loaded;
+  }();
+  return *drawing;
+}
+
+// The 58 MB R12 drawing written as CAD programs write a plan, as pellorin-render
+// loads it (texts measured by the fonts that draw them): the file of
+// PELLORIN_CAD_DRAWING, or /work/big/cad-r12-58mb.dxf, where there is one;
+// else one generated alike.
+const LargeDrawing& LikeCadPlan() {
+  static LargeDrawing* drawing = [] {
+    auto* loaded = new LargeDrawing;
+    DXF::DxfReader reader;
+    DXF::DxfDrawing model;
+    const QByteArray named = qgetenv("PELLORIN_CAD_DRAWING");
+    const std::string path = named.isEmpty() ? "/work/big/cad-r12-58mb.dxf" : named.toStdString();
+    const bool loadedFile = std::filesystem::exists(path) && DXF::LoadDrawing(reader, path, model).Loaded();
+    if (!loadedFile) {
+      reader = DXF::DxfReader();
+      model = DXF::DxfDrawing();
+      const std::string text = GenerateDrawing(dxfwriter::Dialect::R12, 58'000'000, DrawingLook::LikeCad);
+      if (!DXF::LoadDrawingFromBytes(reader, text, "generated", model).Loaded()) std::abort();
+    }
     loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
                                                               DXF::TextSettings{false, DXF::RunFontMeasure()});
     return loaded;
@@ -143,8 +169,7 @@ double ProcessMilliseconds() {
 // A redraw on state.range(0) threads. "all_threads_ms" is the processor
 // time of a redraw summed over its threads: what the bands cost beyond one
 // thread's work, whatever else the machine runs.
-void RedrawOnThreads(benchmark::State& state, double zoom) {
-  const LargeDrawing& drawing = HalfAMillionEntities();
+void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& drawing = HalfAMillionEntities()) {
   DXF::RasterSurface surface(1600, 1200);
   surface.SetDrawThreads(int(state.range(0)));
   ShowView(surface, *drawing.Prepared, zoom);
@@ -159,13 +184,14 @@ void RedrawOnThreads(benchmark::State& state, double zoom) {
 
 void BM_RedrawWholeOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1); }
 void BM_RedrawZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1); }
+void BM_RedrawCadPlanOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1, LikeCadPlan()); }
+void BM_RedrawCadPlanZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1, LikeCadPlan()); }
 
 // A pan as the window makes it: 50 views, each shifted 10 pixels to the
 // right of the one before, redrawn one after another on state.range(0)
 // threads; "fps" counts the views drawn a second.
-void PanOnThreads(benchmark::State& state, double zoom) {
+void PanOnThreads(benchmark::State& state, double zoom, const LargeDrawing& drawing = HalfAMillionEntities()) {
   constexpr int kViews = 50, kShiftPixels = 10;
-  const LargeDrawing& drawing = HalfAMillionEntities();
   DXF::RasterSurface surface(1600, 1200);
   surface.SetDrawThreads(int(state.range(0)));
   ShowView(surface, *drawing.Prepared, zoom);
@@ -185,6 +211,7 @@ void PanOnThreads(benchmark::State& state, double zoom) {
 
 void BM_PanWholeOnThreads(benchmark::State& state) { PanOnThreads(state, 1); }
 void BM_PanZoomedToATenthOnThreads(benchmark::State& state) { PanOnThreads(state, 0.1); }
+void BM_PanCadPlanOnThreads(benchmark::State& state) { PanOnThreads(state, 1, LikeCadPlan()); }
 
 void BM_BuildSnapGrid(benchmark::State& state) {
   const LargeDrawing& drawing = HalfAMillionEntities();
@@ -334,6 +361,16 @@ BENCHMARK(BM_RedrawZoomedToATenthOnThreads)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8);
+BENCHMARK(BM_RedrawCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8);
+BENCHMARK(BM_PanCadPlanOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanWholeOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanZoomedToATenthOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_BuildSnapGrid)->Unit(benchmark::kMillisecond);
