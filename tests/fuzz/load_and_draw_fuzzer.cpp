@@ -91,6 +91,12 @@ QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
 
 }  // namespace
 
+// fontconfig keeps what it reads of its configuration and of the fonts Qt
+// asks it about (a first look at a script's fallback fonts, say) for the
+// whole process, out of the leak checker's sight; its own frames are all the
+// leak checker sees of it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Fonts need an application; the offscreen one needs no display. It is
   // never destroyed: at the process's end Qt's own globals may be gone first.
