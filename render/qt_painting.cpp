@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QPainterPath>
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
@@ -104,6 +105,7 @@ const QFont& RealisedFonts::Of(const LogFont& font) {
   realised.setWeight(QFont::Black);
   realised.setPixelSize(pixelHeight);
   realised.setHintingPreference(QFont::PreferNoHinting);
+  realised.setStyleStrategy(QFont::ForceOutline);
   if (averageWidth > 0) {
     const double natural = QFontMetricsF(realised).averageCharWidth();
     if (natural > 0) realised.setStretch(std::clamp(int(std::lround(100 * averageWidth / natural)), 1, 4000));
@@ -152,6 +154,7 @@ RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setStrikeOut(face.StrikeOut);
   font.setPixelSize(kRunFontPixels);
   font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::ForceOutline);
   const double capHeight = QFontMetricsF(font).capHeight();
   Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels, {}, {}};
   return fonts_.emplace_back(face, std::move(realised)).second;
@@ -233,7 +236,25 @@ void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, con
   painter.translate(0, -laidOut.Ascent);
   painter.setPen(QPen(color));
   painter.setRenderHint(QPainter::TextAntialiasing, edges == TextEdges::Smooth);
-  for (const QGlyphRun& run : laidOut.Runs) painter.drawGlyphRun(QPointF(0, 0), run);
+  for (QGlyphRun run : laidOut.Runs) {
+    // Lines under, over and through are filled as shapes below: Qt draws its
+    // own by another path under a clip, and a band of a redraw is clipped.
+    run.setUnderline(false);
+    run.setOverline(false);
+    run.setStrikeOut(false);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  if (face.Underline || face.Overline || face.StrikeOut) {
+    const QFontMetricsF metrics(realised.Font);
+    const double length = advance * realised.CapHeight, thickness = std::max(metrics.lineWidth(), 1.0);
+    const double baseline = laidOut.Ascent;
+    QPainterPath lines;
+    if (face.Underline) lines.addRect(QRectF(0, baseline + metrics.underlinePos(), length, thickness));
+    if (face.Overline) lines.addRect(QRectF(0, baseline - metrics.overlinePos(), length, thickness));
+    if (face.StrikeOut) lines.addRect(QRectF(0, baseline - metrics.strikeOutPos(), length, thickness));
+    painter.setRenderHint(QPainter::Antialiasing, edges == TextEdges::Smooth);
+    painter.fillPath(lines, color);
+  }
   painter.restore();
 }
 
