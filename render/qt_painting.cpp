@@ -134,6 +134,12 @@ void RunFonts::SetFamily(const QString& family) {
   fonts_.clear();
 }
 
+void RunFonts::ShareGlyphsWith(const RunFonts& other) {
+  if (glyphTables_ == other.glyphTables_) return;
+  glyphTables_ = other.glyphTables_;
+  fonts_.clear();  // realised with the tables of before
+}
+
 RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   for (auto& [known, realised] : fonts_)
     if (known == face) return realised;
@@ -155,8 +161,12 @@ RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setPixelSize(kRunFontPixels);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setStyleStrategy(QFont::ForceOutline);
-  const double capHeight = QFontMetricsF(font).capHeight();
-  Realised realised{font, capHeight > 0 ? capHeight : 0.7 * kRunFontPixels, {}, {}};
+  const QFontMetricsF metrics(font);
+  const double capHeight = metrics.capHeight();
+  Realised realised{font,          capHeight > 0 ? capHeight : 0.7 * kRunFontPixels,
+                    {},            {},
+                    metrics.ascent(), metrics.averageCharWidth(),
+                    glyphTables_->Of(font), ++faces_};
   return fonts_.emplace_back(face, std::move(realised)).second;
 }
 
@@ -164,6 +174,8 @@ double RunFonts::Advance(std::string_view text, const TextFace& face) {
   if (text.empty()) return 0;
   text = FirstCharacters(text, kLongestRun);
   Realised& realised = Of(face);
+  // Measured as drawn: from the face's table where the glyph masks draw it.
+  if (realised.Glyphs->Covers(text)) return realised.Glyphs->Advance(text) / realised.CapHeight;
   if (const auto known = realised.Advances.find(text); known != realised.Advances.end()) return known->second;
   if (realised.Advances.size() >= kMostMeasuredTexts) realised.Advances.clear();
   const double advance = QFontMetricsF(realised.Font).horizontalAdvance(ToQString(text)) / realised.CapHeight;
@@ -256,6 +268,58 @@ void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, con
     painter.fillPath(lines, color);
   }
   painter.restore();
+}
+
+namespace {
+
+// Whether glyphs drawn by the map `toPixels` from reference pixels suit
+// masks: no larger than GlyphMasks keeps, not flat, and for a run legible
+// (Print's texts are legible by their own measure).
+enum class Legibility { Checked, ToCheck };
+bool SuitsMasks(const QTransform& toPixels, double capHeight, Legibility legibility) {
+  const double across = std::hypot(toPixels.m11(), toPixels.m12()), up = std::hypot(toPixels.m21(), toPixels.m22());
+  const double area = toPixels.m11() * toPixels.m22() - toPixels.m12() * toPixels.m21();
+  return std::isfinite(toPixels.dx()) && std::isfinite(toPixels.dy()) &&
+         (legibility == Legibility::Checked || up * capHeight >= kSmallestText) &&
+         std::max(across, up) * capHeight <= GlyphMasks::kLargestText && std::isfinite(area) && area != 0;
+}
+
+}  // namespace
+
+bool BlendTextRun(const GlyphMasks::Target& target, RunFonts& fonts, std::string_view text, const TextFace& face,
+                  const TextFrame& frame, uint32_t color) {
+  if (face.Underline || face.Overline || face.StrikeOut) return false;
+  text = FirstCharacters(text, kLongestRun);
+  RunFonts::Realised& realised = fonts.Of(face);
+  const double unit = 1 / realised.CapHeight;
+  // Glyph space has y downwards from the baseline; text units have it upwards.
+  const QTransform toPixels(frame.AlongX * unit, frame.AlongY * unit, -frame.UpX * unit, -frame.UpY * unit, frame.X,
+                            frame.Y);
+  if (!SuitsMasks(toPixels, realised.CapHeight, Legibility::ToCheck) || !realised.Glyphs->Covers(text)) return false;
+  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, text, toPixels, color);
+  return true;
+}
+
+bool BlendText(const GlyphMasks::Target& target, RunFonts& fonts, const TextPlacement& placement, const LogFont& font,
+               uint32_t color) {
+  RunFonts::Realised& realised = fonts.Of(TextFace{});
+  // The size and stretch RealisedFonts gives the font, from the reference size's metrics.
+  const double pixels = double(std::clamp<int64_t>(std::abs(int64_t(font.lfHeight)), 1, int64_t(kTallestText)));
+  const double averageWidth = double(std::min<int64_t>(std::abs(int64_t(font.lfWidth)), int64_t(kTallestText)));
+  const double scale = pixels / kRunFontPixels, natural = realised.AverageWidth * scale;
+  const double stretch =
+      averageWidth > 0 && natural > 0 ? std::clamp(std::round(100 * averageWidth / natural), 1.0, 4000.0) / 100 : 1;
+  // As PaintText places it: the cell's top-left at the placement, turned,
+  // the baseline an ascent below.
+  QTransform toPixels;
+  toPixels.translate(placement.X, placement.Y);
+  toPixels.rotate(-RadiansToDegrees(placement.Turn));
+  toPixels.translate(0, realised.Ascent * scale);
+  toPixels.scale(scale * stretch, scale);
+  if (!SuitsMasks(toPixels, realised.CapHeight, Legibility::Checked) || !realised.Glyphs->Covers(placement.Shown))
+    return false;
+  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, placement.Shown, toPixels, color);
+  return true;
 }
 
 TextPlacement PlaceText(std::string_view text, const LogFont& font, double x, double y, int width, int height) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "render/drawing_surface.h"
+#include "render/glyph_masks.h"
 #include "render/prepared_drawing.h"
 
 namespace DXF {
@@ -84,6 +86,10 @@ class RunFonts {
     double CapHeight = 1;  // of a capital letter at the reference size, in pixels
     std::unordered_map<std::string, double, StringHash, std::equal_to<>> Advances;  // in text units
     std::unordered_map<std::string, LaidOut, StringHash, std::equal_to<>> Layouts;
+    double Ascent = 0;        // of the font at the reference size, in pixels
+    double AverageWidth = 0;  // of its characters at the reference size, in pixels
+    std::shared_ptr<const FaceGlyphs> Glyphs;  // never null
+    uint32_t Serial = 0;  // tells this face's glyph masks from those of the faces before
   };
   Realised& Of(const TextFace& face);
   // The advance of `text` in text units (capital heights).
@@ -92,10 +98,17 @@ class RunFonts {
   // The family of the surface's own face (TextFace::Family empty), as
   // RealisedFonts::SetFamily; empty for the closest match of "Arial Black".
   void SetFamily(const QString& family);
+  GlyphMasks& Masks() { return masks_; }
+  // Takes the glyph tables from `other`'s, which it shares with it: the
+  // bands of a surface draw from the tables of the surface.
+  void ShareGlyphsWith(const RunFonts& other);
 
  private:
   std::vector<std::pair<TextFace, Realised>> fonts_;
   QString family_;
+  std::shared_ptr<SharedFaceGlyphs> glyphTables_ = std::make_shared<SharedFaceGlyphs>();
+  GlyphMasks masks_;
+  uint32_t faces_ = 0;  // realised so far
 };
 
 // The measure of texts that a drawing's boxes and layouts use (see
@@ -111,6 +124,14 @@ double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& fa
 // the area.
 void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, const TextFace& face,
                   const TextFrame& frame, int width, int height, QColor color, TextEdges edges);
+
+// A text run blended from kept glyph masks into `target`, where
+// PaintTextRun would paint it with smooth edges; false, with nothing drawn,
+// for a run that takes the painter's way: one too small to read or too large
+// for masks, with a line under, over or through it, or with a character
+// that the face's table of glyphs lacks.
+bool BlendTextRun(const GlyphMasks::Target& target, RunFonts& fonts, std::string_view text, const TextFace& face,
+                  const TextFrame& frame, uint32_t color);
 
 // How much of a text Print shows, and where, on an area of whole pixels.
 struct TextPlacement {
@@ -131,6 +152,12 @@ struct TextPlacement {
 // The glyphs of a legible placement, painted in the painter's pen and in
 // `font`; the painter's state is as it was afterwards.
 void PaintText(QPainter& painter, const TextPlacement& placement, const QFont& font, TextEdges edges);
+
+// A legible placement blended from glyph masks as BlendTextRun blends a
+// run, in `font` as RealisedFonts realises it, which must be the fonts' own
+// face; false, with nothing drawn, where PaintText has to paint it.
+bool BlendText(const GlyphMasks::Target& target, RunFonts& fonts, const TextPlacement& placement, const LogFont& font,
+               uint32_t color);
 
 // The font Print uses when none is selected.
 inline constexpr LogFont kDefaultPrintFont{-12, -9};

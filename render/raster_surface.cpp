@@ -55,6 +55,11 @@ QPainter& RasterSurface::Painter() {
   return *painter_;
 }
 
+GlyphMasks::Target RasterSurface::GlyphTarget() {
+  Painter();  // the pixels are the painter's while it paints
+  return {pixels_, long(stride_), 0, std::max(firstRow_, 0), WidthPixels(), std::min(endRow_, HeightPixels())};
+}
+
 void RasterSurface::FinishPainting() {
   painter_.reset();
   pixels_ = nullptr;
@@ -84,7 +89,7 @@ void RasterSurface::UsePen(Rgb color, PenDash dash) {
                            Mode() == DrawMode::CopyPen;
   if (ThinSolidPen() || thinAsSolid) {
     // Set pixel by pixel: the painter's pen is not needed.
-    thinColor_ = 0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+    thinColor_ = 0xFF000000u | RgbBits(color);
     thinSolid_ = true;
   } else {
     ApplyPen(color, dash);
@@ -230,6 +235,10 @@ void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
   pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
 }
 
+uint32_t RasterSurface::RgbBits(Rgb color) {
+  return (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+}
+
 void RasterSurface::PSet(float x, float y, Rgb color) {
   const double px = PixelX(x), py = PixelY(y);
   if (!Finite(px, py) || px < -DrawWidth() || py < -DrawWidth() || px > WidthPixels() + DrawWidth() ||
@@ -241,7 +250,7 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
     const long column = long(px + 0.5), row = long(py + 0.5);
     if (column >= WidthPixels() || row < firstRow_ || row >= std::min(endRow_, HeightPixels())) return;
     Painter();
-    pixels_[row * stride_ + column] = 0xFF000000u | (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
+    pixels_[row * stride_ + column] = 0xFF000000u | RgbBits(color);
     return;
   }
   ApplyPen(color, PenDash::Solid);
@@ -270,6 +279,11 @@ void RasterSurface::Print(std::string_view text) {
     const QLineF foot = placement.FootLine(font);
     return StrokeLine(foot.x1(), foot.y1(), foot.x2(), foot.y2());
   }
+  // Glyph masks draw the runs' own face, which the font is in but when none was selected.
+  const bool runFace = !fontFamily_.isEmpty() || std::string_view(font.lfFaceName) == "Arial Black";
+  if (Mode() == DrawMode::CopyPen && runFace &&
+      BlendText(GlyphTarget(), runFonts_, placement, font, RgbBits(ForeColor())))
+    return;
   ApplyPen(ForeColor(), PenDash::Solid);
   PaintText(Painter(), placement, fonts_.Of(font),
             Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
@@ -281,6 +295,8 @@ double RasterSurface::TextAdvance(std::string_view text, const TextFace& face) {
 }
 
 void RasterSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
+  if (Mode() == DrawMode::CopyPen && BlendTextRun(GlyphTarget(), runFonts_, text, face, PixelFrame(frame), RgbBits(color)))
+    return;
   PaintTextRun(Painter(), runFonts_, text, face, PixelFrame(frame), WidthPixels(), HeightPixels(), ToQColor(color),
                Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
   pen_ = PenKey();  // the painter's pen may have changed
@@ -393,6 +409,7 @@ void RasterSurface::BecomeBand(const RasterSurface& whole, uchar* pixels, qsizet
   backColor_ = whole.backColor_;
   antialiasing_ = whole.antialiasing_;
   if (fontFamily_ != whole.fontFamily_) SetFontFamily(whole.fontFamily_);
+  runFonts_.ShareGlyphsWith(whole.runFonts_);
 }
 
 }  // namespace DXF

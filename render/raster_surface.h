@@ -90,6 +90,9 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // The pen for what comes next: pixel by pixel for thin solid lines, the painter's otherwise.
   void UsePen(Rgb color, PenDash dash = PenDash::AsStyle);
   void PlotThinLine(double x1, double y1, double x2, double y2);
+  // The pixels that glyph masks are blended into: the image's, within this surface's rows.
+  GlyphMasks::Target GlyphTarget();
+  static uint32_t RgbBits(Rgb color);  // 0xRRGGBB
   // Makes this surface the band of rows [top, bottom) of `whole`, drawing
   // into `pixels`, the whole surface's, with its state.
   void BecomeBand(const RasterSurface& whole, uchar* pixels, qsizetype bytesPerLine, int top, int bottom);

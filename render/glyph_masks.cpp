@@ -1,0 +1,366 @@
+#include "render/glyph_masks.h"
+
+#include <QFile>
+#include <QRawFont>
+#include <fontconfig/fontconfig.h>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace DXF {
+
+namespace {
+
+// The next character of UTF-8 text from `at`, which moves past it; a byte
+// that starts no well-formed character reads as U+FFFD.
+char32_t NextCharacter(std::string_view text, size_t& at) {
+  const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  const int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (trailing == 0 || at + size_t(trailing) > text.size()) return 0xFFFD;
+  char32_t c = lead & (0x3F >> trailing);
+  for (int k = 0; k < trailing; ++k) {
+    if ((byte(at) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (byte(at++) & 0x3F);
+  }
+  return c;
+}
+
+// Masks are let go, all at once, past this many bytes.
+constexpr size_t kMostKeptBytes = size_t(8) << 20;
+// The sizes and turns met are let go past this many.
+constexpr size_t kMostSeenMaps = size_t(1) << 16;
+// The map's terms are kept in these fractions of a pixel a reference pixel:
+// a reference glyph is about 64 pixels, so a glyph lands within an eighth of a pixel.
+constexpr double kTermSteps = 512;
+// Glyphs whose origin lies farther than this outside the target cannot reach it.
+constexpr double kGlyphReach = 256;
+
+uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {
+  const uint32_t rest = 255 - coverage;
+  uint32_t redBlue = (color & 0xFF00FFu) * coverage + (under & 0xFF00FFu) * rest;
+  uint32_t green = (color & 0x00FF00u) * coverage + (under & 0x00FF00u) * rest;
+  // Division by 255, rounded, two channels at once.
+  redBlue = ((redBlue + 0x800080u + ((redBlue >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  green = ((green + 0x8000u + ((green >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+// The coverage of outlines worked out from the signed area each edge adds
+// to the cells it crosses, summed along each row: each pixel's share of the
+// outline, by the nonzero rule for outlines that do not overlap themselves,
+// as glyphs' do not.
+class AreaRaster {
+ public:
+  AreaRaster(std::vector<float>& cells, int width, int height) : cells_(cells), width_(width), height_(height) {
+    cells_.assign(size_t(width + 2) * size_t(height), 0.f);
+  }
+
+  // One edge, in pixels of the mask, y down.
+  void Edge(double x0, double y0, double x1, double y1) {
+    if (y0 == y1 || !std::isfinite(x0 + y0 + x1 + y1)) return;
+    float sign = 1;
+    if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1), sign = -1;
+    const double top = std::max(y0, 0.0), bottom = std::min(y1, double(height_));
+    const double slope = (x1 - x0) / (y1 - y0);
+    for (int row = int(top); row < bottom; ++row) {
+      const double from = std::max(double(row), top), to = std::min(double(row + 1), bottom);
+      double xa = std::clamp(x0 + (from - y0) * slope, 0.0, double(width_));
+      double xb = std::clamp(x0 + (to - y0) * slope, 0.0, double(width_));
+      if (xa > xb) std::swap(xa, xb);
+      Span(cells_.data() + size_t(row) * size_t(width_ + 2), float(xa), float(xb), sign * float(to - from));
+    }
+  }
+
+  void Resolve(uint8_t* coverage) const {
+    for (int row = 0; row < height_; ++row) {
+      const float* cell = cells_.data() + size_t(row) * size_t(width_ + 2);
+      float sum = 0;
+      for (int column = 0; column < width_; ++column) {
+        sum += cell[column];
+        *coverage++ = uint8_t(std::min(1.f, std::fabs(sum)) * 255 + 0.5f);
+      }
+    }
+  }
+
+ private:
+  // An edge's crossing of one row, from x `xa` to `xb` (xa <= xb), covering
+  // `height` of the row (negative going up): each cell it passes keeps the
+  // share of its part that lies right of the edge, and the cells after it the rest.
+  static void Span(float* cells, float xa, float xb, float height) {
+    const int first = int(xa), last = int(xb);
+    if (first == last) {
+      const float middle = (xa + xb) / 2 - float(first);
+      cells[first] += height * (1 - middle);
+      cells[first + 1] += height * middle;
+      return;
+    }
+    const float perUnit = height / (xb - xa);
+    for (int cell = first; cell <= last; ++cell) {
+      const float from = std::max(xa, float(cell)), to = std::min(xb, float(cell + 1));
+      if (to <= from) continue;
+      const float part = perUnit * (to - from), middle = (from + to) / 2 - float(cell);
+      cells[cell] += part * (1 - middle);
+      cells[cell + 1] += part * middle;
+    }
+  }
+
+  std::vector<float>& cells_;
+  int width_, height_;
+};
+
+// The outline's edges given to `raster`: its elements placed at `placed`
+// (their points in pixels), moved by `shift`; each curve cut into as many
+// straight pieces as keep it within a fifth of a pixel.
+void TraceOutline(const QPainterPath& outline, const std::vector<QPointF>& placed, QPointF shift, AreaRaster& raster) {
+  QPointF start, last;
+  const auto edgeTo = [&](QPointF to) {
+    raster.Edge(last.x(), last.y(), to.x(), to.y());
+    last = to;
+  };
+  for (int k = 0; k < outline.elementCount(); ++k) {
+    const QPointF point = placed[size_t(k)] + shift;
+    switch (outline.elementAt(k).type) {
+      case QPainterPath::MoveToElement:
+        edgeTo(start);  // closes the subpath before
+        start = last = point;
+        break;
+      case QPainterPath::LineToElement:
+        edgeTo(point);
+        break;
+      case QPainterPath::CurveToElement: {
+        if (k + 2 >= outline.elementCount()) break;
+        const QPointF p0 = last, p1 = point, p2 = placed[size_t(k) + 1] + shift, p3 = placed[size_t(k) + 2] + shift;
+        k += 2;
+        // A cubic cut into n pieces strays at most 3/4 of its second differences / n^2.
+        const QPointF bend1 = p0 - 2 * p1 + p2, bend2 = p1 - 2 * p2 + p3;
+        const double bendSquared = std::max(QPointF::dotProduct(bend1, bend1), QPointF::dotProduct(bend2, bend2));
+        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::sqrt(3.75 * 3.75 * bendSquared)))), 1, 32);
+        for (int piece = 1; piece <= pieces; ++piece) {
+          const double t = double(piece) / pieces, u = 1 - t;
+          edgeTo(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+        }
+        break;
+      }
+      case QPainterPath::CurveToDataElement:
+        break;
+    }
+  }
+  edgeTo(start);
+}
+
+}  // namespace
+
+namespace {
+
+struct PatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+
+// The bytes of the font file fontconfig matches to `font`, as Qt matches it; empty where none is found.
+QByteArray MatchedFontFile(const QFont& font) {
+  const std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  const QByteArray family = font.family().toUtf8();
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+  const int weight = font.weight() >= QFont::Black ? FC_WEIGHT_BLACK : font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+  QFile read(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+  return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+}  // namespace
+
+FaceGlyphs::FaceGlyphs(const QFont& referenceFont) {
+  const QByteArray file = MatchedFontFile(referenceFont);
+  if (file.isEmpty()) return;
+  const QRawFont raw(file, referenceFont.pixelSize(), QFont::PreferNoHinting);
+  if (!raw.isValid()) return;
+  std::vector<QChar> characters;
+  for (char32_t c = 0; c < kCharacters; ++c) characters.push_back(QChar(char16_t(c)));
+  std::vector<quint32> indexes(kCharacters);
+  int count = int(kCharacters);
+  if (!raw.glyphIndexesForChars(characters.data(), int(kCharacters), indexes.data(), &count) ||
+      count != int(kCharacters))
+    return;
+  std::vector<QPointF> advances(kCharacters);
+  if (!raw.advancesForGlyphIndexes(indexes.data(), advances.data(), count, QRawFont::UseDesignMetrics)) return;
+  outlines_.resize(kCharacters);
+  for (size_t c = 0; c < kCharacters; ++c) {
+    // Control characters are drawn by the layout's way, as Qt draws them.
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
+    glyphs_[c] = {indexes[c], float(advances[c].x())};
+    outlines_[c] = raw.pathForGlyph(indexes[c]);
+  }
+}
+
+std::shared_ptr<const FaceGlyphs> SharedFaceGlyphs::Of(const QFont& referenceFont) {
+  const std::lock_guard hold(lock_);
+  for (const auto& [font, glyphs] : faces_)
+    if (font == referenceFont) return glyphs;
+  return faces_.emplace_back(referenceFont, std::make_shared<const FaceGlyphs>(referenceFont)).second;
+}
+
+bool FaceGlyphs::Covers(std::string_view text) const {
+  for (size_t at = 0; at < text.size();)
+    if (Index(NextCharacter(text, at)) == 0) return false;
+  return true;
+}
+
+double FaceGlyphs::Advance(std::string_view text) const {
+  double advance = 0;
+  for (size_t at = 0; at < text.size();) advance += AdvanceOf(NextCharacter(text, at));
+  return advance;
+}
+
+const QPainterPath& FaceGlyphs::Outline(char32_t c) const {
+  static const QPainterPath kNone;
+  return c < kCharacters && !outlines_.empty() ? outlines_[c] : kNone;
+}
+
+namespace {
+
+// splitmix64's finaliser.
+uint64_t Mix(uint64_t value) {
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+  return value ^ (value >> 31);
+}
+
+// The table of kept masks starts with so many slots, and doubles up to the most.
+constexpr size_t kFirstSlots = size_t(1) << 12;
+constexpr size_t kMostSlots = size_t(1) << 18;
+
+}  // namespace
+
+size_t GlyphMasks::MapHash::operator()(const Map& map) const {
+  uint64_t hash = Mix(map.Face);
+  hash = Mix(hash ^ ((uint64_t(uint32_t(map.Linear[0])) << 32) | uint32_t(map.Linear[1])));
+  return size_t(Mix(hash ^ ((uint64_t(uint32_t(map.Linear[2])) << 32) | uint32_t(map.Linear[3]))));
+}
+
+GlyphMasks::GlyphMasks() : slots_(kFirstSlots) {}
+
+void GlyphMasks::LetGo() {
+  slots_.assign(kFirstSlots, Slot());
+  kept_ = 0;
+  maps_.clear();
+  coverage_.clear();
+}
+
+size_t GlyphMasks::FreeSlotOf(uint64_t key) const {
+  const size_t last = slots_.size() - 1;
+  size_t slot = Mix(key) & last;
+  while (slots_[slot].Key != 0 && slots_[slot].Key != key) slot = (slot + 1) & last;
+  return slot;
+}
+
+void GlyphMasks::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  for (const Slot& slot : old)
+    if (slot.Key != 0) slots_[FreeSlotOf(slot.Key)] = slot;
+}
+
+std::pair<uint32_t, bool> GlyphMasks::NumberOf(const Map& map) {
+  // The table is never more than half full; past the most slots, bytes or
+  // maps (a number fits its key), all are let go at once.
+  if (kept_ > slots_.size() / 2 && slots_.size() < kMostSlots) Grow();
+  if (kept_ > slots_.size() / 2 || coverage_.size() > kMostKeptBytes || maps_.size() > kMostSeenMaps) LetGo();
+  const auto [found, added] = maps_.try_emplace(map, uint32_t(maps_.size()));
+  return {found->second, !added};
+}
+
+GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset,
+                                       size_t start) {
+  const QTransform place(linear.m11(), linear.m12(), linear.m21(), linear.m22(), (offset & 3) / 4.0,
+                         (offset >> 2) / 2.0);
+  const QPainterPath& outline = face.Outline(c);
+  points_.clear();
+  for (int k = 0; k < outline.elementCount(); ++k) {
+    const QPainterPath::Element& element = outline.elementAt(k);
+    points_.emplace_back(place.m11() * element.x + place.m21() * element.y + place.dx(),
+                         place.m12() * element.x + place.m22() * element.y + place.dy());
+  }
+  Mask mask;
+  mask.Start = uint32_t(start);
+  if (points_.empty()) return mask;
+  // The control points hold the curves between them.
+  double left = points_[0].x(), top = points_[0].y(), right = left, bottom = top;
+  for (const QPointF& point : points_) {
+    left = std::min(left, point.x()), right = std::max(right, point.x());
+    top = std::min(top, point.y()), bottom = std::max(bottom, point.y());
+  }
+  const int fromX = int(std::floor(left)) - 1, fromY = int(std::floor(top)) - 1;
+  const int width = int(std::ceil(right)) + 1 - fromX, height = int(std::ceil(bottom)) + 1 - fromY;
+  mask = {uint32_t(start), int16_t(fromX), int16_t(fromY), uint16_t(width), uint16_t(height)};
+  AreaRaster raster(cells_, width, height);
+  TraceOutline(outline, points_, QPointF(-fromX, -fromY), raster);
+  coverage_.resize(start + size_t(width) * size_t(height));
+  raster.Resolve(coverage_.data() + start);
+  return mask;
+}
+
+GlyphMasks::Mask GlyphMasks::MaskOf(uint32_t map, const QTransform& linear, const FaceGlyphs& face, char32_t c,
+                                    uint32_t offset, bool keep) {
+  // A mask not kept is drawn from the store's end, which the next one takes again.
+  if (!keep) return Rasterise(linear, face, c, offset, coverage_.size());
+  const uint64_t key = (uint64_t(1) << 63) | (uint64_t(map) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
+  Slot& slot = slots_[FreeSlotOf(key)];
+  if (slot.Key == key) return slot.Kept;
+  slot = {key, Rasterise(linear, face, c, offset, coverage_.size())};
+  ++kept_;
+  return slot.Kept;
+}
+
+void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
+                       const QTransform& toPixels, uint32_t color) {
+  Map map{faceSerial,
+          {int32_t(std::lround(toPixels.m11() * kTermSteps)), int32_t(std::lround(toPixels.m12() * kTermSteps)),
+           int32_t(std::lround(toPixels.m21() * kTermSteps)), int32_t(std::lround(toPixels.m22() * kTermSteps))}};
+  const QTransform linear(map.Linear[0] / kTermSteps, map.Linear[1] / kTermSteps, map.Linear[2] / kTermSteps,
+                          map.Linear[3] / kTermSteps, 0, 0);
+  // Masks are kept for the sizes and turns met before: a text in a size
+  // and turn of its own costs no more than its glyphs.
+  const auto [number, keep] = NumberOf(map);
+  const size_t keptEnd = coverage_.size();
+  double penX = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = NextCharacter(text, at);
+    const QPointF origin = toPixels.map(QPointF(penX, 0));
+    penX += face.AdvanceOf(c);
+    if (!(origin.x() > target.Left - kGlyphReach && origin.x() < target.Right + kGlyphReach &&
+          origin.y() > target.Top - kGlyphReach && origin.y() < target.Bottom + kGlyphReach))
+      continue;
+    // The origin to the nearest quarter pixel across and half pixel down
+    // (as Qt places glyphs, it turns them too), split into whole pixels and parts.
+    const double quartersX = std::floor(origin.x() * 4 + 0.5), halvesY = std::floor(origin.y() * 2 + 0.5);
+    const double wholeX = std::floor(quartersX / 4), wholeY = std::floor(halvesY / 2);
+    const auto offset = uint32_t(quartersX - 4 * wholeX) | (uint32_t(halvesY - 2 * wholeY) << 2);
+    if (!keep) coverage_.resize(keptEnd);
+    const Mask mask = MaskOf(number, linear, face, c, offset, keep);
+    if (mask.Width == 0 || mask.Height == 0) continue;
+    const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
+    const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
+    const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
+    for (int row = fromRow; row < toRow; ++row) {
+      const uint8_t* coverage =
+          coverage_.data() + mask.Start + size_t(row - top) * mask.Width + size_t(fromColumn - left);
+      uint32_t* pixel = target.Pixels + long(row) * target.Stride + fromColumn;
+      for (int column = fromColumn; column < toColumn; ++column, ++coverage, ++pixel) {
+        if (*coverage == 0) continue;
+        *pixel = *coverage == 255 ? (0xFF000000u | color) : BlendPixel(*pixel, color, *coverage);
+      }
+    }
+  }
+  if (!keep) coverage_.resize(keptEnd);
+}
+
+}  // namespace DXF

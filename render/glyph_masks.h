@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QFont>
+#include <QPainterPath>
+#include <QTransform>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace DXF {
+
+// The glyphs of one face at its reference size for the characters that need
+// no shaping (those below U+0300): index, advance and outline. They are read
+// once, from the font file that fontconfig matches to the face, through a
+// font of their own: Qt's shared fonts give outlines that depend on what was
+// drawn with them before, and a band of a redraw must draw as the whole
+// picture does. Most texts of a drawing are placed and drawn from this table
+// alone, without Qt's text layout; the rest take the layout's way.
+class FaceGlyphs {
+ public:
+  static constexpr char32_t kCharacters = 0x300;
+
+  FaceGlyphs() = default;
+  explicit FaceGlyphs(const QFont& referenceFont);
+
+  // Whether every character of `text` (UTF-8) has its own glyph here and
+  // needs no shaping.
+  bool Covers(std::string_view text) const;
+  // The advance of `text` in reference pixels, without kerning, as drawn; for
+  // a text that Covers.
+  double Advance(std::string_view text) const;
+  // The glyph of a character below kCharacters, 0 for none.
+  uint32_t Index(char32_t c) const { return c < kCharacters ? glyphs_[c].Index : 0; }
+  float AdvanceOf(char32_t c) const { return c < kCharacters ? glyphs_[c].Advance : 0; }
+  // The outline of a character's glyph at the reference size, with y down
+  // from the baseline.
+  const QPainterPath& Outline(char32_t c) const;
+
+ private:
+  struct Glyph {
+    uint32_t Index = 0;
+    float Advance = 0;
+  };
+  std::array<Glyph, kCharacters> glyphs_{};
+  std::vector<QPainterPath> outlines_;
+};
+
+// The glyph tables of the faces a surface draws in, shared with its bands,
+// which read them from several threads.
+class SharedFaceGlyphs {
+ public:
+  std::shared_ptr<const FaceGlyphs> Of(const QFont& referenceFont);
+
+ private:
+  std::mutex lock_;
+  std::vector<std::pair<QFont, std::shared_ptr<const FaceGlyphs>>> faces_;
+};
+
+// A text's glyphs, each kept as a mask of coverage for the size, turn and
+// part-pixel offset it is drawn at, and blended into the pixels of an
+// RGB32 image: a plan's thousands of small texts come in a handful of sizes
+// and turns, so a redraw blends kept masks instead of filling outlines. The
+// masks depend on nothing but their key, so any band of a redraw draws a
+// glyph exactly as the whole picture does.
+class GlyphMasks {
+ public:
+  // The rows and columns of the image that may be changed.
+  struct Target {
+    uint32_t* Pixels = nullptr;
+    long Stride = 0;  // pixels from one row to the next
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  };
+  // Texts whose capitals are taller than this many pixels take the painter's way.
+  static constexpr double kLargestText = 64;
+
+  GlyphMasks();
+  // Blends `text` (UTF-8, which the face Covers) in `color` (0xRRGGBB):
+  // `toPixels` maps the face's reference pixels, y down from the baseline of
+  // the text's first character, to the image's pixels.
+  void Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
+             const QTransform& toPixels, uint32_t color);
+  // Masks made so far and kept (for tests).
+  size_t Kept() const { return kept_; }
+
+ private:
+  // A face with the linear terms of a map from its reference pixels, in 1/512ths.
+  struct Map {
+    uint32_t Face = 0;
+    std::array<int32_t, 4> Linear{};
+    friend bool operator==(const Map&, const Map&) = default;
+  };
+  struct MapHash {
+    size_t operator()(const Map& map) const;
+  };
+  // Where a mask's coverage lies in the store, row by row, and where its
+  // first pixel lies from the whole pixel of the glyph's origin.
+  struct Mask {
+    uint32_t Start = 0;
+    int16_t Left = 0, Top = 0;
+    uint16_t Width = 0, Height = 0;  // 0 for a glyph that covers nothing
+  };
+  // A slot of the table of kept masks, found by its key: the map's number,
+  // the glyph and the part-pixel offset; 0 for a free slot.
+  struct Slot {
+    uint64_t Key = 0;
+    Mask Kept;
+  };
+  // The mask of `glyph` under map number `map`, at `offset` (quarter pixels
+  // across in the low two bits, half pixels down in the next), kept or not.
+  Mask MaskOf(uint32_t map, const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, bool keep);
+  // Rasterises the glyph into the store from `start` on.
+  Mask Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, size_t start);
+  // The number of `map`, and whether it was met before.
+  std::pair<uint32_t, bool> NumberOf(const Map& map);
+  void LetGo();
+  // The slot that holds `key`, or the free one where it goes.
+  size_t FreeSlotOf(uint64_t key) const;
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two of them
+  size_t kept_ = 0;
+  std::unordered_map<Map, uint32_t, MapHash> maps_;
+  std::vector<uint8_t> coverage_;  // of the kept masks, then of the one drawn last
+  // The rasteriser's, kept from glyph to glyph.
+  std::vector<float> cells_;
+  std::vector<QPointF> points_;
+};
+
+}  // namespace DXF
