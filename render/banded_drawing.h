@@ -41,6 +41,10 @@ inline constexpr size_t kFewestEntitiesForThreads = 20'000;
 // kFewestEntitiesForThreads entities.
 int AutomaticDrawThreads(size_t entities);
 
+// `work` run on the parts [from, to) of the range [0, count), on `threads`
+// threads: each part is taken by whichever thread is free.
+void RunInParts(size_t count, int threads, const std::function<void(size_t from, size_t to)>& work);
+
 // The edges of `bands` bands of near equal height over `rows` rows: bands + 1
 // rising values from 0 to rows, fewer bands when there are fewer rows.
 std::vector<int> BandEdges(int rows, int bands);

@@ -11,6 +11,7 @@
 
 #include "dxf/entity_parser.h"
 #include "dxf/layer_table.h"
+#include "render/banded_drawing.h"
 #include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
@@ -149,12 +150,16 @@ void PreparedDrawing::ComputeFacts() {
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
     NoteInsertions(entities, blockFacts_[k]);
   }
-  entityFacts_.reserve(model.Entities.size());
-  for (size_t i = 0; i < model.Entities.size(); ++i) {
-    entityFacts_.push_back(ListEntityFacts(model.Entities, i, false));
-    // What a layout sheet holds is not drawn: an empty box passes it over.
-    if (model.Entities[i].PaperSpace) entityFacts_.back().Bounds = Box();
-  }
+  // Each entity's facts stand alone: a large drawing's are worked out in
+  // parts, on as many threads as its redraw takes.
+  entityFacts_.assign(model.Entities.size(), {});
+  RunInParts(model.Entities.size(), AutomaticDrawThreads(model.Entities.size()), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      entityFacts_[i] = ListEntityFacts(model.Entities, i, false);
+      // What a layout sheet holds is not drawn: an empty box passes it over.
+      if (model.Entities[i].PaperSpace) entityFacts_[i].Bounds = Box();
+    }
+  });
   NoteInsertions(model.Entities, entityFacts_);
   ComputeFitBoxes(blockOrder);
   std::vector<char> unbounded(model.Entities.size());

@@ -272,6 +272,28 @@ TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
   EXPECT_LT(candidates.size(), 20u);
 }
 
+// A large drawing's facts are worked out in parts on several threads: each
+// entity's are those one thread works out.
+TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
+  const std::string text = CrowdedDrawing(7, int(kFewestEntitiesForThreads) + 5000);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
+  const auto alone = Prepare(text);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "5", 1), 0);
+  const auto parted = Prepare(text);
+  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  ASSERT_EQ(alone->Model().Entities.size(), parted->Model().Entities.size());
+  ASSERT_GE(alone->Model().Entities.size(), kFewestEntitiesForThreads);
+  for (size_t i = 0; i < alone->Model().Entities.size(); ++i) {
+    const EntityFacts &one = alone->Facts(i), &many = parted->Facts(i);
+    ASSERT_TRUE(one.Bounds.MinX == many.Bounds.MinX && one.Bounds.MinY == many.Bounds.MinY &&
+                one.Bounds.MaxX == many.Bounds.MaxX && one.Bounds.MaxY == many.Bounds.MaxY)
+        << "entity " << i;
+    ASSERT_TRUE(one.Layer == many.Layer && one.Color == many.Color && one.Block == many.Block) << "entity " << i;
+  }
+  EXPECT_EQ(alone->Extents().MinX, parted->Extents().MinX);
+  EXPECT_EQ(alone->Extents().MaxY, parted->Extents().MaxY);
+}
+
 TEST(BandedDrawing, ThreadCounts) {
   ASSERT_EQ(setenv("PELLORIN_THREADS", "3", 1), 0);
   EXPECT_EQ(AutomaticDrawThreads(1'000'000), 3);
