@@ -213,6 +213,27 @@ void BM_PanWholeOnThreads(benchmark::State& state) { PanOnThreads(state, 1); }
 void BM_PanZoomedToATenthOnThreads(benchmark::State& state) { PanOnThreads(state, 0.1); }
 void BM_PanCadPlanOnThreads(benchmark::State& state) { PanOnThreads(state, 1, LikeCadPlan()); }
 
+// What opening the plan costs once it is read: its facts, boxes, text
+// layouts and grid worked out, on state.range(0) threads.
+void BM_PrepareCadPlanOnThreads(benchmark::State& state) {
+  const DXF::PreparedDrawing& plan = *LikeCadPlan().Prepared;
+  setenv("PELLORIN_THREADS", std::to_string(state.range(0)).c_str(), 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DXF::DxfDrawing model = plan.Model();
+    std::vector<DXF::DxfLayer> layers = plan.Layers();
+    state.ResumeTiming();
+    auto prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(layers),
+                                                           DXF::TextSettings{false, DXF::RunFontMeasure()});
+    benchmark::DoNotOptimize(prepared->Extents());
+    state.PauseTiming();  // the drawing is let go out of the timing
+    prepared.reset();
+    state.ResumeTiming();
+  }
+  unsetenv("PELLORIN_THREADS");
+  state.counters["threads"] = double(state.range(0));
+}
+
 void BM_BuildSnapGrid(benchmark::State& state) {
   const LargeDrawing& drawing = HalfAMillionEntities();
   for (auto _ : state) {
@@ -373,6 +394,7 @@ BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
 BENCHMARK(BM_PanCadPlanOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanWholeOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanZoomedToATenthOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
+BENCHMARK(BM_PrepareCadPlanOnThreads)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(8);
 BENCHMARK(BM_BuildSnapGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapPick)->Unit(benchmark::kMicrosecond);
 

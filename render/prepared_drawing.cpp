@@ -27,7 +27,12 @@ enum BlockState : char { kNotSeen, kInProgress, kDone };
 constexpr double kEntitiesPerCell = 4;
 // The most cells a side of the grid has.
 constexpr int kMostCellsASide = 2048;
-// An entity whose box spans more cells than this is looked at by every redraw.
+// The grid has at most so many levels, each so many times coarser a side
+// than the one before.
+constexpr size_t kGridLevels = 4;
+constexpr int kLevelFactor = 4;
+// An entity whose box spans more cells of the coarsest level than this is
+// looked at by every redraw.
 constexpr int64_t kMostCellsOfAnEntity = 64;
 
 bool FiniteBox(const Box& box) {
@@ -209,77 +214,90 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
   const double cells = std::fmax(1, double(facts.size()) / kEntitiesPerCell);
   const double aspect = width > 0 && height > 0 ? width / height : 1;
   // Clamped before the conversion: a drawing of no height has an aspect of no bounds.
-  columns_ = int(std::clamp(std::sqrt(cells * aspect), 1.0, double(kMostCellsASide)));
-  rows_ = int(std::clamp(cells / columns_, 1.0, double(kMostCellsASide)));
-  cellWidth_ = width > 0 ? width / columns_ : 1;
-  cellHeight_ = height > 0 ? height / rows_ : 1;
-  // Each entity's span of cells, or none for one looked at everywhere.
-  struct Span {
-    int FirstColumn = 0, LastColumn = -1, FirstRow = 0, LastRow = -1;
-  };
+  int columns = int(std::clamp(std::sqrt(cells * aspect), 1.0, double(kMostCellsASide)));
+  int rows = int(std::clamp(cells / columns, 1.0, double(kMostCellsASide)));
+  for (size_t k = 0; k < kGridLevels; ++k) {
+    levels_.push_back({columns, rows, width > 0 ? width / columns : 1, height > 0 ? height / rows : 1, {}, {}});
+    if (columns == 1 && rows == 1) break;
+    columns = (columns + kLevelFactor - 1) / kLevelFactor, rows = (rows + kLevelFactor - 1) / kLevelFactor;
+  }
+  // Each entity's level and span of cells; none for one looked at everywhere.
   std::vector<Span> spans(facts.size());
-  std::vector<uint32_t> counts(size_t(columns_) * size_t(rows_) + 1, 0);
+  std::vector<uint8_t> levelOf(facts.size(), 0);
+  std::vector<std::vector<uint32_t>> counts(levels_.size());
+  for (size_t k = 0; k < levels_.size(); ++k) counts[k].assign(size_t(levels_[k].Columns) * size_t(levels_[k].Rows) + 1, 0);
   for (size_t i = 0; i < facts.size(); ++i) {
     const Box& box = facts[i].Bounds;
     if (box.Empty() && !unbounded[i]) continue;  // drawn nowhere
     Span& span = spans[i];
-    if (unbounded[i] || !FiniteBox(box) ||
-        !CellSpan(box.MinX, box.MaxX, extent_.MinX, cellWidth_, columns_, span.FirstColumn, span.LastColumn) ||
-        !CellSpan(box.MinY, box.MaxY, extent_.MinY, cellHeight_, rows_, span.FirstRow, span.LastRow) ||
-        int64_t(span.LastColumn - span.FirstColumn + 1) * (span.LastRow - span.FirstRow + 1) > kMostCellsOfAnEntity) {
+    size_t k = 0;
+    bool placed = !unbounded[i] && FiniteBox(box);
+    while (placed && (placed = SpanOf(box, levels_[k], span)) && span.Cells() > 4 && k + 1 < levels_.size()) ++k;
+    if (!placed || span.Cells() > kMostCellsOfAnEntity) {
       span = Span();
       everywhere_.push_back(uint32_t(i));
       continue;
     }
+    levelOf[i] = uint8_t(k);
     for (int row = span.FirstRow; row <= span.LastRow; ++row)
       for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
-        ++counts[size_t(row) * size_t(columns_) + size_t(column) + 1];
+        ++counts[k][size_t(row) * size_t(levels_[k].Columns) + size_t(column) + 1];
   }
-  for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
-  cellStarts_ = counts;
-  cellEntities_.resize(cellStarts_.back());
+  for (size_t k = 0; k < levels_.size(); ++k) {
+    std::vector<uint32_t>& starts = counts[k];
+    for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+    levels_[k].CellStarts = starts;
+    levels_[k].CellEntities.resize(starts.back());
+  }
   for (size_t i = 0; i < facts.size(); ++i) {
     const Span& span = spans[i];
+    Level& level = levels_[levelOf[i]];
+    std::vector<uint32_t>& next = counts[levelOf[i]];
     for (int row = span.FirstRow; row <= span.LastRow; ++row)
       for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
-        cellEntities_[counts[size_t(row) * size_t(columns_) + size_t(column)]++] = uint32_t(i);
+        level.CellEntities[next[size_t(row) * size_t(level.Columns) + size_t(column)]++] = uint32_t(i);
   }
 }
 
 // Clamped to the grid, so that what lies beyond an edge is in the cells of that edge.
-bool EntityGrid::CellSpan(double from, double to, double origin, double cellSize, int cells, int& first,
-                          int& last) const {
-  const double low = std::floor((from - origin) / cellSize), high = std::floor((to - origin) / cellSize);
-  if (!(low <= high)) return false;
-  first = int(std::clamp(low, 0.0, double(cells - 1)));
-  last = int(std::clamp(high, 0.0, double(cells - 1)));
-  return true;
+bool EntityGrid::SpanOf(const Box& box, const Level& level, Span& span) const {
+  const auto along = [](double from, double to, double origin, double cellSize, int cells, int& first, int& last) {
+    const double low = std::floor((from - origin) / cellSize), high = std::floor((to - origin) / cellSize);
+    if (!(low <= high)) return false;
+    first = int(std::clamp(low, 0.0, double(cells - 1)));
+    last = int(std::clamp(high, 0.0, double(cells - 1)));
+    return true;
+  };
+  return along(box.MinX, box.MaxX, extent_.MinX, level.CellWidth, level.Columns, span.FirstColumn, span.LastColumn) &&
+         along(box.MinY, box.MaxY, extent_.MinY, level.CellHeight, level.Rows, span.FirstRow, span.LastRow);
 }
 
 bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) const {
   candidates.clear();
-  if (columns_ == 0) return false;
-  int firstColumn = 0, lastColumn = -1, firstRow = 0, lastRow = -1;
-  const bool meetsCells = !view.Empty() && FiniteBox(view) &&
-                          CellSpan(view.MinX, view.MaxX, extent_.MinX, cellWidth_, columns_, firstColumn, lastColumn) &&
-                          CellSpan(view.MinY, view.MaxY, extent_.MinY, cellHeight_, rows_, firstRow, lastRow);
-  const auto cellsOfRow = [&](int row) {
-    const size_t rowStart = size_t(row) * size_t(columns_);
-    return std::span(cellEntities_.data() + cellStarts_[rowStart + size_t(firstColumn)],
-                     cellEntities_.data() + cellStarts_[rowStart + size_t(lastColumn) + 1]);
+  if (levels_.empty()) return false;
+  // The view's span of each level's cells; none where it meets no cells.
+  std::vector<Span> spans(levels_.size());
+  const bool meetsCells = !view.Empty() && FiniteBox(view);
+  for (size_t k = 0; meetsCells && k < levels_.size(); ++k)
+    if (!SpanOf(view, levels_[k], spans[k])) spans[k] = Span();
+  const auto cellsOfRow = [&](size_t k, int row) {
+    const Level& level = levels_[k];
+    const size_t rowStart = size_t(row) * size_t(level.Columns);
+    return std::span(level.CellEntities.data() + level.CellStarts[rowStart + size_t(spans[k].FirstColumn)],
+                     level.CellEntities.data() + level.CellStarts[rowStart + size_t(spans[k].LastColumn) + 1]);
   };
   size_t listed = everywhere_.size();
-  if (meetsCells)
-    for (int row = firstRow; row <= lastRow; ++row) listed += cellsOfRow(row).size();
+  for (size_t k = 0; k < levels_.size(); ++k)
+    for (int row = spans[k].FirstRow; row <= spans[k].LastRow; ++row) listed += cellsOfRow(k, row).size();
   // Past this share of the drawing a look at every entity costs less.
   if (listed * 3 > entityCount_) return false;
   // One bit an entity puts them in order and each once.
   std::vector<uint64_t> marked((entityCount_ + 63) / 64, 0);
   const auto mark = [&marked](uint32_t i) { marked[i / 64] |= uint64_t(1) << (i % 64); };
   for (const uint32_t i : everywhere_) mark(i);
-  if (meetsCells)
-    for (int row = firstRow; row <= lastRow; ++row)
-      for (const uint32_t i : cellsOfRow(row)) mark(i);
+  for (size_t k = 0; k < levels_.size(); ++k)
+    for (int row = spans[k].FirstRow; row <= spans[k].LastRow; ++row)
+      for (const uint32_t i : cellsOfRow(k, row)) mark(i);
   candidates.reserve(listed);
   for (size_t word = 0; word < marked.size(); ++word)
     for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1)

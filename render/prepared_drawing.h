@@ -68,15 +68,25 @@ class EntityGrid {
   [[nodiscard]] bool Candidates(const Box& view, std::vector<uint32_t>& candidates) const;
 
  private:
-  // The cells from `first` to `last` along one axis that span [from, to].
-  bool CellSpan(double from, double to, double origin, double cellSize, int cells, int& first, int& last) const;
+  // Cells of one size over the extent. An entity is kept in the level of
+  // the finest cells of which its box spans no more than two a side, so
+  // that a large one is not listed in many small cells.
+  struct Level {
+    int Columns = 0, Rows = 0;
+    double CellWidth = 0, CellHeight = 0;
+    std::vector<uint32_t> CellStarts;  // cell c holds CellEntities[CellStarts[c] .. CellStarts[c + 1])
+    std::vector<uint32_t> CellEntities;
+  };
+  // The cells of `level` that a box spans; false for none (a box not finite).
+  struct Span {
+    int FirstColumn = 0, LastColumn = -1, FirstRow = 0, LastRow = -1;
+    int64_t Cells() const { return int64_t(LastColumn - FirstColumn + 1) * (LastRow - FirstRow + 1); }
+  };
+  bool SpanOf(const Box& box, const Level& level, Span& span) const;
 
   size_t entityCount_ = 0;
   Box extent_;
-  int columns_ = 0, rows_ = 0;
-  double cellWidth_ = 0, cellHeight_ = 0;
-  std::vector<uint32_t> cellStarts_;  // cell c holds cellEntities_[cellStarts_[c] .. cellStarts_[c + 1])
-  std::vector<uint32_t> cellEntities_;
+  std::vector<Level> levels_;  // the finest first
   std::vector<uint32_t> everywhere_;
 };
 
