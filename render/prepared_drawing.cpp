@@ -307,7 +307,7 @@ bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) 
 
 void PreparedDrawing::IndexLayers() {
   const auto add = [this](std::string_view name) {
-    if (layerIndices_.emplace(name, int(layerNames_.size())).second) layerNames_.push_back(name);
+    if (layerIndices_.try_emplace(name, int(layerNames_.size())).second) layerNames_.push_back(name);
   };
   for (const DxfLayer& layer : layers_) add(layer.Name);
   const size_t tableCount = layerNames_.size();
@@ -321,6 +321,8 @@ void PreparedDrawing::IndexLayers() {
   // Of a table that names a layer twice the first entry is indexed, as the
   // reader keeps it; its colour is the one LayerColor gives.
   for (size_t i = 0; i < layerNames_.size(); ++i) layerRgbs_.push_back(AciToColor(double(LayerColorNumber(layerNames_[i]))));
+  layerLooksByIndex_.reserve(layerNames_.size());
+  for (const std::string_view name : layerNames_) layerLooksByIndex_.push_back(&LayerLookOf(name));
   layerCadLooks_.reserve(layerNames_.size());
   for (const std::string_view name : layerNames_) {
     DxfEntity byLayer;
@@ -473,19 +475,26 @@ void PreparedDrawing::ComputeBlockFacts(size_t k) {
   blockFacts_[k] = std::move(facts);
 }
 
-Rgb PreparedDrawing::ColorOf(const DxfEntity& entity) const {
-  if (entity.Color == 0 || entity.Color == 256) return AciToColor(double(LayerColorNumber(entity.Layer)));
+Rgb PreparedDrawing::ColorOf(const DxfEntity& entity) const { return ColorOn(entity, LayerLookOf(entity.Layer)); }
+
+Rgb PreparedDrawing::ColorOn(const DxfEntity& entity, const LayerLook& layer) {
+  if (entity.Color == 0 || entity.Color == 256) return AciToColor(double(layer.ColorNumber));
   return AciToColor(double(entity.Color));
 }
 
 bool PreparedDrawing::HasColorNumber7(const DxfEntity& entity) const {
-  if (entity.Color == 0 || entity.Color == 256) return LayerColorNumber(entity.Layer) == 7;
+  return HasColorNumber7On(entity, LayerLookOf(entity.Layer));
+}
+
+bool PreparedDrawing::HasColorNumber7On(const DxfEntity& entity, const LayerLook& layer) {
+  if (entity.Color == 0 || entity.Color == 256) return layer.ColorNumber == 7;
   return entity.Color == 7;
 }
 
-CadLook PreparedDrawing::CadLookOf(const DxfEntity& entity) const {
+CadLook PreparedDrawing::CadLookOf(const DxfEntity& entity) const { return CadLookOn(entity, LayerLookOf(entity.Layer)); }
+
+CadLook PreparedDrawing::CadLookOn(const DxfEntity& entity, const LayerLook& layer) {
   CadLook look;
-  const LayerLook& layer = LayerLookOf(entity.Layer);
   switch (entity.Linetype) {
     case LinetypeClass::ByLayer: look.Style = layer.Style; break;
     case LinetypeClass::ByBlock: look.StyleFromInsertion = true; break;
@@ -516,10 +525,12 @@ CadLook PreparedDrawing::CadLookOf(const DxfEntity& entity) const {
 EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock) const {
   const DxfEntity& e = list[i];
   EntityFacts facts;
-  facts.Color = ColorOf(e);
-  facts.ColorNumber7 = HasColorNumber7(e);
-  facts.Cad = CadLookOf(e);
+  // Every name of the model is indexed: the layer is looked up once.
   facts.Layer = LayerIndex(e.Layer);
+  const LayerLook& layer = facts.Layer >= 0 ? *layerLooksByIndex_[size_t(facts.Layer)] : LayerLookOf(e.Layer);
+  facts.Color = ColorOn(e, layer);
+  facts.ColorNumber7 = HasColorNumber7On(e, layer);
+  facts.Cad = CadLookOn(e, layer);
   facts.ColorOfInsertion = inBlock && facts.Layer == layerZero_ && (e.Color == 0 || e.Color == 256);
   // Under CAD colours BYBLOCK and a true colour keep their own source.
   if (facts.ColorOfInsertion && !e.ColorByBlock && e.TrueColor < 0) facts.Cad.Source = ColorSource::InsertionLayer;

@@ -222,8 +222,13 @@ class PreparedDrawing {
     DrawStyle Style = DrawStyle::Solid;  // as CAD programs draw its linetype
   };
   const LayerLook& LayerLookOf(std::string_view layer) const;
+  // ColorOf, HasColorNumber7 and CadLookOf of an entity on `layer`.
+  static Rgb ColorOn(const DxfEntity& entity, const LayerLook& layer);
+  static bool HasColorNumber7On(const DxfEntity& entity, const LayerLook& layer);
+  static CadLook CadLookOn(const DxfEntity& entity, const LayerLook& layer);
 
   std::unordered_map<std::string_view, LayerLook> layerLooks_;
+  std::vector<const LayerLook*> layerLooksByIndex_;  // by layer index; into layerLooks_ or a layer of none
   ColorChoice colors_;
   TextSettings text_;
   std::unordered_map<std::string_view, int> styleIndices_;
