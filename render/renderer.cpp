@@ -58,7 +58,7 @@ struct DrawPass {
            const ColorChoice& colors)
       : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
         TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
-        Foreground(ForegroundColor(colors.Back)) {}
+        Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is
   Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   double UnitsPerPixel;
@@ -67,7 +67,8 @@ struct DrawPass {
   double TextReach;
   const ShownLayers& Shown;
   ColorChoice Colors;
-  Rgb Foreground;  // colour number 7's
+  Rgb Foreground;     // colour number 7's
+  Rgb BackgroundRgb;  // what the picture is cleared to
   int64_t BlockEntitiesLeft = kBlockEntityBudget;
   // The budget bands share, which each takes a piece of at a time; none on one thread.
   std::atomic<int64_t>* SharedBudget = nullptr;
@@ -173,7 +174,7 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
   const std::optional<Mapping> object = ObjectSystemMapping(e);
   const Mapping& placed = object ? mapping.After(*object) : mapping;
   draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
-        BackgroundColor(pass.Colors.Back)},
+        pass.BackgroundRgb},
        {entities, index});
 }
 
