@@ -1,5 +1,6 @@
 #include "dxf/parallel_load.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -216,7 +217,14 @@ int LoadThreadCount(int asked, size_t textBytes) {
     if (threads > 0) return std::min(threads, 64);
   }
   if (textBytes < kSmallestParallelText) return 1;
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+  return std::clamp(UsableCores(), 1, kMostThreads);
+}
+
+int UsableCores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,

@@ -21,9 +21,13 @@
 
 namespace DXF {
 
+// The cores this process may run on: those of its affinity (taskset, a
+// container's share), not all the machine has; at least 1.
+int UsableCores();
+
 // The threads a load of a text of `textBytes` reads on: `asked` when above 0;
 // else the environment's PELLORIN_THREADS when it is a number above 0; else
-// one for a text under 4 MB and the machine's cores, at most 8, for a larger one.
+// one for a text under 4 MB and the usable cores, at most 8, for a larger one.
 int LoadThreadCount(int asked, size_t textBytes);
 
 // Runs `task` for each index below `count`, spread over up to `threads`

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "dxf/parallel_load.h"
 #include "render/surface_base.h"
 
 namespace DXF {
@@ -37,8 +38,7 @@ int ThreadsFromEnvironment(const char* name) {
 int AutomaticDrawThreads(size_t entities) {
   if (entities < kFewestEntitiesForThreads) return 1;
   if (const int chosen = ThreadsFromEnvironment("PELLORIN_THREADS")) return chosen;
-  const auto cores = int(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, kMostDrawThreads);
+  return std::clamp(UsableCores(), 1, kMostDrawThreads);
 }
 
 void RunInParts(size_t count, int threads, const std::function<void(size_t from, size_t to)>& work) {

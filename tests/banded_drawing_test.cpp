@@ -2,6 +2,8 @@
 // pixel for pixel; the grid of entity boxes finds every entity a view meets.
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 #include <stdlib.h>
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "dxf_fixture.h"
+#include "dxf/parallel_load.h"
 #include "render/banded_drawing.h"
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
@@ -292,6 +295,25 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
   }
   EXPECT_EQ(alone->Extents().MinX, parted->Extents().MinX);
   EXPECT_EQ(alone->Extents().MaxY, parted->Extents().MaxY);
+}
+
+// Under taskset (or a container's share of the machine) the threads follow
+// the cores the process may use, not all the machine has.
+TEST(BandedDrawing, ThreadsFollowTheCoresAllowed) {
+  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  size_t first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableCores(), 1);
+  EXPECT_EQ(AutomaticDrawThreads(1'000'000), 1);
+  EXPECT_EQ(LoadThreadCount(0, size_t(100) << 20), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&before));
 }
 
 TEST(BandedDrawing, ThreadCounts) {
