@@ -170,7 +170,7 @@ void PreparedDrawing::ComputeFacts() {
   std::vector<char> unbounded(model.Entities.size());
   for (size_t i = 0; i < model.Entities.size(); ++i)
     unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
-  grid_ = EntityGrid(entityFacts_, unbounded);
+  grid_ = EntityGrid(entityFacts_, unbounded, AutomaticDrawThreads(model.Entities.size()));
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
   longestTextLine_ = 0;
@@ -186,8 +186,9 @@ namespace {
 // The box that holds all but the outermost of `boxes` on each side, so that
 // a few entities far off do not leave the rest in one cell: those are put in
 // the cells at the edge.
-Box CoreExtent(const std::vector<EntityFacts>& facts) {
+Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
   std::vector<double> sides[4];
+  for (std::vector<double>& side : sides) side.reserve(facts.size());
   for (const EntityFacts& entity : facts) {
     const Box& box = entity.Bounds;
     if (box.Empty() || !FiniteBox(box)) continue;
@@ -197,8 +198,10 @@ Box CoreExtent(const std::vector<EntityFacts>& facts) {
   Box extent;
   if (sides[0].empty()) return extent;
   const size_t outermost = sides[0].size() / 200;
-  for (std::vector<double>& side : sides)
-    std::nth_element(side.begin(), side.begin() + std::ptrdiff_t(outermost), side.end());
+  RunInParts(4, threads, [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+      std::nth_element(sides[k].begin(), sides[k].begin() + std::ptrdiff_t(outermost), sides[k].end());
+  });
   extent.Extend(sides[0][outermost], sides[1][outermost]);
   extent.Extend(-sides[2][outermost], -sides[3][outermost]);
   return extent;
@@ -206,8 +209,8 @@ Box CoreExtent(const std::vector<EntityFacts>& facts) {
 
 }  // namespace
 
-EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded)
-    : entityCount_(facts.size()), extent_(CoreExtent(facts)) {
+EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded, int threads)
+    : entityCount_(facts.size()), extent_(CoreExtent(facts, threads)) {
   const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
   if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
   // Square cells where the drawing has both a width and a height.
@@ -221,24 +224,33 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
     if (columns == 1 && rows == 1) break;
     columns = (columns + kLevelFactor - 1) / kLevelFactor, rows = (rows + kLevelFactor - 1) / kLevelFactor;
   }
-  // Each entity's level and span of cells; none for one looked at everywhere.
+  // Each entity's level and span of cells, worked out in parts; none for
+  // one drawn nowhere, and for one looked at everywhere none and a mark.
+  constexpr uint8_t kEverywhere = 0xFF;
   std::vector<Span> spans(facts.size());
   std::vector<uint8_t> levelOf(facts.size(), 0);
+  RunInParts(facts.size(), threads, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const Box& box = facts[i].Bounds;
+      if (box.Empty() && !unbounded[i]) continue;  // drawn nowhere
+      Span& span = spans[i];
+      size_t k = 0;
+      bool placed = !unbounded[i] && FiniteBox(box);
+      while (placed && (placed = SpanOf(box, levels_[k], span)) && span.Cells() > 4 && k + 1 < levels_.size()) ++k;
+      if (!placed || span.Cells() > kMostCellsOfAnEntity) span = Span(), k = kEverywhere;
+      levelOf[i] = uint8_t(k);
+    }
+  });
   std::vector<std::vector<uint32_t>> counts(levels_.size());
   for (size_t k = 0; k < levels_.size(); ++k) counts[k].assign(size_t(levels_[k].Columns) * size_t(levels_[k].Rows) + 1, 0);
   for (size_t i = 0; i < facts.size(); ++i) {
-    const Box& box = facts[i].Bounds;
-    if (box.Empty() && !unbounded[i]) continue;  // drawn nowhere
-    Span& span = spans[i];
-    size_t k = 0;
-    bool placed = !unbounded[i] && FiniteBox(box);
-    while (placed && (placed = SpanOf(box, levels_[k], span)) && span.Cells() > 4 && k + 1 < levels_.size()) ++k;
-    if (!placed || span.Cells() > kMostCellsOfAnEntity) {
-      span = Span();
+    if (levelOf[i] == kEverywhere) {
       everywhere_.push_back(uint32_t(i));
+      levelOf[i] = 0;  // with no cells
       continue;
     }
-    levelOf[i] = uint8_t(k);
+    const Span& span = spans[i];
+    const size_t k = levelOf[i];
     for (int row = span.FirstRow; row <= span.LastRow; ++row)
       for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
         ++counts[k][size_t(row) * size_t(levels_[k].Columns) + size_t(column) + 1];

@@ -60,8 +60,9 @@ struct EntityFacts {
 class EntityGrid {
  public:
   EntityGrid() = default;
-  // `unbounded[i]` is true for an entity drawn whatever its box.
-  EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded);
+  // `unbounded[i]` is true for an entity drawn whatever its box; the grid is
+  // worked out on up to `threads` threads.
+  EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded, int threads = 1);
   // The entities whose boxes may meet `view`, in the order of the drawing,
   // into `candidates`; false, leaving it empty, where looking at every
   // entity costs less.

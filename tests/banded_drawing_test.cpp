@@ -295,6 +295,15 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
   }
   EXPECT_EQ(alone->Extents().MinX, parted->Extents().MinX);
   EXPECT_EQ(alone->Extents().MaxY, parted->Extents().MaxY);
+  // The grid, worked out on threads too, finds the same entities in any view.
+  size_t found = 0;
+  for (const Box& view : {Box{100, 100, 200, 150}, Box{0, 0, 1000, 40}, Box{-5000, -5000, -4000, -4000}}) {
+    std::vector<uint32_t> one, many;
+    EXPECT_EQ(alone->Grid().Candidates(view, one), parted->Grid().Candidates(view, many));
+    EXPECT_EQ(one, many) << view.MinX << ", " << view.MinY;
+    found += one.size();
+  }
+  EXPECT_GT(found, 0u);
 }
 
 // Under taskset (or a container's share of the machine) the threads follow
