@@ -1,8 +1,9 @@
 #include "render/glyph_masks.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFile>
 #include <QRawFont>
-#include <fontconfig/fontconfig.h>
 #include <QString>
 #include <algorithm>
 #include <cmath>

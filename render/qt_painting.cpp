@@ -163,10 +163,13 @@ RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setStyleStrategy(QFont::ForceOutline);
   const QFontMetricsF metrics(font);
   const double capHeight = metrics.capHeight();
-  Realised realised{font,          capHeight > 0 ? capHeight : 0.7 * kRunFontPixels,
-                    {},            {},
-                    metrics.ascent(), metrics.averageCharWidth(),
-                    glyphTables_->Of(font), ++faces_};
+  Realised realised;
+  realised.Font = font;
+  realised.CapHeight = capHeight > 0 ? capHeight : 0.7 * kRunFontPixels;
+  realised.Ascent = metrics.ascent();
+  realised.AverageWidth = metrics.averageCharWidth();
+  realised.Glyphs = glyphTables_->Of(font);
+  realised.Serial = ++faces_;
   return fonts_.emplace_back(face, std::move(realised)).second;
 }
 
