@@ -22,6 +22,7 @@ constexpr int kMostDrawThreads = 8;
 // to read is drawn as a line of a pixel a character. Every row more costs
 // each band the entities of that row.
 constexpr int kBandMargin = SurfaceBase::kWidestPen / 2 + 2;
+constexpr int kThinLineMargin = 2;
 
 // A whole number from 1 up in the environment variable `name`; 0 without one.
 int ThreadsFromEnvironment(const char* name) {
@@ -63,11 +64,12 @@ std::vector<int> BandEdges(int rows, int bands) {
   return edges;
 }
 
-Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom) {
+Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMargin margin) {
   const double left = surface.ScaleLeft(), right = left + surface.ScaleWidth();
   const double rowHeight = double(surface.ScaleHeight()) / std::max(rows, 1);
-    const double first = surface.ScaleTop() + (top - kBandMargin) * rowHeight;
-  const double last = surface.ScaleTop() + (bottom + kBandMargin) * rowHeight;
+  const int marginRows = margin == BandMargin::Widest ? kBandMargin : kThinLineMargin;
+  const double first = surface.ScaleTop() + (top - marginRows) * rowHeight;
+  const double last = surface.ScaleTop() + (bottom + marginRows) * rowHeight;
   Box box;
   box.Extend(std::fmin(left, right), -std::fmax(first, last));
   box.Extend(std::fmax(left, right), -std::fmin(first, last));

@@ -49,10 +49,14 @@ void RunInParts(size_t count, int threads, const std::function<void(size_t from,
 // rising values from 0 to rows, fewer bands when there are fewer rows.
 std::vector<int> BandEdges(int rows, int bands);
 
+// How far beyond its box what is drawn may reach, in rows: a thin pen's
+// line by its rounding and smoothing; anything by the widest pen.
+enum class BandMargin { ThinLines, Widest };
+
 // The part of the drawing (drawing coordinates, y upwards) that the rows
 // [top, bottom) of `surface` show, with a margin of rows that entities
 // drawn there may reach from beyond, and the whole width of the view.
-Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom);
+Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMargin margin = BandMargin::Widest);
 
 // Runs draw(band, index) for every band, on `threads` threads at most (the
 // calling one among them); returns when all are drawn.

@@ -45,22 +45,32 @@ void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
 // How many pixels of an entity's size on screen cost as much as an entity.
 constexpr double kPixelsPerEntity = 16;
 
-// How many entities of blocks one redraw may draw.
-constexpr int64_t kBlockEntityBudget = 2'000'000;
+// What drawing the entities of blocks costs one redraw's budget: an entity
+// drawn kDrawnCost, one passed over (out of view, on a layer not shown)
+// kPassedOverCost. A band of a redraw passes over what the others draw; were
+// that charged as drawing, bands would spend the budget a single redraw
+// never reaches, and draw the whole view again on one thread.
+constexpr int64_t kDrawnCost = 16, kPassedOverCost = 1;
+// A copy of a block out of view: more than an entity passed over, so that
+// blocks inserting themselves far out of view end soon.
+constexpr int64_t kCopyPassedOverCost = 4;
+// How much of blocks one redraw may draw: two million entities drawn.
+constexpr int64_t kBlockBudget = 2'000'000 * kDrawnCost;
 
 // What one redraw works out once: the view, the layers shown, the colours,
-// and how many entities of blocks it may still draw. Blocks that insert one
+// and how much of blocks it may still draw (in the units of kDrawnCost). Blocks that insert one
 // another several times over can ask for more copies than any screen shows
 // (ten insertions of itself, sixteen deep, are 10^16); the redraw stops there
 // rather than hang.
 struct DrawPass {
   DrawPass(const DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
            const ColorChoice& colors)
-      : Visible(VisibleBox(surface)), Cull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
+      : Visible(VisibleBox(surface)), Cull(Visible), ThinCull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
         TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
         Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is
   Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
+  Box ThinCull;  // the same for a curve of a thin pen, which draws no farther than its box
   double UnitsPerPixel;
   // How far beyond its box a line of text too small to read may be drawn
   // (LongestTextLine pixels): what meets Cull widened by it may be drawn.
@@ -69,18 +79,18 @@ struct DrawPass {
   ColorChoice Colors;
   Rgb Foreground;     // colour number 7's
   Rgb BackgroundRgb;  // what the picture is cleared to
-  int64_t BlockEntitiesLeft = kBlockEntityBudget;
+  int64_t BlockBudgetLeft = kBlockBudget;
   // The budget bands share, which each takes a piece of at a time; none on one thread.
   std::atomic<int64_t>* SharedBudget = nullptr;
-  static constexpr int64_t kBudgetPiece = 4096;
+  static constexpr int64_t kBudgetPiece = 4096 * kDrawnCost;
 
   // Whether more entities of blocks may be drawn.
   bool HasBudget() {
-    while (BlockEntitiesLeft <= 0) {
+    while (BlockBudgetLeft <= 0) {
       if (!SharedBudget) return false;
       const int64_t left = SharedBudget->fetch_sub(kBudgetPiece);
       if (left <= 0) return false;
-      BlockEntitiesLeft += std::min(left, kBudgetPiece);
+      BlockBudgetLeft += std::min(left, kBudgetPiece);
     }
     return true;
   }
@@ -139,16 +149,22 @@ class NestedBlocks final : public BlockPainter {
       : surface_(surface), drawing_(drawing), depth_(depth), inherited_(inherited), pass_(pass) {}
   bool PaintBlock(int k, const Mapping& mapping) override {
     if (!pass_.HasBudget()) return false;
-    --pass_.BlockEntitiesLeft;
-    if (k < 0) return true;
+    if (k < 0) {
+      pass_.BlockBudgetLeft -= kDrawnCost;
+      return true;
+    }
     const Mapping placed = mapping.After(FromBlockBase(drawing_.Model().Blocks[size_t(k)]));
     // A copy out of view costs no more than this call: a grid of many cells
     // may hold few that show. One that holds a construction line reaches
     // every band its copy in view does.
     const Box reached = drawing_.ReachesEverywhere(size_t(k)) ? pass_.Visible
                                                               : Widened(pass_.Cull, pass_.TextReach);
-    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(reached))
+    if (placed.Apply(drawing_.BlockBox(size_t(k))).Intersects(reached)) {
+      pass_.BlockBudgetLeft -= kDrawnCost;  // a copy drawn costs as an entity drawn
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
+    } else {
+      pass_.BlockBudgetLeft -= kCopyPassedOverCost;
+    }
     return pass_.HasBudget();
   }
   Box PlacedBlockBox(int k) const override { return BlockBoxFromBase(drawing_, k); }
@@ -193,37 +209,65 @@ int64_t DrawingCost(const DxfEntity& entity, const Box& box, double unitsPerPixe
   return cost;
 }
 
+// The share of `cost` a pass charges for an entity of `box`: all of it on
+// the whole view; in a band, the share of the entity's height in view that
+// lies in the band's rows, rounded up. The bands' rows cover the view, so
+// together they charge at least what one pass over the whole view does.
+int64_t ShareOfPass(int64_t cost, const Box& box, const DrawPass& pass) {
+  const auto within = [&box](double low, double high) { return std::fmin(box.MaxY, high) - std::fmax(box.MinY, low); };
+  const double inView = within(pass.Visible.MinY, pass.Visible.MaxY);
+  const double inPass = within(pass.Cull.MinY, pass.Cull.MaxY);
+  if (cost == 0 || !(inView > 0) || !(inPass < inView)) return cost;
+  return static_cast<int64_t>(std::ceil(double(cost) * std::fmax(0.0, inPass / inView)));
+}
+
+// Whether an entity draws nothing beyond its box but what its pen's
+// rounding and smoothing reach: a line or curve of a thin pen.
+bool DrawnWithinItsBox(const DxfEntity& entity) {
+  switch (entity.KindId) {
+    case EntityKind::Line:
+    case EntityKind::Arc:
+    case EntityKind::Circle:
+    case EntityKind::Ellipse:
+    case EntityKind::Spline:
+      return entity.LineWidth <= 1;
+    default:
+      return false;
+  }
+}
+
 // What the box of an entity must meet to be drawn in this pass: a line of
 // text too small to read may be drawn a pixel a character beyond its box.
 Box CullFor(const DxfEntity& entity, const DrawPass& pass) {
+  if (DrawnWithinItsBox(entity)) return pass.ThinCull;
   const size_t bytes = TextLineBytes(entity);
   return bytes == 0 ? pass.Cull : Widened(pass.Cull, double(bytes + 1) * pass.UnitsPerPixel);
 }
 
 // Draws one entity of a list whose facts are known, on the layer `layer`
 // (its own, or the insertion's for layer "0" in a block), when that layer is
-// shown and its box meets the view. Gives what it cost the budget beyond one entity.
+// shown and its box meets the view. Gives what it cost the budget.
 int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
                        size_t index, const EntityFacts& facts, const Mapping& mapping, const Box& box, int depth,
                        int layer, const Inheritance& outer, DrawPass& pass) {
-  if (!pass.Shows(layer, depth)) return 0;
+  if (!pass.Shows(layer, depth)) return kPassedOverCost;
   // An attribute is hidden with its insertion, whose layer "0" in a block is the outer insertion's.
   if (facts.InsertionLayer >= 0 &&
       !pass.Shows(depth > 0 && facts.InsertionLayer == drawing.LayerZero() ? outer.Layer : facts.InsertionLayer, depth))
-    return 0;
+    return kPassedOverCost;
   // What is drawn beyond its box reaches every band its box in view does.
   const bool beyondBox = facts.Block >= 0 && drawing.ReachesEverywhere(size_t(facts.Block));
   const Visibility visibility = VisibilityOf(entities[index], box,
                                              beyondBox ? pass.Visible : CullFor(entities[index], pass),
                                              pass.UnitsPerPixel);
-  if (visibility == Visibility::Hidden) return 0;
+  if (visibility == Visibility::Hidden) return kPassedOverCost;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
   if (visibility == Visibility::Speck) {
     DrawSpeck(surface, box, look.Color);
-    return 0;
+    return kDrawnCost;
   }
   DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, facts.Block, pass);
-  return DrawingCost(entities[index], box, pass.UnitsPerPixel);
+  return kDrawnCost * (1 + ShareOfPass(DrawingCost(entities[index], box, pass.UnitsPerPixel), box, pass));
 }
 
 void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k, const Mapping& mapping, int depth,
@@ -231,10 +275,10 @@ void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k,
   if (k < 0 || depth > kDeepestNesting) return;
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
   const int layerZero = drawing.LayerZero();
-  for (size_t j = 0; j < entities.size() && pass.HasBudget(); ++j, --pass.BlockEntitiesLeft) {
+  for (size_t j = 0; j < entities.size() && pass.HasBudget(); ++j) {
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const int layer = facts.Layer == layerZero ? outer.Layer : facts.Layer;
-    pass.BlockEntitiesLeft -=
+    pass.BlockBudgetLeft -=
         DrawListEntity(surface, drawing, entities, j, facts, mapping, mapping.Apply(facts.Bounds), depth, layer, outer,
                        pass);
   }
@@ -355,11 +399,28 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
   constexpr int kBandsPerThread = 2;
   const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
   const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
-  std::atomic<int64_t> budget{kBlockEntityBudget};
+  std::atomic<int64_t> budget{kBlockBudget};
+  const auto cullsOf = [&](BandMargin margin) {
+    std::vector<Box> culls;
+    for (size_t index = 0; index < bands.size(); ++index)
+      culls.push_back(
+          WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1], margin)));
+    // The bands at the top and the bottom take the view's margins beyond the
+    // image, so that together the bands meet all that one pass over the view does.
+    if (!culls.empty()) {
+      const auto byTop = [](const Box& a, const Box& b) { return a.MaxY < b.MaxY; };
+      const auto byBottom = [](const Box& a, const Box& b) { return a.MinY < b.MinY; };
+      std::max_element(culls.begin(), culls.end(), byTop)->MaxY = pass.Visible.MaxY;
+      std::min_element(culls.begin(), culls.end(), byBottom)->MinY = pass.Visible.MinY;
+    }
+    return culls;
+  };
+  const std::vector<Box> culls = cullsOf(BandMargin::Widest), thinCulls = cullsOf(BandMargin::ThinLines);
   RunBands(bands, threads, [&](DrawingSurface& band, size_t index) {
     DrawPass bandPass = pass;
-    bandPass.Cull = WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1]));
-    bandPass.BlockEntitiesLeft = 0;
+    bandPass.Cull = culls[index];
+    bandPass.ThinCull = thinCulls[index];
+    bandPass.BlockBudgetLeft = 0;
     bandPass.SharedBudget = &budget;
     DrawModelSpace(band, drawing, bandPass);
   });
