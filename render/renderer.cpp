@@ -46,14 +46,13 @@ void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
 constexpr double kPixelsPerEntity = 16;
 
 // What drawing the entities of blocks costs one redraw's budget: an entity
-// drawn kDrawnCost, one passed over (out of view, on a layer not shown)
-// kPassedOverCost. A band of a redraw passes over what the others draw; were
-// that charged as drawing, bands would spend the budget a single redraw
-// never reaches, and draw the whole view again on one thread.
-constexpr int64_t kDrawnCost = 16, kPassedOverCost = 1;
-// A copy of a block out of view: more than an entity passed over, so that
-// blocks inserting themselves far out of view end soon.
-constexpr int64_t kCopyPassedOverCost = 4;
+// drawn kDrawnCost, one passed over (out of view, on a layer not shown) or a
+// copy of a block out of view kPassedOverCost. A band of a redraw passes over
+// what the others draw; were that charged as drawing, bands would spend the
+// budget a single redraw never reaches, and draw the whole view again on one
+// thread. Passing over costs half of drawing, so that blocks inserting
+// themselves out of view still end soon.
+constexpr int64_t kDrawnCost = 2, kPassedOverCost = 1;
 // How much of blocks one redraw may draw: two million entities drawn.
 constexpr int64_t kBlockBudget = 2'000'000 * kDrawnCost;
 
@@ -163,7 +162,7 @@ class NestedBlocks final : public BlockPainter {
       pass_.BlockBudgetLeft -= kDrawnCost;  // a copy drawn costs as an entity drawn
       DrawBlockAt(surface_, drawing_, k, placed, depth_ + 1, inherited_, pass_);
     } else {
-      pass_.BlockBudgetLeft -= kCopyPassedOverCost;
+      pass_.BlockBudgetLeft -= kPassedOverCost;
     }
     return pass_.HasBudget();
   }
