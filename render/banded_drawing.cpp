@@ -45,14 +45,8 @@ int AutomaticDrawThreads(size_t entities) {
 void RunInParts(size_t count, int threads, const std::function<void(size_t from, size_t to)>& work) {
   // Several parts a thread, so that one slow part does not hold the others up.
   const size_t partSize = std::max<size_t>(1, count / (size_t(std::max(threads, 1)) * 8));
-  std::atomic<size_t> next{0};
-  const auto runParts = [&] {
-    for (size_t from = next.fetch_add(partSize); from < count; from = next.fetch_add(partSize))
-      work(from, std::min(count, from + partSize));
-  };
-  std::vector<std::jthread> workers;
-  for (int t = 1; t < threads && size_t(t) * partSize < count; ++t) workers.emplace_back(runParts);
-  runParts();
+  ForEachOnThreads(threads, (count + partSize - 1) / partSize,
+                   [&](size_t part) { work(part * partSize, std::min(count, (part + 1) * partSize)); });
 }
 
 std::vector<int> BandEdges(int rows, int bands) {

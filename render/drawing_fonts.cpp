@@ -119,22 +119,38 @@ std::map<std::string, std::string> InstalledFiles() {
   return families;
 }
 
-// The installed family fontconfig offers for `family`, its aliases
-// (Liberation Sans for Arial) included.
-std::string ClosestFamily(const std::string& family) {
-  const Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("")));
-  if (!pattern) return family;
+// What fontconfig matches to `family` (its aliases, Liberation Sans for
+// Arial, included), in `weight` and `slant` unless they are negative; null
+// where nothing matches.
+Pattern MatchOf(const std::string& family, int weight = -1, int slant = -1) {
+  const Pattern pattern(FcPatternCreate());
+  if (!pattern) return nullptr;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (weight >= 0) FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
+  if (slant >= 0) FcPatternAddInteger(pattern.get(), FC_SLANT, slant);
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
+}
+
+// The installed family fontconfig offers for `family`.
+std::string ClosestFamily(const std::string& family) {
+  const Pattern match = MatchOf(family);
   FcChar8* matched = nullptr;
   if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch) return family;
   return reinterpret_cast<const char*>(matched);
 }
 
 }  // namespace
+
+std::string MatchedFontFile(const std::string& family, bool black, bool bold, bool italic) {
+  const int weight = black ? FC_WEIGHT_BLACK : bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  const Pattern match = MatchOf(family, weight, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+  return reinterpret_cast<const char*>(file);
+}
 
 TextFace ShxFontFace() { return TextFace{"DejaVu Sans"}; }
 

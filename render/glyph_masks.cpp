@@ -1,12 +1,12 @@
 #include "render/glyph_masks.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFile>
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+
+#include "render/text_placement.h"
 
 namespace DXF {
 
@@ -155,32 +155,19 @@ void TraceOutline(const QPainterPath& outline, const std::vector<QPointF>& place
 
 namespace {
 
-struct PatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-
-// The bytes of the font file fontconfig matches to `font`, as Qt matches it; empty where none is found.
-QByteArray MatchedFontFile(const QFont& font) {
-  const std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-  const QByteArray family = font.family().toUtf8();
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-  const int weight = font.weight() >= QFont::Black ? FC_WEIGHT_BLACK : font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  const std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
-  QFile read(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+// The bytes of the font file fontconfig matches to `font`; empty where none is found.
+QByteArray MatchedFontBytes(const QFont& font) {
+  const std::string file = MatchedFontFile(font.family().toStdString(), font.weight() >= QFont::Black,
+                                           font.bold(), font.italic());
+  if (file.empty()) return {};
+  QFile read(QString::fromStdString(file));
   return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
 }
 
 }  // namespace
 
 FaceGlyphs::FaceGlyphs(const QFont& referenceFont) {
-  const QByteArray file = MatchedFontFile(referenceFont);
+  const QByteArray file = MatchedFontBytes(referenceFont);
   if (file.isEmpty()) return;
   const QRawFont raw(file, referenceFont.pixelSize(), QFont::PreferNoHinting);
   if (!raw.isValid()) return;

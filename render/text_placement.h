@@ -52,6 +52,9 @@ TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool
 TextFace ShxFontFace();
 TextFace GuessedFontFace(std::string_view font);
 std::vector<TextFace> DrawingFontFaces(const std::vector<DxfTextStyle>& styles);
+// The path of the font file fontconfig matches to `family` in that weight
+// and slant, as Qt matches it; empty where none is found.
+std::string MatchedFontFile(const std::string& family, bool black, bool bold, bool italic);
 
 // The advance of `text` in `face`, in text units (see TextFrame), by the
 // measure the drawing's boxes and layouts use, so that a text is laid out
