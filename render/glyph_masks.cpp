@@ -166,7 +166,7 @@ QByteArray MatchedFontBytes(const QFont& font) {
 
 }  // namespace
 
-FaceGlyphs::FaceGlyphs(const QFont& referenceFont) {
+FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(number) {
   const QByteArray file = MatchedFontBytes(referenceFont);
   if (file.isEmpty()) return;
   const QRawFont raw(file, referenceFont.pixelSize(), QFont::PreferNoHinting);
@@ -193,7 +193,8 @@ std::shared_ptr<const FaceGlyphs> SharedFaceGlyphs::Of(const QFont& referenceFon
   const std::lock_guard hold(lock_);
   for (const auto& [font, glyphs] : faces_)
     if (font == referenceFont) return glyphs;
-  return faces_.emplace_back(referenceFont, std::make_shared<const FaceGlyphs>(referenceFont)).second;
+  const auto number = uint32_t(faces_.size() + 1);
+  return faces_.emplace_back(referenceFont, std::make_shared<const FaceGlyphs>(referenceFont, number)).second;
 }
 
 bool FaceGlyphs::Covers(std::string_view text) const {
@@ -232,6 +233,86 @@ size_t GlyphMasks::MapHash::operator()(const Map& map) const {
   uint64_t hash = Mix(map.Face);
   hash = Mix(hash ^ ((uint64_t(uint32_t(map.Linear[0])) << 32) | uint32_t(map.Linear[1])));
   return size_t(Mix(hash ^ ((uint64_t(uint32_t(map.Linear[2])) << 32) | uint32_t(map.Linear[3]))));
+}
+
+uint64_t SharedMasks::HashOf(const Key& key) {
+  uint64_t hash = Mix((uint64_t(key.Face) << 32) | key.Glyph);
+  hash = Mix(hash ^ ((uint64_t(uint32_t(key.Linear[0])) << 32) | uint32_t(key.Linear[1])));
+  hash = Mix(hash ^ ((uint64_t(uint32_t(key.Linear[2])) << 32) | uint32_t(key.Linear[3])));
+  return Mix(hash ^ key.Offset) | 1;
+}
+
+size_t SharedMasks::Shard::SlotOf(uint64_t hash, const SharedMasks::Key& key) const {
+  const size_t last = Slots.size() - 1;
+  // The shard was chosen by the hash's low bits; the slot is by the high ones.
+  size_t slot = size_t(hash >> 20) & last;
+  while (Slots[slot].Hash != 0 && !(Slots[slot].Hash == hash && Slots[slot].Of == key)) slot = (slot + 1) & last;
+  return slot;
+}
+
+std::optional<SharedMasks::View> SharedMasks::Find(const Key& key) const {
+  const uint64_t hash = HashOf(key);
+  const Shard& shard = shards_[hash % kShards];
+  const std::lock_guard hold(shard.Lock);
+  if (shard.Slots.empty()) return std::nullopt;
+  const Slot& slot = shard.Slots[shard.SlotOf(hash, key)];
+  if (slot.Hash == 0) return std::nullopt;
+  return slot.Mask;
+}
+
+void SharedMasks::Keep(const Key& key, const View& mask) {
+  if (bytes_.load(std::memory_order_relaxed) > kMostBytes) return;
+  // Coverage is kept in blocks of this many bytes; a larger mask in one of its own.
+  constexpr size_t kBlockBytes = size_t(16) << 10;
+  constexpr size_t kFirstSlots = 256;
+  const size_t bytes = size_t(mask.Width) * mask.Height;
+  const uint64_t hash = HashOf(key);
+  Shard& shard = shards_[hash % kShards];
+  const std::lock_guard hold(shard.Lock);
+  if (shard.Used + 1 > shard.Slots.size() / 2) {
+    std::vector<Slot> old(std::max(kFirstSlots, shard.Slots.size() * 2));
+    old.swap(shard.Slots);
+    for (const Slot& slot : old)
+      if (slot.Hash != 0) shard.Slots[shard.SlotOf(slot.Hash, slot.Of)] = slot;
+  }
+  Slot& slot = shard.Slots[shard.SlotOf(hash, key)];
+  if (slot.Hash != 0) return;  // another band kept it first
+  View kept = mask;
+  if (bytes > 0) {
+    if (bytes > shard.LastBlockBytes - shard.LastBlockUsed) {
+      shard.LastBlockBytes = std::max(bytes, kBlockBytes);
+      shard.LastBlockUsed = 0;
+      shard.Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(shard.LastBlockBytes));
+      bytes_.fetch_add(shard.LastBlockBytes, std::memory_order_relaxed);
+    }
+    uint8_t* at = shard.Blocks.back().get() + shard.LastBlockUsed;
+    std::copy_n(mask.Coverage, bytes, at);
+    shard.LastBlockUsed += bytes;
+    kept.Coverage = at;
+  }
+  slot = {hash, key, kept};
+  ++shard.Used;
+}
+
+size_t SharedMasks::Kept() const {
+  size_t kept = 0;
+  for (const Shard& shard : shards_) {
+    const std::lock_guard hold(shard.Lock);
+    kept += shard.Used;
+  }
+  return kept;
+}
+
+void SharedMasks::LetGoIfFull() {
+  if (bytes_.load() <= kMostBytes) return;
+  for (Shard& shard : shards_) {
+    const std::lock_guard hold(shard.Lock);
+    shard.Slots = {};
+    shard.Used = 0;
+    shard.Blocks.clear();
+    shard.LastBlockBytes = shard.LastBlockUsed = 0;
+  }
+  bytes_ = 0;
 }
 
 GlyphMasks::GlyphMasks() : slots_(kFirstSlots) {}
@@ -296,16 +377,42 @@ GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyph
   return mask;
 }
 
-GlyphMasks::Mask GlyphMasks::MaskOf(uint32_t map, const QTransform& linear, const FaceGlyphs& face, char32_t c,
-                                    uint32_t offset, bool keep) {
+SharedMasks::View GlyphMasks::ViewOf(const Mask& mask) const {
+  return {coverage_.data() + mask.Start, mask.Left, mask.Top, mask.Width, mask.Height};
+}
+
+GlyphMasks::Mask GlyphMasks::CopyOf(const SharedMasks::View& mask) {
+  const size_t start = coverage_.size();
+  coverage_.insert(coverage_.end(), mask.Coverage, mask.Coverage + size_t(mask.Width) * mask.Height);
+  return {uint32_t(start), mask.Left, mask.Top, mask.Width, mask.Height};
+}
+
+SharedMasks::View GlyphMasks::MaskOf(uint32_t number, const Map& map, const QTransform& linear,
+                                     const FaceGlyphs& face, char32_t c, uint32_t offset, bool keep) {
   // A mask not kept is drawn from the store's end, which the next one takes again.
-  if (!keep) return Rasterise(linear, face, c, offset, coverage_.size());
-  const uint64_t key = (uint64_t(1) << 63) | (uint64_t(map) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
-  Slot& slot = slots_[FreeSlotOf(key)];
-  if (slot.Key == key) return slot.Kept;
-  slot = {key, Rasterise(linear, face, c, offset, coverage_.size())};
-  ++kept_;
-  return slot.Kept;
+  Slot* slot = nullptr;
+  const uint64_t key =
+      (uint64_t(1) << 63) | (uint64_t(number) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
+  if (keep) {
+    slot = &slots_[FreeSlotOf(key)];
+    if (slot->Key == key) return ViewOf(slot->Kept);
+  }
+  const SharedMasks::Key sharedKey{face.Number(), map.Linear, face.Index(c), offset};
+  if (shared_) {
+    if (const std::optional<SharedMasks::View> found = shared_->Find(sharedKey)) {
+      if (!slot) return *found;
+      *slot = {key, CopyOf(*found)};
+      ++kept_;
+      return ViewOf(slot->Kept);
+    }
+  }
+  const Mask made = Rasterise(linear, face, c, offset, coverage_.size());
+  if (shared_) shared_->Keep(sharedKey, ViewOf(made));
+  if (slot) {
+    *slot = {key, made};
+    ++kept_;
+  }
+  return ViewOf(made);
 }
 
 void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
@@ -333,14 +440,13 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
     const double wholeX = std::floor(quartersX / 4), wholeY = std::floor(halvesY / 2);
     const auto offset = uint32_t(quartersX - 4 * wholeX) | (uint32_t(halvesY - 2 * wholeY) << 2);
     if (!keep) coverage_.resize(keptEnd);
-    const Mask mask = MaskOf(number, linear, face, c, offset, keep);
+    const SharedMasks::View mask = MaskOf(number, map, linear, face, c, offset, keep);
     if (mask.Width == 0 || mask.Height == 0) continue;
     const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
     const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
     const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
     for (int row = fromRow; row < toRow; ++row) {
-      const uint8_t* coverage =
-          coverage_.data() + mask.Start + size_t(row - top) * mask.Width + size_t(fromColumn - left);
+      const uint8_t* coverage = mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left);
       uint32_t* pixel = target.Pixels + long(row) * target.Stride + fromColumn;
       for (int column = fromColumn; column < toColumn; ++column, ++coverage, ++pixel) {
         if (*coverage == 0) continue;

@@ -4,9 +4,11 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +27,8 @@ class FaceGlyphs {
   static constexpr char32_t kCharacters = 0x300;
 
   FaceGlyphs() = default;
-  explicit FaceGlyphs(const QFont& referenceFont);
+  // `number` tells the face from the others of the same SharedFaceGlyphs.
+  explicit FaceGlyphs(const QFont& referenceFont, uint32_t number = 0);
 
   // Whether every character of `text` (UTF-8) has its own glyph here and
   // needs no shaping.
@@ -39,6 +42,7 @@ class FaceGlyphs {
   // The outline of a character's glyph at the reference size, with y down
   // from the baseline.
   const QPainterPath& Outline(char32_t c) const;
+  uint32_t Number() const { return number_; }
 
  private:
   struct Glyph {
@@ -47,6 +51,67 @@ class FaceGlyphs {
   };
   std::array<Glyph, kCharacters> glyphs_{};
   std::vector<QPainterPath> outlines_;
+  uint32_t number_ = 0;
+};
+
+// The glyph masks that the bands of a surface made, shared among them: a
+// glyph that texts in many bands show, in one size and turn, is rasterised
+// once, not once a band. Masks depend on nothing but their key, so a band
+// draws a mask another made exactly as one of its own. It may be used from
+// several threads at once; it is let go only while no band draws.
+class SharedMasks {
+ public:
+  // A glyph's mask: its face's number, the map's linear terms (in GlyphMasks'
+  // steps), the glyph and its part-pixel offset.
+  struct Key {
+    uint32_t Face = 0;
+    std::array<int32_t, 4> Linear{};
+    uint32_t Glyph = 0;
+    uint32_t Offset = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  // A mask's coverage, row by row, and where its first pixel lies from the
+  // whole pixel of the glyph's origin.
+  struct View {
+    const uint8_t* Coverage = nullptr;
+    int16_t Left = 0, Top = 0;
+    uint16_t Width = 0, Height = 0;
+  };
+  // Masks are no longer kept past this many bytes.
+  static constexpr size_t kMostBytes = size_t(16) << 20;
+
+  // The mask kept for `key`; its coverage stays until LetGoIfFull.
+  std::optional<View> Find(const Key& key) const;
+  // Keeps a copy of `mask` for `key`, unless one is kept or the store is full.
+  void Keep(const Key& key, const View& mask);
+  // Lets go of every mask once the store is full; only while no band draws.
+  void LetGoIfFull();
+  // How many masks are kept (for tests).
+  size_t Kept() const;
+
+ private:
+  static uint64_t HashOf(const Key& key);  // never 0
+  // A slot of a shard's table: 0 for a free one.
+  struct Slot {
+    uint64_t Hash = 0;
+    Key Of;
+    View Mask;
+  };
+  // The store is cut into shards, each behind a lock of its own, so that
+  // bands seldom wait for one another; each shard's table is open-addressed,
+  // a power of two of slots, never more than half full.
+  struct Shard {
+    mutable std::mutex Lock;
+    std::vector<Slot> Slots;
+    size_t Used = 0;
+    // The slot that holds `key`, or the free one where it goes; Slots not empty.
+    size_t SlotOf(uint64_t hash, const SharedMasks::Key& key) const;
+    std::vector<std::unique_ptr<uint8_t[]>> Blocks;  // the coverage, never moved
+    size_t LastBlockBytes = 0, LastBlockUsed = 0;
+  };
+  static constexpr size_t kShards = 64;
+  std::array<Shard, kShards> shards_;
+  std::atomic<size_t> bytes_{0};
 };
 
 // The glyph tables of the faces a surface draws in, shared with its bands,
@@ -54,8 +119,11 @@ class FaceGlyphs {
 class SharedFaceGlyphs {
  public:
   std::shared_ptr<const FaceGlyphs> Of(const QFont& referenceFont);
+  // The masks the bands make in these faces.
+  SharedMasks& BandMasks() { return bandMasks_; }
 
  private:
+  SharedMasks bandMasks_;
   std::mutex lock_;
   std::vector<std::pair<QFont, std::shared_ptr<const FaceGlyphs>>> faces_;
 };
@@ -85,6 +153,9 @@ class GlyphMasks {
              const QTransform& toPixels, uint32_t color);
   // Masks made so far and kept (for tests).
   size_t Kept() const { return kept_; }
+  // Masks not kept here are looked for in `shared`, and those made here are
+  // kept there too; none (nullptr) for a surface that draws alone.
+  void ShareWith(SharedMasks* shared) { shared_ = shared; }
 
  private:
   // A face with the linear terms of a map from its reference pixels, in 1/512ths.
@@ -109,9 +180,14 @@ class GlyphMasks {
     uint64_t Key = 0;
     Mask Kept;
   };
-  // The mask of `glyph` under map number `map`, at `offset` (quarter pixels
-  // across in the low two bits, half pixels down in the next), kept or not.
-  Mask MaskOf(uint32_t map, const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, bool keep);
+  // The mask of `glyph` under `map` (number `number`), at `offset` (quarter
+  // pixels across in the low two bits, half pixels down in the next), kept or
+  // not; its coverage lasts until the next mask is asked for.
+  SharedMasks::View MaskOf(uint32_t number, const Map& map, const QTransform& linear, const FaceGlyphs& face,
+                           char32_t c, uint32_t offset, bool keep);
+  SharedMasks::View ViewOf(const Mask& mask) const;
+  // A mask of the shared store copied into this one's.
+  Mask CopyOf(const SharedMasks::View& mask);
   // Rasterises the glyph into the store from `start` on.
   Mask Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, size_t start);
   // The number of `map`, and whether it was met before.
@@ -121,6 +197,7 @@ class GlyphMasks {
   size_t FreeSlotOf(uint64_t key) const;
   void Grow();
 
+  SharedMasks* shared_ = nullptr;
   std::vector<Slot> slots_;  // a power of two of them
   size_t kept_ = 0;
   std::unordered_map<Map, uint32_t, MapHash> maps_;

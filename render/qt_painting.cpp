@@ -138,6 +138,8 @@ void RunFonts::ShareGlyphsWith(const RunFonts& other) {
   if (glyphTables_ == other.glyphTables_) return;
   glyphTables_ = other.glyphTables_;
   fonts_.clear();  // realised with the tables of before
+  masks_ = GlyphMasks();
+  masks_.ShareWith(&glyphTables_->BandMasks());
 }
 
 RunFonts::Realised& RunFonts::Of(const TextFace& face) {

@@ -100,8 +100,12 @@ class RunFonts {
   void SetFamily(const QString& family);
   GlyphMasks& Masks() { return masks_; }
   // Takes the glyph tables from `other`'s, which it shares with it: the
-  // bands of a surface draw from the tables of the surface.
+  // bands of a surface draw from the tables of the surface, and share the
+  // masks they make with one another.
   void ShareGlyphsWith(const RunFonts& other);
+  // Lets go of the masks the bands made once they are too many; only while
+  // no band draws.
+  void LetGoOfBandMasksIfFull() { glyphTables_->BandMasks().LetGoIfFull(); }
 
  private:
   std::vector<std::pair<TextFace, Realised>> fonts_;

@@ -373,6 +373,7 @@ int RasterSurface::DrawThreadsFor(size_t entities) const {
 
 std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> rowEdges) {
   FinishPainting();
+  runFonts_.LetGoOfBandMasksIfFull();
   // Writable pixels of this surface alone, which the bands share.
   uchar* pixels = image_.bits();
   const qsizetype bytesPerLine = image_.bytesPerLine();

@@ -114,6 +114,31 @@ TEST(GlyphMasks, KeptMasksDrawAsFreshOnes) {
   EXPECT_NE(images[0], WhiteImage());
 }
 
+TEST(GlyphMasks, BandsDrawTheMasksOthersMadeAsTheirOwn) {
+  const FaceGlyphs face(ReferenceFont(), 1);
+  const std::string text = "Raum 12,5 \xC3\x98 gH";
+  const QTransform map = KeptMap(0.15, 20, QPointF(10.3, 70.6));
+  SharedMasks shared;
+  GlyphMasks first, second;
+  first.ShareWith(&shared);
+  second.ShareWith(&shared);
+  QImage alone = WhiteImage(), byFirst = WhiteImage(), bySecond = WhiteImage();
+  GlyphMasks().Blend(TargetOf(alone), face, 1, text, map, 0x2040C0);
+  // A size and turn met for the first time: not kept by the band, but shared.
+  first.Blend(TargetOf(byFirst), face, 1, text, map, 0x2040C0);
+  const size_t made = shared.Kept();
+  EXPECT_EQ(first.Kept(), 0u);
+  EXPECT_GE(made, 8u) << "one mask for each glyph that covers something";
+  // The other band finds every mask, keeps copies of its own, and makes none.
+  for (int twice = 0; twice < 2; ++twice) second.Blend(TargetOf(bySecond), face, 1, text, map, 0x2040C0);
+  EXPECT_EQ(shared.Kept(), made);
+  EXPECT_GT(second.Kept(), 0u);
+  QImage once = WhiteImage();
+  second.Blend(TargetOf(once), face, 1, text, map, 0x2040C0);
+  EXPECT_EQ(byFirst, alone);
+  EXPECT_EQ(once, alone);
+}
+
 TEST(GlyphMasks, ChangeOnlyTheTargetsRows) {
   const FaceGlyphs face(ReferenceFont());
   const QTransform map = KeptMap(0.9, 0, QPointF(5, 90));
