@@ -11,10 +11,12 @@
 #include <cmath>
 #include <utility>
 
+#include "dxf/parallel_load.h"
 #include "dxf/text.h"
 #include "render/painter_surface.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
+#include "tools/png_file.h"
 #include "view/drawing_extents.h"
 #include "view/fit_view.h"
 #include "view/view_scale.h"
@@ -90,11 +92,9 @@ void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const 
 }
 
 bool WriteImage(const QImage& image, ExportType type, const std::string& path) {
-  QImageWriter writer(FileName(path), type == ExportType::Png ? "png" : "jpeg");
-  // Qt's PNG writer takes quality q as the zlib level (100 - q) * 9 / 91: 85
-  // is level 1, some four times faster than Qt's own choice on a drawing of
-  // lines, for some 40% more bytes.
-  writer.setQuality(type == ExportType::Png ? 85 : 92);
+  if (type == ExportType::Png) return WritePngFile(image, path, std::min(UsableCores(), 8));
+  QImageWriter writer(FileName(path), "jpeg");
+  writer.setQuality(92);
   return writer.write(image);
 }
 
