@@ -67,7 +67,7 @@ void RasterSurface::FinishPainting() {
 }
 
 void RasterSurface::ApplyPen(Rgb color, PenDash dash) {
-  thinSolid_ = false;
+  thinSolid_ = thinDashed_ = false;
   QPainter& painter = Painter();
   const DrawStyle style = dash == PenDash::Solid ? DrawStyle::Solid : Style();
   const PenKey key{color, DrawWidth(), style, Mode()};
@@ -84,43 +84,75 @@ void RasterSurface::ApplyPen(Rgb color, PenDash dash) {
   painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
 }
 
-void RasterSurface::UsePen(Rgb color, PenDash dash) {
-  const bool thinAsSolid = dash == PenDash::Solid && antialiasing_ == Antialiasing::Off && DrawWidth() == 1 &&
-                           Mode() == DrawMode::CopyPen;
-  if (ThinSolidPen() || thinAsSolid) {
-    // Set pixel by pixel: the painter's pen is not needed.
-    thinColor_ = 0xFF000000u | RgbBits(color);
-    thinSolid_ = true;
-  } else {
-    ApplyPen(color, dash);
+namespace {
+
+// The dashes of a style for a pen one pixel wide, as Qt's pen styles have
+// them: runs of pixels on and off, from the first bit of `Bits` on.
+struct DashPattern {
+  uint32_t Bits;
+  int Period;
+};
+
+DashPattern DashPatternOf(DrawStyle style) {
+  switch (style) {
+    case DrawStyle::Dash: return {0b001111, 6};                // 4 on, 2 off
+    case DrawStyle::Dot: return {0b001, 3};                    // 1 on, 2 off
+    case DrawStyle::DashDot: return {0b001001111, 9};          // 4, 2, 1, 2
+    case DrawStyle::DashDotDot: return {0b001001001111, 12};  // 4, 2, 1, 2, 1, 2
+    case DrawStyle::Solid: break;
   }
+  return {1, 1};
 }
 
-// A one-pixel solid line, set pixel by pixel (Bresenham). A drawing is mostly
-// such lines, many of them only a few pixels long, where going through the
-// painter would cost many times more. The painter writes to the same pixels
-// synchronously, so the two can be mixed.
-void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
+}  // namespace
+
+void RasterSurface::UsePen(Rgb color, PenDash dash) {
+  if (!ThinPen()) return ApplyPen(color, dash);
+  // Set pixel by pixel: the painter's pen is not needed.
+  thinColor_ = 0xFF000000u | RgbBits(color);
+  thinSolid_ = dash == PenDash::Solid || Style() == DrawStyle::Solid;
+  thinDashed_ = !thinSolid_;
+  const DashPattern pattern = DashPatternOf(thinDashed_ ? Style() : DrawStyle::Solid);
+  dashBits_ = pattern.Bits, dashPeriod_ = pattern.Period;
+}
+
+namespace {
+
+// The steps a thin line takes from one point to another: as many as its
+// longer side has pixels between the pixels of its ends.
+double ThinLineSteps(double x1, double y1, double x2, double y2) {
+  const auto pixel = [](double at) { return std::floor(at + 0.5); };
+  return std::fmax(std::fabs(pixel(x2) - pixel(x1)), std::fabs(pixel(y2) - pixel(y1)));
+}
+
+}  // namespace
+
+template <typename Plot>
+void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, Plot&& plot) {
   const double right = WidthPixels() - 1, bottom = HeightPixels() - 1;
   const bool inside = x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 <= right && x2 <= right && y1 <= bottom &&
                       y2 <= bottom;
+  const double fromX = x1, fromY = y1;
   if (!inside && !ClipSegment(x1, y1, x2, y2, 0, 0, right, bottom)) return;
   // On a band the line is followed as on the whole image, setting only the
   // pixels of the band's rows, so that the bands join into the same line.
   const long firstRow = firstRow_, endRow = endRow_;
   if (std::fmax(y1, y2) + 0.5 < double(firstRow) || std::fmin(y1, y2) + 0.5 >= double(endRow)) return;
   Painter();  // a painting session owns the pixels, unshared
-  uint32_t* pixels = pixels_;
-  const qsizetype stride = stride_;
-  const uint32_t color = thinColor_;
+  uint32_t* const pixels = pixels_;
+  const long stride = long(stride_);
+  // The steps the clipping passed over, kept within a multiple of every dash
+  // pattern's period.
+  constexpr double kStepCycle = 36;
+  const auto skipped = long(std::fmod(ThinLineSteps(fromX, fromY, x1, y1), kStepCycle));
   // Clipped coordinates are not negative: adding a half and truncating rounds them.
   long x = long(x1 + 0.5), y = long(y1 + 0.5);
   const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
   const long dx = std::labs(endX - x), dy = -std::labs(endY - y);
   const long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
   long error = dx + dy;
-  for (;;) {
-    if (y >= firstRow && y < endRow) pixels[y * stride + x] = color;
+  for (long step = skipped;; ++step) {
+    if (y >= firstRow && y < endRow) plot(pixels + y * stride + x, step);
     else if (stepY > 0 ? y >= endRow : y < firstRow) return;  // past the band, never to come back
     if (x == endX && y == endY) return;
     const long twice = 2 * error;
@@ -129,9 +161,31 @@ void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
   }
 }
 
+// A one-pixel solid line, set pixel by pixel (Bresenham). A drawing is mostly
+// such lines, many of them only a few pixels long, where going through the
+// painter would cost many times more. The painter writes to the same pixels
+// synchronously, so the two can be mixed.
+void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
+  FollowThinLine(x1, y1, x2, y2, [color = thinColor_](uint32_t* pixel, long) { *pixel = color; });
+}
+
+// A one-pixel dashed line, the same way: the pattern counted in steps along
+// the line, from the place the line before left it at, so that the chords
+// of a curve dash as one line, and that every band counts as the whole image.
+void RasterSurface::PlotThinDashedLine(double x1, double y1, double x2, double y2) {
+  const int phase = dashPhase_;
+  const long period = dashPeriod_;
+  // The steps of the whole line, clipped or not, move the pattern on for the next.
+  dashPhase_ = int((phase + long(std::fmod(ThinLineSteps(x1, y1, x2, y2), double(period)))) % period);
+  FollowThinLine(x1, y1, x2, y2, [color = thinColor_, bits = dashBits_, phase, period](uint32_t* pixel, long step) {
+    if (bits >> ((phase + step) % period) & 1) *pixel = color;
+  });
+}
+
 void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!Finite(x1, y1, x2, y2)) return;
   if (thinSolid_) return PlotThinLine(x1, y1, x2, y2);
+  if (thinDashed_) return PlotThinDashedLine(x1, y1, x2, y2);
   const double margin = DrawWidth() + 2;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
   Painter().drawLine(QLineF(x1, y1, x2, y2));
@@ -139,6 +193,7 @@ void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
   UsePen(color);
+  dashPhase_ = 0;  // each line dashes from its start, as the painter dashes it
   StrokeLine(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
 }
 
@@ -158,6 +213,7 @@ void RasterSurface::Circle(float cx, float cy, float radius, Rgb color) { Arc(cx
 
 void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start, float end) {
   UsePen(color);
+  dashPhase_ = 0;
   const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
   if (!Finite(x, y, r, double(start) + double(end))) return;
   // Nothing of a circle that lies wholly off the image is drawn.
@@ -167,7 +223,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
   span = std::min(span, 2 * kPi);
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
-  if (thinSolid_) {
+  if (thinSolid_ || thinDashed_) {
     // Chords that stray less than half a pixel from the curve.
     const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
     const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);

@@ -83,13 +83,19 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // A line in pixels, clipped to the image first so that coordinates of any size are safe.
   void StrokeLine(double x1, double y1, double x2, double y2);
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
-  bool ThinSolidPen() const {
-    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Style() == DrawStyle::Solid &&
-           Mode() == DrawMode::CopyPen;
+  bool ThinPen() const {
+    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen;
   }
-  // The pen for what comes next: pixel by pixel for thin solid lines, the painter's otherwise.
+  // The pen for what comes next: pixel by pixel for thin lines, solid or
+  // dashed, the painter's otherwise.
   void UsePen(Rgb color, PenDash dash = PenDash::AsStyle);
   void PlotThinLine(double x1, double y1, double x2, double y2);
+  void PlotThinDashedLine(double x1, double y1, double x2, double y2);
+  // Follows the line from (x1, y1) to (x2, y2), clipped to the image, pixel
+  // by pixel as on the whole image, giving `plot` each pixel in this
+  // surface's rows and how many steps along the line from (x1, y1) it lies.
+  template <typename Plot>
+  void FollowThinLine(double x1, double y1, double x2, double y2, Plot&& plot);
   // The pixels that glyph masks are blended into: the image's, within this surface's rows.
   GlyphMasks::Target GlyphTarget();
   static uint32_t RgbBits(Rgb color);  // 0xRRGGBB
@@ -104,7 +110,14 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   uint32_t* pixels_ = nullptr;  // the image's pixels while the painter is active
   qsizetype stride_ = 0;        // pixels from one row to the next
   bool thinSolid_ = false;      // UsePen chose to set pixels itself
+  bool thinDashed_ = false;     // or to set them itself in the dashes of the style
   uint32_t thinColor_ = 0;      // and in this colour
+  // A thin dashed pen's pattern: bit k set when the kth pixel of a period is
+  // drawn; and the place in it of the next line's first pixel, the pattern
+  // running on along the chords of a curve.
+  uint32_t dashBits_ = 0;
+  int dashPeriod_ = 1;
+  int dashPhase_ = 0;
   RealisedFonts fonts_;
   RunFonts runFonts_;
   Antialiasing antialiasing_ = Antialiasing::Off;

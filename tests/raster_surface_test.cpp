@@ -56,6 +56,33 @@ TEST(RasterSurface, DashStylesLeaveGaps) {
   EXPECT_GE(solid.DarkPixels(0, 2, 63, 2), 63);
 }
 
+TEST(RasterSurface, DashesStayInPlaceWhereTheImageCutsALine) {
+  // The small image is the middle of the large one: what the small one cuts
+  // off at its edges must not move the dashes of what it shows. Lines across,
+  // down and at 45 degrees take the same pixels wherever they are cut.
+  struct Shape {
+    float X1, Y1, X2, Y2;
+  };
+  const Shape shapes[] = {{-40, 10, 90, 10}, {130, 70, -45, 70}, {20, -60, 20, 130}, {-30, -45, 120, 105}};
+  for (const DrawStyle style : {DrawStyle::Solid, DrawStyle::Dash, DrawStyle::Dot, DrawStyle::DashDot, DrawStyle::DashDotDot})
+    for (const Shape& shape : shapes) {
+      PixelSurface small(100, 100);
+      RasterSurface large(200, 200);
+      large.SetScaleLeft(-50), large.SetScaleTop(-50), large.SetScaleWidth(200), large.SetScaleHeight(200);
+      for (RasterSurface* surface : {static_cast<RasterSurface*>(&small), &large}) {
+        surface->SetDrawStyle(style);
+        surface->Line(shape.X1, shape.Y1, shape.X2, shape.Y2, {});
+      }
+      const QImage middle = large.Image().copy(50, 50, 100, 100);
+      int differing = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) differing += small.Image().pixel(x, y) != middle.pixel(x, y);
+      EXPECT_EQ(differing, 0)
+          << int(style) << ": " << shape.X1 << ", " << shape.Y1 << ", " << shape.X2 << ", " << shape.Y2;
+      EXPECT_GT(small.DarkPixels(0, 0, 99, 99), 20) << "the shape crosses the small image";
+    }
+}
+
 TEST(RasterSurface, ArcsRunCounterClockwiseOnScreen) {
   PixelSurface surface(32, 32);
   surface.Arc(16, 16, 10, {}, 0, float(3.14159265358979 / 2));
