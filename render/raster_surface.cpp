@@ -225,7 +225,8 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
   if (thinSolid_ || thinDashed_) {
     // Chords that stray less than half a pixel from the curve.
-    const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
+    if (r != chordRadius_) chordRadius_ = r, chordAngle_ = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
+    const double chordAngle = chordAngle_;
     const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);
     return StrokeArcAsSegments(x, y, r, start, start + span, segments);
   }
@@ -251,8 +252,8 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
 // out from `end` itself, so that the rounding of many turns does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
   const double step = (end - start) / segments;
-  const double stepCos = std::cos(step), stepSin = std::sin(step);
-  double cosA = std::cos(start), sinA = std::sin(start);
+  const auto [stepCos, stepSin] = stepTurn_.Of(step);
+  auto [cosA, sinA] = endTurn_.Of(start);
   double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
   for (int k = 1; k < segments; ++k) {
     const double nextCos = cosA * stepCos - sinA * stepSin;
@@ -262,7 +263,8 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
-  StrokeLine(previousX, previousY, cx + radius * std::cos(end), cy - radius * std::sin(end));
+  const auto [cosEnd, sinEnd] = endTurn_.Of(end);
+  StrokeLine(previousX, previousY, cx + radius * cosEnd, cy - radius * sinEnd);
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {

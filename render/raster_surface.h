@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "render/image_cache.h"
@@ -115,6 +117,17 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // A thin dashed pen's pattern: bit k set when the kth pixel of a period is
   // drawn; and the place in it of the next line's first pixel, the pattern
   // running on along the chords of a curve.
+  // The cosine and sine of the angle asked for last: an arc is drawn in
+  // pieces, each starting where the one before ended, most in equal steps.
+  struct KnownTurn {
+    double Angle = 0, Cos = 1, Sin = 0;
+    std::pair<double, double> Of(double angle) {
+      if (angle != Angle) Angle = angle, Cos = std::cos(angle), Sin = std::sin(angle);
+      return {Cos, Sin};
+    }
+  };
+  KnownTurn stepTurn_, endTurn_;
+  double chordRadius_ = 0, chordAngle_ = 0;  // the chords' angle for an arc of the radius asked last
   uint32_t dashBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
