@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <span>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -157,20 +159,21 @@ void PreparedDrawing::ComputeFacts() {
   }
   // Each entity's facts stand alone: a large drawing's are worked out in
   // parts, on as many threads as its redraw takes.
+  const int threads = AutomaticDrawThreads(model.Entities.size());
   entityFacts_.assign(model.Entities.size(), {});
-  RunInParts(model.Entities.size(), AutomaticDrawThreads(model.Entities.size()), [&](size_t from, size_t to) {
+  std::vector<char> unbounded(model.Entities.size());
+  RunInParts(model.Entities.size(), threads, [&](size_t from, size_t to) {
+    LastLayer last;
     for (size_t i = from; i < to; ++i) {
-      entityFacts_[i] = ListEntityFacts(model.Entities, i, false);
+      entityFacts_[i] = ListEntityFacts(model.Entities, i, false, last);
       // What a layout sheet holds is not drawn: an empty box passes it over.
       if (model.Entities[i].PaperSpace) entityFacts_[i].Bounds = Box();
+      unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
     }
   });
   NoteInsertions(model.Entities, entityFacts_);
-  ComputeFitBoxes(blockOrder);
-  std::vector<char> unbounded(model.Entities.size());
-  for (size_t i = 0; i < model.Entities.size(); ++i)
-    unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
-  grid_ = EntityGrid(entityFacts_, unbounded, AutomaticDrawThreads(model.Entities.size()));
+  ComputeFitBoxes(blockOrder, threads);
+  grid_ = EntityGrid(entityFacts_, unbounded, threads);
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
   longestTextLine_ = 0;
@@ -318,7 +321,10 @@ bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) 
 }
 
 void PreparedDrawing::IndexLayers() {
-  const auto add = [this](std::string_view name) {
+  std::optional<std::string_view> last;  // entities come in runs on one layer
+  const auto add = [this, &last](std::string_view name) {
+    if (last == name) return;
+    last = name;
     if (layerIndices_.try_emplace(name, int(layerNames_.size())).second) layerNames_.push_back(name);
   };
   for (const DxfLayer& layer : layers_) add(layer.Name);
@@ -357,6 +363,11 @@ bool PreparedDrawing::ReachesEverywhere(const DxfEntity& entity, const EntityFac
 int PreparedDrawing::LayerIndex(std::string_view name) const {
   const auto found = layerIndices_.find(name);
   return found == layerIndices_.end() ? -1 : found->second;
+}
+
+int PreparedDrawing::LayerIndex(std::string_view name, LastLayer& last) const {
+  if (!last.Known || name != last.Name) last = {name, LayerIndex(name), true};
+  return last.Index;
 }
 
 ShownLayers PreparedDrawing::OnlyLayer(std::string_view name) const {
@@ -437,11 +448,18 @@ std::vector<size_t> PreparedDrawing::ComputeBlockBoxes() {
 // Once per load: the fit boxes of the blocks, each after those it inserts,
 // and from them the drawing's extents. The box functions of insertions read
 // BlockBox, which gives the fit boxes while they are worked out.
-void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder) {
+void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder, int threads) {
   std::vector<Box> fit(blockBoxes_.size());
   std::swap(blockBoxes_, fit);
-  for (const size_t k : blockOrder) blockBoxes_[k] = FitBoxOfList(drawing_.Blocks[k].Entities, blockFacts_[k], true);
-  extents_ = FitBoxOfList(drawing_.Entities, entityFacts_, false);
+  for (const size_t k : blockOrder)
+    blockBoxes_[k] = FitBoxOfList(drawing_.Blocks[k].Entities, blockFacts_[k], true, 0, drawing_.Blocks[k].Entities.size());
+  // The top-level entities' box in parts, joined: a box of boxes is the same whatever their order.
+  std::mutex joining;
+  RunInParts(drawing_.Entities.size(), threads, [&](size_t from, size_t to) {
+    const Box part = FitBoxOfList(drawing_.Entities, entityFacts_, false, from, to);
+    const std::lock_guard hold(joining);
+    extents_.Extend(part);
+  });
   std::swap(blockBoxes_, fit);
   fitBlockBoxes_ = std::move(fit);
 }
@@ -449,12 +467,12 @@ void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder) {
 // The box of the entities of a list that the layers shown draw; an insertion
 // is boxed again by the fit box of its block.
 Box PreparedDrawing::FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts,
-                                  bool inBlock) const {
+                                  bool inBlock, size_t from, size_t to) const {
   const auto counts = [&](int layer) {
     return (inBlock && layer == layerZero_) || ownStates_[size_t(layer)] == LayerShown::Shown;
   };
   Box box;
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = from; i < to; ++i) {
     const EntityFacts& entity = facts[i];
     if (!counts(entity.Layer) || (entity.InsertionLayer >= 0 && !counts(entity.InsertionLayer))) continue;
     if (entity.Block < 0) {
@@ -535,10 +553,16 @@ CadLook PreparedDrawing::CadLookOn(const DxfEntity& entity, const LayerLook& lay
 }
 
 EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock) const {
+  LastLayer none;
+  return ListEntityFacts(list, i, inBlock, none);
+}
+
+EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock,
+                                             LastLayer& last) const {
   const DxfEntity& e = list[i];
   EntityFacts facts;
   // Every name of the model is indexed: the layer is looked up once.
-  facts.Layer = LayerIndex(e.Layer);
+  facts.Layer = LayerIndex(e.Layer, last);
   const LayerLook& layer = facts.Layer >= 0 ? *layerLooksByIndex_[size_t(facts.Layer)] : LayerLookOf(e.Layer);
   facts.Color = ColorOn(e, layer);
   facts.ColorNumber7 = HasColorNumber7On(e, layer);

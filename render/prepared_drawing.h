@@ -207,11 +207,22 @@ class PreparedDrawing {
  private:
   void ComputeFacts();
   std::vector<size_t> ComputeBlockBoxes();
-  void ComputeFitBoxes(const std::vector<size_t>& blockOrder);
-  Box FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts, bool inBlock) const;
+  void ComputeFitBoxes(const std::vector<size_t>& blockOrder, int threads);
+  // The box of entities [from, to) of a list.
+  Box FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts, bool inBlock,
+                   size_t from, size_t to) const;
   void ComputeBlockFacts(size_t k);
   void IndexLayers();
+  // The layer named last and its index: entities come in runs on one layer,
+  // so a list's names are compared with the one before, not looked up anew.
+  struct LastLayer {
+    std::string_view Name;
+    int Index = -1;
+    bool Known = false;
+  };
+  int LayerIndex(std::string_view name, LastLayer& last) const;
   EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock) const;
+  EntityFacts ListEntityFacts(const std::vector<DxfEntity>& list, size_t i, bool inBlock, LastLayer& last) const;
 
   DxfDrawing drawing_;
   std::vector<DxfLayer> layers_;
