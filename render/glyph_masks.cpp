@@ -166,27 +166,50 @@ QByteArray MatchedFontBytes(const QFont& font) {
 
 }  // namespace
 
-FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(number) {
-  const QByteArray file = MatchedFontBytes(referenceFont);
-  if (file.isEmpty()) return;
-  const QRawFont raw(file, referenceFont.pixelSize(), QFont::PreferNoHinting);
-  if (!raw.isValid()) return;
+namespace {
+
+// The glyph indexes and advances of the characters below FaceGlyphs::kCharacters in `raw`.
+bool ReadGlyphs(const QRawFont& raw, std::vector<quint32>& indexes, std::vector<QPointF>& advances) {
   std::vector<QChar> characters;
-  for (char32_t c = 0; c < kCharacters; ++c) characters.push_back(QChar(char16_t(c)));
-  std::vector<quint32> indexes(kCharacters);
-  int count = int(kCharacters);
-  if (!raw.glyphIndexesForChars(characters.data(), int(kCharacters), indexes.data(), &count) ||
-      count != int(kCharacters))
-    return;
-  std::vector<QPointF> advances(kCharacters);
-  if (!raw.advancesForGlyphIndexes(indexes.data(), advances.data(), count, QRawFont::UseDesignMetrics)) return;
-  outlines_.resize(kCharacters);
+  for (char32_t c = 0; c < FaceGlyphs::kCharacters; ++c) characters.push_back(QChar(char16_t(c)));
+  indexes.assign(FaceGlyphs::kCharacters, 0);
+  advances.assign(FaceGlyphs::kCharacters, QPointF());
+  int count = int(FaceGlyphs::kCharacters);
+  return raw.glyphIndexesForChars(characters.data(), int(FaceGlyphs::kCharacters), indexes.data(), &count) &&
+         count == int(FaceGlyphs::kCharacters) &&
+         raw.advancesForGlyphIndexes(indexes.data(), advances.data(), count, QRawFont::UseDesignMetrics);
+}
+
+}  // namespace
+
+FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number)
+    : pixelSize_(referenceFont.pixelSize()), number_(number) {
+  QByteArray file = MatchedFontBytes(referenceFont);
+  if (file.isEmpty()) return;
+  const QRawFont raw(file, pixelSize_, QFont::PreferNoHinting);
+  std::vector<quint32> indexes;
+  std::vector<QPointF> advances;
+  if (!raw.isValid() || !ReadGlyphs(raw, indexes, advances)) return;
   for (size_t c = 0; c < kCharacters; ++c) {
     // Control characters are drawn by the layout's way, as Qt draws them.
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
     glyphs_[c] = {indexes[c], float(advances[c].x())};
-    outlines_[c] = raw.pathForGlyph(indexes[c]);
   }
+  file_ = std::move(file);
+}
+
+void FaceGlyphs::ReadOutlines() const {
+  // Read as the table was, through a font of their own made the same way, so
+  // that they are the same whichever thread asks first.
+  const QRawFont raw(file_, pixelSize_, QFont::PreferNoHinting);
+  std::vector<quint32> indexes;
+  std::vector<QPointF> advances;
+  if (raw.isValid() && ReadGlyphs(raw, indexes, advances)) {
+    outlines_.resize(kCharacters);
+    for (size_t c = 0; c < kCharacters; ++c)
+      if (glyphs_[c].Index != 0) outlines_[c] = raw.pathForGlyph(glyphs_[c].Index);
+  }
+  file_ = QByteArray();
 }
 
 std::shared_ptr<const FaceGlyphs> SharedFaceGlyphs::Of(const QFont& referenceFont) {
@@ -211,7 +234,9 @@ double FaceGlyphs::Advance(std::string_view text) const {
 
 const QPainterPath& FaceGlyphs::Outline(char32_t c) const {
   static const QPainterPath kNone;
-  return c < kCharacters && !outlines_.empty() ? outlines_[c] : kNone;
+  if (c >= kCharacters || glyphs_[c].Index == 0) return kNone;
+  std::call_once(outlinesRead_, [this] { ReadOutlines(); });
+  return outlines_.empty() ? kNone : outlines_[c];
 }
 
 namespace {
