@@ -1,9 +1,11 @@
 #include "render/prepared_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,7 @@
 
 #include "dxf/entity_parser.h"
 #include "dxf/layer_table.h"
+#include "dxf/parallel_load.h"
 #include "render/banded_drawing.h"
 #include "render/curves.h"
 #include "render/entity_rendering.h"
@@ -190,17 +193,26 @@ namespace {
 // a few entities far off do not leave the rest in one cell: those are put in
 // the cells at the edge.
 Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
+  // The sides of every box, worked out in parts; a box that gives none has
+  // infinite ones in their place, which come after all others.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
   std::vector<double> sides[4];
-  for (std::vector<double>& side : sides) side.reserve(facts.size());
-  for (const EntityFacts& entity : facts) {
-    const Box& box = entity.Bounds;
-    if (box.Empty() || !FiniteBox(box)) continue;
-    sides[0].push_back(box.MinX), sides[1].push_back(box.MinY);
-    sides[2].push_back(-box.MaxX), sides[3].push_back(-box.MaxY);
-  }
+  for (std::vector<double>& side : sides) side.resize(facts.size());
+  std::atomic<size_t> boxes{0};
+  RunInParts(facts.size(), threads, [&](size_t from, size_t to) {
+    size_t counted = 0;
+    for (size_t i = from; i < to; ++i) {
+      const Box& box = facts[i].Bounds;
+      const bool gives = !box.Empty() && FiniteBox(box);
+      sides[0][i] = gives ? box.MinX : kNone, sides[1][i] = gives ? box.MinY : kNone;
+      sides[2][i] = gives ? -box.MaxX : kNone, sides[3][i] = gives ? -box.MaxY : kNone;
+      counted += gives;
+    }
+    boxes += counted;
+  });
   Box extent;
-  if (sides[0].empty()) return extent;
-  const size_t outermost = sides[0].size() / 200;
+  if (boxes == 0) return extent;
+  const size_t outermost = boxes / 200;
   RunInParts(4, threads, [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k)
       std::nth_element(sides[k].begin(), sides[k].begin() + std::ptrdiff_t(outermost), sides[k].end());
@@ -244,34 +256,47 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
       levelOf[i] = uint8_t(k);
     }
   });
-  std::vector<std::vector<uint32_t>> counts(levels_.size());
-  for (size_t k = 0; k < levels_.size(); ++k) counts[k].assign(size_t(levels_[k].Columns) * size_t(levels_[k].Rows) + 1, 0);
-  for (size_t i = 0; i < facts.size(); ++i) {
-    if (levelOf[i] == kEverywhere) {
-      everywhere_.push_back(uint32_t(i));
-      levelOf[i] = 0;  // with no cells
-      continue;
-    }
+  for (size_t i = 0; i < facts.size(); ++i)
+    if (levelOf[i] == kEverywhere) everywhere_.push_back(uint32_t(i));
+  // The cells' lists, made in parts side by side: each part counts its
+  // entities in each cell, then places them after those of the parts
+  // before, so that every cell lists its entities in file order.
+  const size_t parts = size_t(std::max(threads, 1));
+  const auto partRange = [&](size_t part) {
+    return std::pair{facts.size() * part / parts, facts.size() * (part + 1) / parts};
+  };
+  const auto forEachCell = [&](size_t i, auto&& cell) {
+    if (levelOf[i] == kEverywhere) return;
     const Span& span = spans[i];
-    const size_t k = levelOf[i];
+    const size_t k = levelOf[i], across = size_t(levels_[k].Columns);
     for (int row = span.FirstRow; row <= span.LastRow; ++row)
       for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
-        ++counts[k][size_t(row) * size_t(levels_[k].Columns) + size_t(column) + 1];
-  }
+        cell(k, size_t(row) * across + size_t(column));
+  };
+  // next[part][level][cell]: how many the part has in the cell, then where its next one goes.
+  std::vector<std::vector<std::vector<uint32_t>>> next(parts, std::vector<std::vector<uint32_t>>(levels_.size()));
+  ForEachOnThreads(threads, parts, [&](size_t part) {
+    for (size_t k = 0; k < levels_.size(); ++k) next[part][k].assign(size_t(levels_[k].Columns) * size_t(levels_[k].Rows), 0);
+    const auto [from, to] = partRange(part);
+    for (size_t i = from; i < to; ++i) forEachCell(i, [&](size_t k, size_t cell) { ++next[part][k][cell]; });
+  });
   for (size_t k = 0; k < levels_.size(); ++k) {
-    std::vector<uint32_t>& starts = counts[k];
-    for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
-    levels_[k].CellStarts = starts;
-    levels_[k].CellEntities.resize(starts.back());
+    const size_t cellCount = size_t(levels_[k].Columns) * size_t(levels_[k].Rows);
+    std::vector<uint32_t>& starts = levels_[k].CellStarts;
+    starts.assign(cellCount + 1, 0);
+    uint32_t placed = 0;
+    for (size_t cell = 0; cell < cellCount; ++cell) {
+      starts[cell] = placed;
+      for (size_t part = 0; part < parts; ++part) placed += std::exchange(next[part][k][cell], placed);
+    }
+    starts[cellCount] = placed;
+    levels_[k].CellEntities.resize(placed);
   }
-  for (size_t i = 0; i < facts.size(); ++i) {
-    const Span& span = spans[i];
-    Level& level = levels_[levelOf[i]];
-    std::vector<uint32_t>& next = counts[levelOf[i]];
-    for (int row = span.FirstRow; row <= span.LastRow; ++row)
-      for (int column = span.FirstColumn; column <= span.LastColumn; ++column)
-        level.CellEntities[next[size_t(row) * size_t(level.Columns) + size_t(column)]++] = uint32_t(i);
-  }
+  ForEachOnThreads(threads, parts, [&](size_t part) {
+    const auto [from, to] = partRange(part);
+    for (size_t i = from; i < to; ++i)
+      forEachCell(i, [&](size_t k, size_t cell) { levels_[k].CellEntities[next[part][k][cell]++] = uint32_t(i); });
+  });
 }
 
 // Clamped to the grid, so that what lies beyond an edge is in the cells of that edge.
