@@ -21,9 +21,7 @@ namespace DXF {
 // font of their own: Qt's shared fonts give outlines that depend on what was
 // drawn with them before, and a band of a redraw must draw as the whole
 // picture does. Most texts of a drawing are placed and drawn from this table
-// alone, without Qt's text layout; the rest take the layout's way. The
-// outlines, which take most of the reading, are read when one is first
-// asked for: texts are measured by faces that never draw.
+// alone, without Qt's text layout; the rest take the layout's way.
 class FaceGlyphs {
  public:
   static constexpr char32_t kCharacters = 0x300;
@@ -42,7 +40,7 @@ class FaceGlyphs {
   uint32_t Index(char32_t c) const { return c < kCharacters ? glyphs_[c].Index : 0; }
   float AdvanceOf(char32_t c) const { return c < kCharacters ? glyphs_[c].Advance : 0; }
   // The outline of a character's glyph at the reference size, with y down
-  // from the baseline. It may be asked for from several threads at once.
+  // from the baseline.
   const QPainterPath& Outline(char32_t c) const;
   uint32_t Number() const { return number_; }
 
@@ -51,15 +49,9 @@ class FaceGlyphs {
     uint32_t Index = 0;
     float Advance = 0;
   };
-  void ReadOutlines() const;
-
   std::array<Glyph, kCharacters> glyphs_{};
-  int pixelSize_ = 0;
+  std::vector<QPainterPath> outlines_;
   uint32_t number_ = 0;
-  // The font file until the outlines are read from it, once.
-  mutable QByteArray file_;
-  mutable std::once_flag outlinesRead_;
-  mutable std::vector<QPainterPath> outlines_;
 };
 
 // The glyph masks that the bands of a surface made, shared among them: a
