@@ -338,13 +338,13 @@ void SharedMasks::Keep(const Key& key, const View& mask) {
   if (bytes_.load(std::memory_order_relaxed) > kMostBytes) return;
   // Coverage is kept in blocks of this many bytes; a larger mask in one of its own.
   constexpr size_t kBlockBytes = size_t(16) << 10;
-  constexpr size_t kFirstSlots = 256;
+  constexpr size_t kFirstShardSlots = 256;
   const size_t bytes = size_t(mask.Width) * mask.Height;
   const uint64_t hash = HashOf(key);
   Shard& shard = shards_[hash % kShards];
   const std::lock_guard hold(shard.Lock);
   if (shard.Used + 1 > shard.Slots.size() / 2) {
-    std::vector<Slot> old(std::max(kFirstSlots, shard.Slots.size() * 2));
+    std::vector<Slot> old(std::max(kFirstShardSlots, shard.Slots.size() * 2));
     old.swap(shard.Slots);
     for (const Slot& slot : old)
       if (slot.Hash != 0) shard.Slots[shard.SlotOf(slot.Hash, slot.Of)] = slot;
