@@ -118,11 +118,12 @@ void RasterSurface::UsePen(Rgb color, PenDash dash) {
 
 namespace {
 
-// The steps a thin line takes from one point to another: as many as its
-// longer side has pixels between the pixels of its ends.
-double ThinLineSteps(double x1, double y1, double x2, double y2) {
+// The steps a thin line takes from one point to another (as many as its
+// longer side has pixels between the pixels of its ends), modulo `cycle`.
+long ThinLineSteps(double x1, double y1, double x2, double y2, long cycle) {
   const auto pixel = [](double at) { return std::floor(at + 0.5); };
-  return std::fmax(std::fabs(pixel(x2) - pixel(x1)), std::fabs(pixel(y2) - pixel(y1)));
+  const double steps = std::fmax(std::fabs(pixel(x2) - pixel(x1)), std::fabs(pixel(y2) - pixel(y1)));
+  return std::isfinite(steps) ? long(std::fmod(steps, double(cycle))) : 0;
 }
 
 }  // namespace
@@ -143,8 +144,8 @@ void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, P
   const long stride = long(stride_);
   // The steps the clipping passed over, kept within a multiple of every dash
   // pattern's period.
-  constexpr double kStepCycle = 36;
-  const auto skipped = long(std::fmod(ThinLineSteps(fromX, fromY, x1, y1), kStepCycle));
+  constexpr long kStepCycle = 36;
+  const long skipped = ThinLineSteps(fromX, fromY, x1, y1, kStepCycle);
   // Clipped coordinates are not negative: adding a half and truncating rounds them.
   long x = long(x1 + 0.5), y = long(y1 + 0.5);
   const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
@@ -176,7 +177,7 @@ void RasterSurface::PlotThinDashedLine(double x1, double y1, double x2, double y
   const int phase = dashPhase_;
   const long period = dashPeriod_;
   // The steps of the whole line, clipped or not, move the pattern on for the next.
-  dashPhase_ = int((phase + long(std::fmod(ThinLineSteps(x1, y1, x2, y2), double(period)))) % period);
+  dashPhase_ = int((phase + ThinLineSteps(x1, y1, x2, y2, period)) % period);
   FollowThinLine(x1, y1, x2, y2, [color = thinColor_, bits = dashBits_, phase, period](uint32_t* pixel, long step) {
     if (bits >> ((phase + step) % period) & 1) *pixel = color;
   });
