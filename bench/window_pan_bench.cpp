@@ -59,10 +59,24 @@ class FrameCounter : public QObject {
   }
 };
 
-// Runs the event loop until `done`, or for at most `limitMs`.
+// Runs the event loop until `done`, or for at most `limitMs`, asking every
+// few milliseconds from a timer of the loop. Not QTest::qWaitFor: it sleeps
+// 10 ms between its turns of the loop, which the watchdog would count as the
+// window's own blocking.
 template <typename Done>
 bool WaitFor(Done done, int limitMs) {
-  return QTest::qWaitFor(done, limitMs);
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer ask, limit;
+  QObject::connect(&ask, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.setSingleShot(true);
+  ask.start(2);
+  limit.start(limitMs);
+  loop.exec();
+  return done();
 }
 
 // Calls `step(i)` for i in [0, count) every `intervalMs`, from a timer of the
