@@ -1,4 +1,5 @@
 #include "viewer/background_load.h"
+#include "viewer/background_redraw.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -79,6 +80,7 @@ void BackgroundLoad::Launch(std::function<LoadedDrawing(Task& task)> load) {
   auto task = std::make_shared<Task>();
   current_ = task;
   std::thread thread([this, task, load = std::move(load)]() mutable {
+    YieldToTheWindow();
     auto loaded = std::make_shared<LoadedDrawing>(load(*task));
     load = nullptr;  // nor is a drawing it started from held while the snap points are gathered
     const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;

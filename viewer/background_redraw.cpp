@@ -1,5 +1,8 @@
 #include "viewer/background_redraw.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <utility>
 
@@ -86,7 +89,14 @@ bool BackgroundRedraw::Idle() const {
   return unreported_ == 0;
 }
 
+void YieldToTheWindow() {
+  // A nice value of the thread alone (Linux keeps one a thread), which the threads it starts inherit.
+  constexpr int kBehindTheWindow = 5;
+  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBehindTheWindow);
+}
+
 void BackgroundRedraw::Run() {
+  YieldToTheWindow();
   for (;;) {
     RedrawJob job;
     std::vector<std::shared_ptr<const PreparedDrawing>> letGo;

@@ -19,6 +19,12 @@
 
 namespace DXF {
 
+// Puts the calling thread, and the threads it starts from now on, behind the
+// window's own in the system's queue: on a machine of two cores, the eight
+// threads of a load or a redraw in the background would otherwise take the
+// cores from the window for a slice each and hold its event loop up.
+void YieldToTheWindow();
+
 // What a job asked does to the picture under way: lets it finish (while a
 // pan goes on, each picture finished fills in what the last one moved left
 // bare), or has it given up, as nobody will see it.
