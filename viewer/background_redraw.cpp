@@ -90,8 +90,10 @@ bool BackgroundRedraw::Idle() const {
 }
 
 void YieldToTheWindow() {
-  // A nice value of the thread alone (Linux keeps one a thread), which the threads it starts inherit.
-  constexpr int kBehindTheWindow = 5;
+  // A nice value of the thread alone (Linux keeps one a thread), which the
+  // threads it starts inherit. At 10, eight of them weigh less together than
+  // the window's thread; at 5 they still held it up past 16 ms now and then.
+  constexpr int kBehindTheWindow = 10;
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBehindTheWindow);
 }
 
