@@ -127,7 +127,8 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
     }
   };
   KnownTurn stepTurn_, endTurn_;
-  double chordRadius_ = 0, chordAngle_ = 0;  // the chords' angle for an arc of the radius asked last
+  // The chords' angle for an arc of the radius asked last; none asked yet.
+  double chordRadius_ = -1, chordAngle_ = 0;
   uint32_t dashBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
