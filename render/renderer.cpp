@@ -19,6 +19,15 @@ double UnitsPerPixelOf(const DrawingSurface& surface) {
   return pointsPerUnit > 0 ? surface.TwipsPerPixelY() / (20 * pointsPerUnit) : 0;
 }
 
+// Whether a unit spans as many pixels across as down, as every fitted or
+// zoomed view has it: only then is a circle, which the surface draws round
+// in pixels, held by its box, and a band can pass over what does not meet
+// its rows.
+bool SquarePixels(const DrawingSurface& surface) {
+  const double across = std::fabs(double(surface.ScaleX(1))), down = std::fabs(double(surface.ScaleY(1)));
+  return std::fabs(across - down) <= 1e-5 * std::fmax(across, down);
+}
+
 // The part of the view an entity needs: none when its box lies outside, a
 // pixel when it is smaller than one.
 enum class Visibility { Hidden, Speck, Whole };
@@ -65,6 +74,7 @@ struct DrawPass {
   DrawPass(const DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
            const ColorChoice& colors)
       : Visible(VisibleBox(surface)), Cull(Visible), ThinCull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
+
         TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
         Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is
@@ -435,7 +445,7 @@ void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const 
   DrawPass pass(surface, drawing, shown, colors);
   // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
   auto* banded = dynamic_cast<BandedSurface*>(&surface);
-  const int threads = banded ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
+  const int threads = banded && SquarePixels(surface) ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
   if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return;
   if (threads > 1) surface.ClearPicture();
   DrawModelSpace(surface, drawing, pass);
