@@ -11,7 +11,7 @@ namespace DXF {
 // threads, at level 1 with run-length matching, joined into one stream.
 // A drawing's picture is mostly flat background and thin lines, where the
 // filters buy little and cost most of the time; Qt's writer offers neither
-// the filters nor the threads, and took 60 ms for a 1600 x 1200 picture where
+// the filters nor the threads, and took 70 ms for a 1600 x 1200 picture where
 // this takes a fraction of it, in fewer bytes. False when the file cannot be
 // written.
 bool WritePngFile(const QImage& image, const std::string& path, int threads);
