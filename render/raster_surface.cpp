@@ -128,7 +128,7 @@ long ThinLineSteps(double x1, double y1, double x2, double y2, long cycle) {
 
 }  // namespace
 
-template <typename Plot>
+template <bool kCountSteps, typename Plot>
 void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, Plot&& plot) {
   const double right = WidthPixels() - 1, bottom = HeightPixels() - 1;
   const bool inside = x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 <= right && x2 <= right && y1 <= bottom &&
@@ -143,9 +143,9 @@ void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, P
   uint32_t* const pixels = pixels_;
   const long stride = long(stride_);
   // The steps the clipping passed over, kept within a multiple of every dash
-  // pattern's period.
+  // pattern's period; a solid line needs none.
   constexpr long kStepCycle = 36;
-  const long skipped = ThinLineSteps(fromX, fromY, x1, y1, kStepCycle);
+  const long skipped = kCountSteps ? ThinLineSteps(fromX, fromY, x1, y1, kStepCycle) : 0;
   // Clipped coordinates are not negative: adding a half and truncating rounds them.
   long x = long(x1 + 0.5), y = long(y1 + 0.5);
   const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
@@ -167,7 +167,7 @@ void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, P
 // painter would cost many times more. The painter writes to the same pixels
 // synchronously, so the two can be mixed.
 void RasterSurface::PlotThinLine(double x1, double y1, double x2, double y2) {
-  FollowThinLine(x1, y1, x2, y2, [color = thinColor_](uint32_t* pixel, long) { *pixel = color; });
+  FollowThinLine<false>(x1, y1, x2, y2, [color = thinColor_](uint32_t* pixel, long) { *pixel = color; });
 }
 
 // A one-pixel dashed line, the same way: the pattern counted in steps along
@@ -178,7 +178,7 @@ void RasterSurface::PlotThinDashedLine(double x1, double y1, double x2, double y
   const long period = dashPeriod_;
   // The steps of the whole line, clipped or not, move the pattern on for the next.
   dashPhase_ = int((phase + ThinLineSteps(x1, y1, x2, y2, period)) % period);
-  FollowThinLine(x1, y1, x2, y2, [color = thinColor_, bits = dashBits_, phase, period](uint32_t* pixel, long step) {
+  FollowThinLine<true>(x1, y1, x2, y2, [color = thinColor_, bits = dashBits_, phase, period](uint32_t* pixel, long step) {
     if (bits >> ((phase + step) % period) & 1) *pixel = color;
   });
 }
@@ -226,8 +226,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
   if (thinSolid_ || thinDashed_) {
     // Chords that stray less than half a pixel from the curve.
-    if (r != chordRadius_) chordRadius_ = r, chordAngle_ = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
-    const double chordAngle = chordAngle_;
+    const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
     const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);
     return StrokeArcAsSegments(x, y, r, start, start + span, segments);
   }
@@ -253,8 +252,8 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
 // out from `end` itself, so that the rounding of many turns does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
   const double step = (end - start) / segments;
-  const auto [stepCos, stepSin] = stepTurn_.Of(step);
-  auto [cosA, sinA] = endTurn_.Of(start);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double cosA = std::cos(start), sinA = std::sin(start);
   double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
   for (int k = 1; k < segments; ++k) {
     const double nextCos = cosA * stepCos - sinA * stepSin;
@@ -264,8 +263,7 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
-  const auto [cosEnd, sinEnd] = endTurn_.Of(end);
-  StrokeLine(previousX, previousY, cx + radius * cosEnd, cy - radius * sinEnd);
+  StrokeLine(previousX, previousY, cx + radius * std::cos(end), cy - radius * std::sin(end));
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {

@@ -3,9 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "render/image_cache.h"
@@ -95,8 +93,9 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   void PlotThinDashedLine(double x1, double y1, double x2, double y2);
   // Follows the line from (x1, y1) to (x2, y2), clipped to the image, pixel
   // by pixel as on the whole image, giving `plot` each pixel in this
-  // surface's rows and how many steps along the line from (x1, y1) it lies.
-  template <typename Plot>
+  // surface's rows and, with kCountSteps, how many steps along the line from
+  // (x1, y1) it lies.
+  template <bool kCountSteps, typename Plot>
   void FollowThinLine(double x1, double y1, double x2, double y2, Plot&& plot);
   // The pixels that glyph masks are blended into: the image's, within this surface's rows.
   GlyphMasks::Target GlyphTarget();
@@ -117,18 +116,6 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // A thin dashed pen's pattern: bit k set when the kth pixel of a period is
   // drawn; and the place in it of the next line's first pixel, the pattern
   // running on along the chords of a curve.
-  // The cosine and sine of the angle asked for last: an arc is drawn in
-  // pieces, each starting where the one before ended, most in equal steps.
-  struct KnownTurn {
-    double Angle = 0, Cos = 1, Sin = 0;
-    std::pair<double, double> Of(double angle) {
-      if (angle != Angle) Angle = angle, Cos = std::cos(angle), Sin = std::sin(angle);
-      return {Cos, Sin};
-    }
-  };
-  KnownTurn stepTurn_, endTurn_;
-  // The chords' angle for an arc of the radius asked last; none asked yet.
-  double chordRadius_ = -1, chordAngle_ = 0;
   uint32_t dashBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
