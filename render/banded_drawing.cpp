@@ -14,7 +14,9 @@ namespace DXF {
 
 namespace {
 
-constexpr int kMostDrawThreads = 8;
+// A fitted redraw of a large plan still gains a fourth from 8 threads to 15:
+// its bands wait on memory more than on one another.
+constexpr int kMostDrawThreads = 16;
 
 // Rows beyond its own that a band looks at the boxes of entities in: what
 // is drawn reaches past an entity's box by half the widest pen (and a pixel

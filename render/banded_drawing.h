@@ -37,7 +37,7 @@ inline constexpr size_t kFewestEntitiesForThreads = 20'000;
 
 // Threads a redraw takes when nothing is chosen: the PELLORIN_THREADS
 // environment variable when it holds a number from 1 up, else the machine's
-// cores; at most 8, and 1 for a drawing of fewer than
+// cores; at most 16, and 1 for a drawing of fewer than
 // kFewestEntitiesForThreads entities.
 int AutomaticDrawThreads(size_t entities);
 
