@@ -346,5 +346,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellorin-render: cannot write %s\n", options.Output.c_str());
     return 1;
   }
-  return 0;
+  // The system takes back the drawing's memory at once; freeing its
+  // entities one by one would add a twentieth to the time of a large file.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
