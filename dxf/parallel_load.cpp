@@ -227,6 +227,18 @@ int UsableCores() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+void PrefaultOnThreads(void* start, size_t bytes, int threads) {
+  // Shares of whole huge pages, so that few huge pages are split between threads.
+  constexpr size_t kShareRounding = size_t(2) << 20;
+  AdviseHugePages(start, bytes);
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = (bytes / shares + kShareRounding - 1) / kShareRounding * kShareRounding;
+  if (shares == 1 || share == 0 || share >= bytes) return PrefaultForWriting(start, bytes);
+  ForEachOnThreads(threads, (bytes + share - 1) / share, [&](size_t k) {
+    PrefaultForWriting(static_cast<char*>(start) + k * share, std::min(share, bytes - k * share));
+  });
+}
+
 FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
                            const std::function<void(int64_t done, int64_t total)>& onProgress,
                            const std::atomic<bool>* cancel) {

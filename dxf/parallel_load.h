@@ -55,6 +55,23 @@ void ForEachOnThreads(int threads, size_t count, Task&& task) {
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
 }
 
+// Faults in the whole pages of a fresh buffer for writing, a share on each of
+// `threads` threads: the system zeroes them side by side, where the first
+// writes of one thread would have it zero them one after another.
+void PrefaultOnThreads(void* start, size_t bytes, int threads);
+
+// `count` copies of `value` in a list whose fresh pages were faulted in on
+// `threads` threads first (see PrefaultOnThreads), for the large lists
+// worked out per entity.
+template <typename T>
+std::vector<T> FilledOnThreads(size_t count, const T& value, int threads) {
+  std::vector<T> list;
+  list.reserve(count);
+  PrefaultOnThreads(list.data(), count * sizeof(T), threads);
+  list.assign(count, value);
+  return list;
+}
+
 // What ReadFileOnThreads read.
 struct FileRead {
   size_t Bytes = 0;    // from the file's start on, without a gap

@@ -163,8 +163,8 @@ void PreparedDrawing::ComputeFacts() {
   // Each entity's facts stand alone: a large drawing's are worked out in
   // parts, on as many threads as its redraw takes.
   const int threads = AutomaticDrawThreads(model.Entities.size());
-  entityFacts_.assign(model.Entities.size(), {});
-  std::vector<char> unbounded(model.Entities.size());
+  entityFacts_ = FilledOnThreads(model.Entities.size(), EntityFacts(), threads);
+  std::vector<char> unbounded = FilledOnThreads(model.Entities.size(), char(0), threads);
   RunInParts(model.Entities.size(), threads, [&](size_t from, size_t to) {
     LastLayer last;
     for (size_t i = from; i < to; ++i) {
@@ -197,7 +197,7 @@ Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
   // infinite ones in their place, which come after all others.
   constexpr double kNone = std::numeric_limits<double>::infinity();
   std::vector<double> sides[4];
-  for (std::vector<double>& side : sides) side.resize(facts.size());
+  for (std::vector<double>& side : sides) side = FilledOnThreads(facts.size(), 0.0, threads);
   std::atomic<size_t> boxes{0};
   RunInParts(facts.size(), threads, [&](size_t from, size_t to) {
     size_t counted = 0;
@@ -242,8 +242,8 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
   // Each entity's level and span of cells, worked out in parts; none for
   // one drawn nowhere, and for one looked at everywhere none and a mark.
   constexpr uint8_t kEverywhere = 0xFF;
-  std::vector<Span> spans(facts.size());
-  std::vector<uint8_t> levelOf(facts.size(), 0);
+  std::vector<Span> spans = FilledOnThreads(facts.size(), Span(), threads);
+  std::vector<uint8_t> levelOf = FilledOnThreads(facts.size(), uint8_t(0), threads);
   RunInParts(facts.size(), threads, [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       const Box& box = facts[i].Bounds;
@@ -290,7 +290,7 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
       for (size_t part = 0; part < parts; ++part) placed += std::exchange(next[part][k][cell], placed);
     }
     starts[cellCount] = placed;
-    levels_[k].CellEntities.resize(placed);
+    levels_[k].CellEntities = FilledOnThreads(placed, uint32_t(0), threads);
   }
   ForEachOnThreads(threads, parts, [&](size_t part) {
     const auto [from, to] = partRange(part);
