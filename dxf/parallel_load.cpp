@@ -9,7 +9,9 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "dxf/entity_kind.h"
@@ -24,6 +26,9 @@ constexpr size_t kSmallestParallelText = size_t(4) << 20;
 constexpr int kMostThreads = 8;
 // More parts than threads, so that a thread that is done early takes another.
 constexpr int kPartsPerThread = 3;
+// Text bytes an entity takes, on the small side of what files hold: the room
+// kept for a text's entities is its size over this.
+constexpr size_t kBytesPerEntityGuess = 64;
 // The text read on one thread between looks at what it may give back.
 constexpr size_t kReleaseStep = size_t(1) << 20;
 // The share of a file that one thread reads at a time.
@@ -96,6 +101,7 @@ struct Part {
   bool HandedOver = false;          // it ended at the first group of the next part
   bool Read = false;
   bool Done = false;  // read, or passed over for a cancel
+  size_t MovedTo = 0;  // where its entities were moved to in the list, once they were
   std::exception_ptr Failure;
 };
 
@@ -105,7 +111,7 @@ void ReadPart(std::string_view text, Part& part) {
   // A guess of the most entities the part can hold, so that its list is not
   // copied as it grows: room that is not used is never touched.
   const size_t partBytes = (part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size()) - part.Start;
-  part.Entities.reserve(partBytes / 64 + 16);
+  part.Entities.reserve(partBytes / kBytesPerEntityGuess + 16);
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
     DxfPair next;
     (void)pairs.Next(next);  // the pair the list ended at, given back again
@@ -139,26 +145,51 @@ size_t JoinableParts(std::vector<Part>& parts, const SkippedKindCounts& skippedB
   return parts.size();
 }
 
-// Gives back the text of the parts as they are read, in file order, once no
-// reading can look at it again: that of a part that ended where the next one
-// starts, when every part before it did so and joins too.
-class TextRelease {
+// Follows the parts as they are read, in file order. Once a part and every
+// part before it are read and join what one thread reads (each ended where
+// the next one starts, their skipped kinds counting alike), no reading looks
+// at their text again: it is given back. Their entities are moved to the end
+// of the list then too, while later parts are still being read, within the
+// room the list was given beforehand, so that it never moves while entities
+// are moved into it; what does not fit is left to MoveEntities.
+class PartsInOrder {
  public:
-  TextRelease(std::vector<Part>& parts, std::string_view text, const SkippedKindCounts& skippedBefore, bool enabled)
-      : parts_(parts), text_(text), skipped_(skippedBefore), enabled_(enabled) {}
+  PartsInOrder(std::vector<Part>& parts, std::string_view text, const SkippedKindCounts& skippedBefore,
+               bool releaseText, std::vector<DxfEntity>& entities)
+      : parts_(parts), text_(text), skipped_(skippedBefore), releaseText_(releaseText), entities_(entities),
+        moving_(entities.capacity() > entities.size()) {}
 
+  // On the thread that read part `k` or passed it over.
   void PartDone(size_t k) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    parts_[k].Done = true;
-    for (; enabled_ && next_ < parts_.size() && parts_[next_].Done; ++next_) {
-      Part& part = parts_[next_];
-      if (part.Failure || !part.Read || !part.HandedOver || !SkippedKindsJoin(skipped_, part.Skipped)) {
-        enabled_ = false;
-        return;
+    size_t firstToMove = 0, endToMove = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      parts_[k].Done = true;
+      firstToMove = endToMove = next_;
+      for (; joining_ && next_ < parts_.size() && parts_[next_].Done; ++next_) {
+        Part& part = parts_[next_];
+        if (part.Failure || !part.Read || !part.HandedOver || !SkippedKindsJoin(skipped_, part.Skipped)) {
+          joining_ = false;
+          break;
+        }
+        for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
+        if (releaseText_) {
+          char* const start = const_cast<char*>(text_.data()) + part.Start;
+          ReleasePages(start, static_cast<size_t>(part.Stop - start));
+        }
+        moving_ = moving_ && entities_.size() + part.Entities.size() <= entities_.capacity();
+        if (!moving_) continue;
+        part.MovedTo = entities_.size();
+        entities_.resize(entities_.size() + part.Entities.size());  // within its room: nothing moves
+        endToMove = next_ + 1;
       }
-      for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
-      char* const start = const_cast<char*>(text_.data()) + part.Start;
-      ReleasePages(start, static_cast<size_t>(part.Stop - start));
+    }
+    // Into records made above, which no other thread touches.
+    DxfEntity* const list = entities_.data();
+    for (size_t m = firstToMove; m < endToMove; ++m) {
+      std::vector<DxfEntity>& moved = parts_[m].Entities;
+      std::move(moved.begin(), moved.end(), list + parts_[m].MovedTo);
+      std::vector<DxfEntity>().swap(moved);
     }
   }
 
@@ -167,7 +198,9 @@ class TextRelease {
   std::vector<Part>& parts_;
   std::string_view text_;
   SkippedKindCounts skipped_;
-  bool enabled_;
+  const bool releaseText_;
+  std::vector<DxfEntity>& entities_;
+  bool joining_ = true, moving_;
   size_t next_ = 0;
 };
 
@@ -199,6 +232,21 @@ void MoveEntities(std::vector<Part>& parts, size_t count, int threads, std::vect
       std::vector<DxfEntity>().swap(part);
     });
   }
+}
+
+// Room at the end of `entities` for those of a list of `textBytes` bytes, as
+// parts guess them, untouched until it is used; none where the memory cannot
+// be had, as the parts' entities are then moved once they are all read.
+void GiveRoomForParts(size_t textBytes, std::vector<DxfEntity>& entities) {
+  const size_t room = textBytes / kBytesPerEntityGuess + 16;
+  try {
+    entities.reserve(entities.size() + room);
+  } catch (const std::bad_alloc&) {
+    return;
+  } catch (const std::length_error&) {
+    return;
+  }
+  AdviseHugePages(entities.data() + entities.size(), (entities.capacity() - entities.size()) * sizeof(DxfEntity));
 }
 
 void JoinTheRest(Part& part, const EntityListTarget& target) {
@@ -351,7 +399,8 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
     parts[k].StartMark = {starts[k], line};
     line += lineEnds[k];
   }
-  TextRelease release(parts, text, target.Skipped, releaseText);
+  GiveRoomForParts(text.size() - first.Position, target.Entities);
+  PartsInOrder inOrder(parts, text, target.Skipped, releaseText, target.Entities);
   ForEachOnThreads(threads, parts.size(), [&](size_t k) {
     if (!cancel || !cancel->load(std::memory_order_relaxed)) {
       try {
@@ -360,7 +409,7 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
         parts[k].Failure = std::current_exception();
       }
     }
-    release.PartDone(k);
+    inOrder.PartDone(k);
   });
 
   const size_t joined = JoinableParts(parts, target.Skipped);

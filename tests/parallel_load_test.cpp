@@ -146,6 +146,8 @@ TEST(ParallelLoad, TextsThatBreakPartsReadAsOnOneThread) {
       {"more skipped kinds than are kept apart", EntitiesText(manyKinds)},
       {"more problems than are listed", EntitiesText(Repeated(line + "0\nCIRCLE\n62\nred\n10\n1\n40\n1\n", 1200))},
       {"polylines with their vertices", EntitiesText(Repeated(polyline + line, 40))},
+      // Entities of a few bytes each: more than the list keeps room for while its parts are read.
+      {"entities smaller than any guess", EntitiesText(Repeated("0\nPOINT\n10\n1\n", 800) + Repeated(line, 20))},
       {"insertions of blocks that are not defined",
        EntitiesText(Repeated("0\nINSERT\n2\nNOWHERE\n10\n1\n20\n1\n0\nINSERT\n2\nELSEWHERE\n" + line, 50))},
       {"CRLF line ends", EntitiesText(Repeated(line + polyline, 40)), "\r\n"},
