@@ -108,10 +108,6 @@ struct Part {
 void ReadPart(std::string_view text, Part& part) {
   PairReader pairs(text, part.StartMark);
   ProblemLog log(part.Problems, part.Unlisted);
-  // A guess of the most entities the part can hold, so that its list is not
-  // copied as it grows: room that is not used is never touched.
-  const size_t partBytes = (part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size()) - part.Start;
-  part.Entities.reserve(partBytes / kBytesPerEntityGuess + 16);
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
     DxfPair next;
     (void)pairs.Next(next);  // the pair the list ended at, given back again
@@ -389,6 +385,12 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
       const size_t keyword = NextLineStart(text, starts[k + 1]);
       parts[k].NextKeyword = TrimSpaces(text.substr(keyword, text.find_first_of("\r\n", keyword) - keyword)).data();
     }
+    // A guess of the most entities the part can hold, so that its list is not
+    // copied as it grows: room that is not used is never touched. Every part
+    // has its room before any lets its go, so that the allocator hands each
+    // part pages of its own, which go back to the system once it is moved.
+    const size_t partBytes = (k + 1 < parts.size() ? starts[k + 1] : text.size()) - starts[k];
+    parts[k].Entities.reserve(partBytes / kBytesPerEntityGuess + 16);
   }
   // The line numbers each part starts at, counted on the threads first.
   std::vector<int64_t> lineEnds(parts.size());
