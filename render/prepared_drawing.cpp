@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "dxf/entity_parser.h"
@@ -77,6 +78,38 @@ void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>
 }
 
 }  // namespace
+
+// Raises `most` to `value` where it is lower, from any thread.
+void RaiseTo(std::atomic<size_t>& most, size_t value) {
+  size_t known = most.load();
+  while (known < value && !most.compare_exchange_weak(known, value)) {
+  }
+}
+
+// The layer names of `entities` in the order they first come, each once,
+// found in parts on `threads` threads: each part lists the names it meets
+// first, and the parts' lists are joined in order.
+std::vector<std::string_view> LayerNamesInOrder(const std::vector<DxfEntity>& entities, int threads) {
+  const size_t parts = size_t(std::max(threads, 1)) * 4;
+  std::vector<std::vector<std::string_view>> named(parts);
+  ForEachOnThreads(threads, parts, [&](size_t part) {
+    std::unordered_set<std::string_view> seen;
+    std::string_view last;
+    bool any = false;
+    for (size_t i = entities.size() * part / parts; i < entities.size() * (part + 1) / parts; ++i) {
+      const std::string_view name = entities[i].Layer;
+      if (any && name == last) continue;  // entities come in runs on one layer
+      last = name, any = true;
+      if (seen.insert(name).second) named[part].push_back(name);
+    }
+  });
+  std::vector<std::string_view> names;
+  std::unordered_set<std::string_view> seen;
+  for (const std::vector<std::string_view>& part : named)
+    for (const std::string_view name : part)
+      if (seen.insert(name).second) names.push_back(name);
+  return names;
+}
 
 size_t TextLineBytes(const DxfEntity& entity) {
   size_t position = 0;
@@ -165,26 +198,27 @@ void PreparedDrawing::ComputeFacts() {
   const int threads = AutomaticDrawThreads(model.Entities.size());
   entityFacts_ = FilledOnThreads(model.Entities.size(), EntityFacts(), threads);
   std::vector<char> unbounded = FilledOnThreads(model.Entities.size(), char(0), threads);
+  std::atomic<size_t> longestTextLine{0};
   RunInParts(model.Entities.size(), threads, [&](size_t from, size_t to) {
     LastLayer last;
+    size_t longest = 0;
     for (size_t i = from; i < to; ++i) {
       entityFacts_[i] = ListEntityFacts(model.Entities, i, false, last);
       // What a layout sheet holds is not drawn: an empty box passes it over.
       if (model.Entities[i].PaperSpace) entityFacts_[i].Bounds = Box();
       unbounded[i] = ReachesEverywhere(model.Entities[i], entityFacts_[i]);
+      longest = std::max(longest, TextLineBytes(model.Entities[i]));
     }
+    RaiseTo(longestTextLine, longest);
   });
   NoteInsertions(model.Entities, entityFacts_);
   ComputeFitBoxes(blockOrder, threads);
   grid_ = EntityGrid(entityFacts_, unbounded, threads);
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
-  longestTextLine_ = 0;
-  const auto measure = [this](const std::vector<DxfEntity>& list) {
-    for (const DxfEntity& entity : list) longestTextLine_ = std::max(longestTextLine_, TextLineBytes(entity));
-  };
-  measure(model.Entities);
-  for (const DxfBlock& block : model.Blocks) measure(block.Entities);
+  longestTextLine_ = longestTextLine.load();
+  for (const DxfBlock& block : model.Blocks)
+    for (const DxfEntity& entity : block.Entities) longestTextLine_ = std::max(longestTextLine_, TextLineBytes(entity));
 }
 
 namespace {
@@ -355,7 +389,8 @@ void PreparedDrawing::IndexLayers() {
   for (const DxfLayer& layer : layers_) add(layer.Name);
   const size_t tableCount = layerNames_.size();
   add("0");
-  for (const DxfEntity& entity : drawing_.Entities) add(entity.Layer);
+  for (const std::string_view name : LayerNamesInOrder(drawing_.Entities, AutomaticDrawThreads(drawing_.Entities.size())))
+    add(name);
   for (const DxfBlock& block : drawing_.Blocks)
     for (const DxfEntity& entity : block.Entities) add(entity.Layer);
   layerZero_ = layerIndices_.at("0");
