@@ -43,8 +43,9 @@ std::string FileText(const std::filesystem::path& path) {
 // Entities of every look that crosses the edges of bands: thin, dashed and
 // wide lines, wide polylines, circles and arcs of any size, filled
 // triangles, texts and points, at random over a square of 1000 units, each
-// within `reach` of its first point.
-std::string CrowdedDrawing(unsigned seed, int count, double reach = 1000) {
+// within `reach` of its first point; with `lateLayers`, every 4999th on a
+// layer of its own, which no entity before it names.
+std::string CrowdedDrawing(unsigned seed, int count, double reach = 1000, bool lateLayers = false) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> place(0, 1000), near(0, reach), size(0, reach * 0.3);
   std::uniform_int_distribution<int> kind(0, 6), color(1, 255);
@@ -62,7 +63,8 @@ std::string CrowdedDrawing(unsigned seed, int count, double reach = 1000) {
   };
   const auto add = [&](const fixture::Pairs& more) { pairs.insert(pairs.end(), more.begin(), more.end()); };
   for (int i = 0; i < count; ++i) {
-    const std::string layer = layers[i % 5], colour = std::to_string(color(random));
+    const std::string layer = lateLayers && i % 4999 == 4998 ? "LATE_" + std::to_string(i) : layers[i % 5];
+    const std::string colour = std::to_string(color(random));
     switch (kind(random)) {
       case 0:
         add({{0, "LINE"}, {8, layer}, {6, linetypes[i % 3]}, {62, colour}});
@@ -278,7 +280,7 @@ TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
 // A large drawing's facts are worked out in parts on several threads: each
 // entity's are those one thread works out.
 TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
-  const std::string text = CrowdedDrawing(7, int(kFewestEntitiesForThreads) + 5000);
+  const std::string text = CrowdedDrawing(7, int(kFewestEntitiesForThreads) + 5000, 1000, true);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
   const auto alone = Prepare(text);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "5", 1), 0);
@@ -293,6 +295,11 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
         << "entity " << i;
     ASSERT_TRUE(one.Layer == many.Layer && one.Color == many.Color && one.Block == many.Block) << "entity " << i;
   }
+  // Layers are indexed in the order the list first names them, whichever part names them.
+  ASSERT_EQ(alone->LayerCount(), parted->LayerCount());
+  ASSERT_GT(alone->LayerCount(), 5u);
+  for (size_t k = 0; k < alone->LayerCount(); ++k) EXPECT_EQ(alone->LayerName(k), parted->LayerName(k)) << k;
+  EXPECT_EQ(alone->LongestTextLine(), parted->LongestTextLine());
   EXPECT_EQ(alone->Extents().MinX, parted->Extents().MinX);
   EXPECT_EQ(alone->Extents().MaxY, parted->Extents().MaxY);
   // The grid, worked out on threads too, finds the same entities in any view.
