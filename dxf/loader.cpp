@@ -67,15 +67,19 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8: where they are when the room
-  // past their end holds what they grow by (on one thread, as only the pages
-  // past their end are then new), else in memory that takes the place of the
-  // old, in shares on `threads` threads. False when there is no room.
+  // The bytes, read as Windows-1252, as UTF-8, in shares on `threads`
+  // threads: where they are when the room past their end holds what they
+  // grow by (only the pages past their end are then new), else in memory
+  // that takes the place of the old. False when there is no room.
   bool DecodeWindows1252(int threads) {
-    const size_t utf8Size = threads == 1 ? Windows1252Utf8Length(View()) : 0;
-    if (threads == 1 && utf8Size <= capacity_) {
-      Windows1252ToUtf8InPlace(data_, size_, utf8Size);
-      size_ = utf8Size;
+    if (threads == 1) {
+      if (const size_t utf8Size = Windows1252Utf8Length(View()); utf8Size <= capacity_) {
+        Windows1252ToUtf8InPlace(data_, size_, utf8Size);
+        size_ = utf8Size;
+        return true;
+      }
+    } else if (const std::optional<size_t> utf8Size = DecodeWindows1252InPlaceOnThreads(data_, size_, capacity_, threads)) {
+      size_ = *utf8Size;
       return true;
     }
     FileBytes decoded;

@@ -359,6 +359,32 @@ bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::
   return true;
 }
 
+std::optional<size_t> DecodeWindows1252InPlaceOnThreads(char* text, size_t length, size_t capacity, int threads) {
+  const auto shares = static_cast<size_t>(std::max(threads, 1));
+  const size_t share = length / shares + 1;
+  const auto from = [&](size_t k) { return std::min(k * share, length); };
+  // Share k's bytes [from(k), from(k + 1)) go to [to[k], to[k + 1]).
+  std::vector<size_t> to(shares + 1, 0);
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    to[k + 1] = Windows1252Utf8Length(std::string_view(text + from(k), from(k + 1) - from(k)));
+  });
+  for (size_t k = 0; k < shares; ++k) to[k + 1] += to[k];
+  if (to[shares] > capacity) return std::nullopt;
+  // A share's UTF-8 starts at or after its bytes (to[k] >= from(k)), and the
+  // shares before it write below to[k] alone: what share k holds there is
+  // kept aside first, and its bytes from to[k] on are never written by another.
+  std::vector<std::string> kept(shares);
+  ForEachOnThreads(threads, shares,
+                   [&](size_t k) { kept[k].assign(text + from(k), std::min(to[k], from(k + 1)) - from(k)); });
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    // The bytes from to[k] on are decoded where they stand, from the back, as
+    // their UTF-8 lies at or after them; then the kept ones, below them.
+    if (to[k] < from(k + 1)) Windows1252ToUtf8Backwards(text + to[k], from(k + 1) - to[k], text + to[k + 1]);
+    (void)Windows1252ToUtf8Into(kept[k], text + to[k]);
+  });
+  return to[shares];
+}
+
 std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts) {
   std::vector<size_t> starts{from};
   const size_t step = (text.size() - std::min(from, text.size())) / static_cast<size_t>(std::max(parts, 1));

@@ -326,20 +326,26 @@ const char* StartOfAsciiRun(const char* begin, const char* end) {
 
 }  // namespace
 
-// From the back, so that no byte is overwritten before it is read; the ASCII
-// before the first byte of 0x80 and above stays where it is.
-void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
-  const char* from = text + length;
-  char* to = text + utf8Length;
+// From the back, so that no byte is overwritten before it is read; once the
+// bytes left stand where they go (ASCII before the first byte of 0x80 and
+// above, decoded where it stood), they stay.
+void Windows1252ToUtf8Backwards(const char* bytes, size_t length, char* end) {
+  const char* from = bytes + length;
+  char* to = end;
   while (to != from) {
-    const char* const run = StartOfAsciiRun(text, from);
+    const char* const run = StartOfAsciiRun(bytes, from);
     to -= from - run;
     std::memmove(to, run, static_cast<size_t>(from - run));
+    if (run == bytes) return;
     from = run - 1;
     const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
     to -= spelling.Length;
     std::memcpy(to, spelling.Bytes, spelling.Length);
   }
+}
+
+void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
+  Windows1252ToUtf8Backwards(text, length, text + utf8Length);
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

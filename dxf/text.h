@@ -140,5 +140,9 @@ char* Windows1252ToUtf8Into(std::string_view bytes, char* out);
 // The same where the bytes stand: the `length` bytes at `text` become the
 // `utf8Length` (Windows1252Utf8Length) that the buffer must have room for.
 void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length);
+// The `length` bytes at `bytes` read as Windows-1252, written as UTF-8 so
+// that they end at `end` (their Windows1252Utf8Length past where they start
+// at or after `bytes`), which may lie over them.
+void Windows1252ToUtf8Backwards(const char* bytes, size_t length, char* end);
 
 }  // namespace DXF

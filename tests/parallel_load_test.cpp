@@ -335,3 +335,32 @@ TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesInPlaceAndAlone) {
     EXPECT_EQ(out, utf8) << "on " << threads << " threads";
   }
 }
+
+// Decoded where they stand on threads, texts come out as they do alone
+// wherever their bytes of 0x80 and above cluster, however many shares the
+// growth of those before spans; a buffer one byte short is left as it was.
+TEST(ParallelLoad, Windows1252DecodesInPlaceOnThreadsAsAlone) {
+  const std::string high = "\xE4\x80\xB1\xFF";
+  const std::string cases[] = {
+      std::string(300, 'a'),
+      Repeated("Geb" + high + "ude ", 40),
+      Repeated(high, 120) + std::string(200, 'z'),   // all the growth in the first share
+      std::string(200, 'z') + Repeated(high, 120),   // in the last
+      Repeated(high, 150),                           // every share's UTF-8 starts past its bytes
+      "x" + Repeated(high, 50) + std::string(97, 'q') + "\x80",
+  };
+  for (const std::string& text : cases) {
+    const std::string utf8 = Windows1252ToUtf8(text);
+    for (int threads = 1; threads <= 9; ++threads) {
+      std::string buffer = text + std::string(utf8.size() - text.size(), '#');
+      EXPECT_EQ(DecodeWindows1252InPlaceOnThreads(buffer.data(), text.size(), buffer.size(), threads),
+                std::optional(utf8.size()));
+      EXPECT_EQ(buffer, utf8) << threads << " threads, " << text.size() << " bytes";
+      if (utf8.size() == text.size()) continue;
+      std::string tight = text + std::string(utf8.size() - text.size() - 1, '#');
+      const std::string before = tight;
+      EXPECT_EQ(DecodeWindows1252InPlaceOnThreads(tight.data(), text.size(), tight.size(), threads), std::nullopt);
+      EXPECT_EQ(tight, before) << threads << " threads";
+    }
+  }
+}
