@@ -189,7 +189,27 @@ void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (thinDashed_) return PlotThinDashedLine(x1, y1, x2, y2);
   const double margin = DrawWidth() + 2;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
+  const double length = std::hypot(x2 - x1, y2 - y1);
+  if (pen_.Style == DrawStyle::Solid && DrawWidth() > 1 && length > 0 && !Painter().testRenderHint(QPainter::Antialiasing))
+    return FillWideLine(x1, y1, x2, y2, length);
   Painter().drawLine(QLineF(x1, y1, x2, y2));
+}
+
+// The rectangle a flat-capped pen sweeps, filled: the painter cuts its own
+// wide lines to a band's rows before it rasterises them, which moves their
+// sides by a rounding, and a band then differs from the whole image at a
+// pixel here and there; a fill is rasterised row by row, alike however cut.
+void RasterSurface::FillWideLine(double x1, double y1, double x2, double y2, double length) {
+  const double half = DrawWidth() / 2.0, acrossX = -(y2 - y1) / length * half, acrossY = (x2 - x1) / length * half;
+  const QPointF corners[] = {{x1 + acrossX, y1 + acrossY}, {x2 + acrossX, y2 + acrossY},
+                             {x2 - acrossX, y2 - acrossY}, {x1 - acrossX, y1 - acrossY}};
+  QPainter& painter = Painter();
+  const QPen pen = painter.pen();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(pen.color());
+  painter.drawPolygon(corners, 4);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(pen);
 }
 
 void RasterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {

@@ -82,6 +82,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   void ApplyPen(Rgb color, PenDash dash = PenDash::AsStyle);
   // A line in pixels, clipped to the image first so that coordinates of any size are safe.
   void StrokeLine(double x1, double y1, double x2, double y2);
+  void FillWideLine(double x1, double y1, double x2, double y2, double length);
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
   bool ThinPen() const {
     return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen;

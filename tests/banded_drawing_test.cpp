@@ -184,6 +184,24 @@ TEST(BandedDrawing, GivesTheImageOfOneThread) {
   }
 }
 
+// Wide lines at random across the edges of bands, each pixel of their sides
+// as the whole image has it.
+TEST(BandedDrawing, WideLinesGiveTheImageOfOneThread) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> at(-20, 120);
+  std::uniform_int_distribution<int> width(2, 7);
+  const Look look{View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::White}};
+  for (int round = 0; round < 60; ++round) {
+    fixture::Pairs pairs{{0, "POINT"}, {10, "0"}, {20, "0"}, {0, "POINT"}, {10, "100"}, {20, "100"}};
+    for (int i = 0; i < 40; ++i)
+      pairs.insert(pairs.end(), {{0, "LINE"}, {39, std::to_string(width(random))}, {10, std::to_string(at(random))},
+                                 {20, std::to_string(at(random))}, {11, std::to_string(at(random))},
+                                 {21, std::to_string(at(random))}});
+    const auto drawing = Prepare(fixture::EntitiesFile(pairs));
+    ASSERT_EQ(Difference(Drawn(*drawing, 1, look, 96, 72), Drawn(*drawing, 3, look, 96, 72)), "") << "round " << round;
+  }
+}
+
 // The fuzzer's seeds and what it found: a construction line in a block, a
 // grid of copies, extreme values, files cut short.
 TEST(BandedDrawing, FuzzInputsGiveTheImageOfOneThread) {
@@ -350,3 +368,4 @@ TEST(BandedDrawing, ThreadCounts) {
   for (const Case& c : {Case{10, 3, {0, 3, 6, 10}}, Case{2, 8, {0, 1, 2}}, Case{0, 4, {0, 0}}, Case{5, 1, {0, 5}}})
     EXPECT_EQ(BandEdges(c.Rows, c.Bands), c.Edges) << c.Rows << " rows, " << c.Bands << " bands";
 }
+
