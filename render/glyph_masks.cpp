@@ -336,9 +336,10 @@ std::optional<SharedMasks::View> SharedMasks::Find(const Key& key) const {
 
 void SharedMasks::Keep(const Key& key, const View& mask) {
   if (bytes_.load(std::memory_order_relaxed) > kMostBytes) return;
-  // Coverage is kept in blocks of this many bytes; a larger mask in one of its own.
-  constexpr size_t kBlockBytes = size_t(16) << 10;
-  constexpr size_t kFirstShardSlots = 256;
+  // Coverage is kept in blocks of this many bytes, a larger mask in one of
+  // its own; blocks and tables start small, as there are many shards.
+  constexpr size_t kBlockBytes = size_t(2) << 10;
+  constexpr size_t kFirstShardSlots = 32;
   const size_t bytes = size_t(mask.Width) * mask.Height;
   const uint64_t hash = HashOf(key);
   Shard& shard = shards_[hash % kShards];

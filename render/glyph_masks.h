@@ -109,7 +109,9 @@ class SharedMasks {
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;  // the coverage, never moved
     size_t LastBlockBytes = 0, LastBlockUsed = 0;
   };
-  static constexpr size_t kShards = 64;
+  // Enough that the bands of a first redraw, each asking for thousands of
+  // masks the others may be making, seldom wait at one lock.
+  static constexpr size_t kShards = 512;
   std::array<Shard, kShards> shards_;
   std::atomic<size_t> bytes_{0};
 };
