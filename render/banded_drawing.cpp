@@ -14,9 +14,12 @@ namespace DXF {
 
 namespace {
 
-// A fitted redraw of a large plan still gains a fourth from 8 threads to 15:
-// its bands wait on memory more than on one another.
-constexpr int kMostDrawThreads = 16;
+// The window's own thread keeps its share of the machine: past 8, the
+// threads of an opening held its event loop up for 20 ms and more.
+constexpr int kMostDrawThreads = 8;
+// Where no window waits, a fitted redraw of a large plan still gains a
+// fourth from 8 threads to 15: its bands wait on memory more than on one another.
+constexpr int kMostUnattendedDrawThreads = 16;
 
 // Rows beyond its own that a band looks at the boxes of entities in: what
 // is drawn reaches past an entity's box by half the widest pen (and a pixel
@@ -26,23 +29,28 @@ constexpr int kMostDrawThreads = 16;
 constexpr int kBandMargin = SurfaceBase::kWidestPen / 2 + 2;
 constexpr int kThinLineMargin = 2;
 
-// A whole number from 1 up in the environment variable `name`; 0 without one.
-int ThreadsFromEnvironment(const char* name) {
+// A whole number from 1 up in the environment variable `name`, at most
+// `most`; 0 without one.
+int ThreadsFromEnvironment(const char* name, int most) {
   const char* text = std::getenv(name);
   if (!text || !*text) return 0;
   char* end = nullptr;
   const long threads = std::strtol(text, &end, 10);
   if (*end != '\0' || threads < 1) return 0;
-  return int(std::min<long>(threads, kMostDrawThreads));
+  return int(std::min<long>(threads, most));
+}
+
+int DrawThreadsUpTo(size_t entities, int most) {
+  if (entities < kFewestEntitiesForThreads) return 1;
+  if (const int chosen = ThreadsFromEnvironment("PELLORIN_THREADS", most)) return chosen;
+  return std::clamp(UsableCores(), 1, most);
 }
 
 }  // namespace
 
-int AutomaticDrawThreads(size_t entities) {
-  if (entities < kFewestEntitiesForThreads) return 1;
-  if (const int chosen = ThreadsFromEnvironment("PELLORIN_THREADS")) return chosen;
-  return std::clamp(UsableCores(), 1, kMostDrawThreads);
-}
+int AutomaticDrawThreads(size_t entities) { return DrawThreadsUpTo(entities, kMostDrawThreads); }
+
+int UnattendedDrawThreads(size_t entities) { return DrawThreadsUpTo(entities, kMostUnattendedDrawThreads); }
 
 void RunInParts(size_t count, int threads, const std::function<void(size_t from, size_t to)>& work) {
   // Several parts a thread, so that one slow part does not hold the others up.

@@ -37,9 +37,13 @@ inline constexpr size_t kFewestEntitiesForThreads = 20'000;
 
 // Threads a redraw takes when nothing is chosen: the PELLORIN_THREADS
 // environment variable when it holds a number from 1 up, else the machine's
-// cores; at most 16, and 1 for a drawing of fewer than
+// cores; at most 8, and 1 for a drawing of fewer than
 // kFewestEntitiesForThreads entities.
 int AutomaticDrawThreads(size_t entities);
+// The same, at most 16, for a picture that no window's event loop waits on
+// (a file written from the command line, or from the window, which waits
+// for it anyway).
+int UnattendedDrawThreads(size_t entities);
 
 // `work` run on the parts [from, to) of the range [0, count), on `threads`
 // threads: each part is taken by whichever thread is free.

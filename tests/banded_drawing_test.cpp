@@ -355,10 +355,11 @@ TEST(BandedDrawing, ThreadCounts) {
   EXPECT_EQ(AutomaticDrawThreads(1'000'000), 3);
   EXPECT_EQ(AutomaticDrawThreads(kFewestEntitiesForThreads - 1), 1);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "99", 1), 0);
-  EXPECT_EQ(AutomaticDrawThreads(1'000'000), 16);
+  EXPECT_EQ(AutomaticDrawThreads(1'000'000), 8);
+  EXPECT_EQ(UnattendedDrawThreads(1'000'000), 16);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "three", 1), 0);
   EXPECT_GE(AutomaticDrawThreads(1'000'000), 1);
-  EXPECT_LE(AutomaticDrawThreads(1'000'000), 16);
+  EXPECT_LE(AutomaticDrawThreads(1'000'000), 8);
   ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
   // Bands cover every row once, however many are asked for.
   struct Case {

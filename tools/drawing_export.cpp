@@ -13,6 +13,7 @@
 
 #include "dxf/parallel_load.h"
 #include "dxf/text.h"
+#include "render/banded_drawing.h"
 #include "render/painter_surface.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
@@ -107,6 +108,7 @@ ColorChoice OnWhite(ColorChoice colors) {
 bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                  const ExportOptions& options) {
   RasterSurface surface(options.Width, options.Height);
+  surface.SetDrawThreads(UnattendedDrawThreads(drawing.EntityCount()));
   surface.SetBackColor(ToQColor(BackgroundColor(options.Colors.Back)));
   ShowAsAsked(surface, drawing, options);
   DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.Colors);
