@@ -77,8 +77,6 @@ void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>
   }
 }
 
-}  // namespace
-
 // Raises `most` to `value` where it is lower, from any thread.
 void RaiseTo(std::atomic<size_t>& most, size_t value) {
   size_t known = most.load();
@@ -110,6 +108,8 @@ std::vector<std::string_view> LayerNamesInOrder(const std::vector<DxfEntity>& en
       if (seen.insert(name).second) names.push_back(name);
   return names;
 }
+
+}  // namespace
 
 size_t TextLineBytes(const DxfEntity& entity) {
   size_t position = 0;

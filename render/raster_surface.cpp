@@ -189,9 +189,9 @@ void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (thinDashed_) return PlotThinDashedLine(x1, y1, x2, y2);
   const double margin = DrawWidth() + 2;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
-  const double length = std::hypot(x2 - x1, y2 - y1);
-  if (pen_.Style == DrawStyle::Solid && DrawWidth() > 1 && length > 0 && !Painter().testRenderHint(QPainter::Antialiasing))
-    return FillWideLine(x1, y1, x2, y2, length);
+  if (pen_.Style == DrawStyle::Solid && DrawWidth() > 1 && !Painter().testRenderHint(QPainter::Antialiasing)) {
+    if (const double length = std::hypot(x2 - x1, y2 - y1); length > 0) return FillWideLine(x1, y1, x2, y2, length);
+  }
   Painter().drawLine(QLineF(x1, y1, x2, y2));
 }
 

@@ -74,7 +74,6 @@ struct DrawPass {
   DrawPass(const DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
            const ColorChoice& colors)
       : Visible(VisibleBox(surface)), Cull(Visible), ThinCull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
-
         TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
         Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)) {}
   Box Visible;  // what draw functions are told the view is

@@ -1,5 +1,4 @@
 #include "viewer/background_load.h"
-#include "viewer/background_redraw.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -7,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "viewer/background_redraw.h"
 #include "viewer/status_line.h"
 
 namespace DXF {
