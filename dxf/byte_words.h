@@ -84,6 +84,19 @@ inline uint32_t LineEndsInSixteen(const char* p) {
 #endif
 }
 
+// One bit per byte above 0x7F among the sixteen characters at `p`, the
+// lowest bit for the first character. All sixteen must be readable.
+inline uint32_t HighBytesInSixteen(const char* p) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+#else
+  uint32_t mask = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) mask |= 1u << i;
+  return mask;
+#endif
+}
+
 // True when none of the 64 characters at `p` is outside ASCII.
 inline bool SixtyFourAscii(const char* p) {
 #if defined(__SSE2__)

@@ -39,9 +39,9 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* enc
 // in `problems`).
 [[nodiscard]] std::string CodePageTextToUtf8(std::string_view bytes, std::vector<LoadProblem>& problems);
 // The same where the header names a code page other than Windows-1252 that
-// converts; nothing where the text is to be read as Windows-1252 (for which
-// Windows1252ToUtf8InPlace spares a copy of the file), after reporting a code
-// page that does not convert.
+// converts; nothing where the text is to be read as Windows-1252 (which the
+// pair reader decodes value by value), after reporting a code page that does
+// not convert.
 [[nodiscard]] std::optional<std::string> ConvertByHeaderCodePage(std::string_view bytes,
                                                                  std::vector<LoadProblem>& problems);
 

@@ -143,7 +143,7 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
   const RecordEnd end = ReadRecordGroups(pairs, log, dropped, [&](const DxfPair& pair) -> std::optional<std::string> {
     inEmbeddedObject = inEmbeddedObject || pair.Code == 101;
     if (inEmbeddedObject) return std::nullopt;
-    if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.TextEnd())) return std::nullopt;
+    if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.ReadableEnd(pair.Value))) return std::nullopt;
     return ApplyGroup(entity, layout, pair.Code, pair.Value);
   });
   textEnded = end == RecordEnd::TextEnded;
@@ -290,7 +290,7 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
         pairs.PutBack(pair);
         return true;
       }
-      if (skipped) CountSkippedKind(*skipped, pair.Value);
+      if (skipped) CountSkippedKind(*skipped, pairs.Utf8Keyword(pair.Value));
       continue;
     }
     // Read in its place at the end of the list, taken off again when it is dropped.

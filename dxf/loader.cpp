@@ -55,10 +55,8 @@ class FileBytes {
     if (data_) ::munmap(data_, capacity_);
   }
 
-  // With room for `slack` bytes more than `size`, untouched until a decoding
-  // in place grows into them.
-  bool Allocate(size_t size, size_t slack = 0) {
-    capacity_ = size + slack == 0 ? 1 : size + slack;
+  bool Allocate(size_t size) {
+    capacity_ = size == 0 ? 1 : size;
     void* memory = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return false;
     data_ = static_cast<char*>(memory);
@@ -67,31 +65,6 @@ class FileBytes {
   }
   char* Data() { return data_; }
   void SetSize(size_t size) { size_ = size; }
-  // The bytes, read as Windows-1252, as UTF-8, in shares on `threads`
-  // threads: where they are when the room past their end holds what they
-  // grow by (only the pages past their end are then new), else in memory
-  // that takes the place of the old. False when there is no room.
-  bool DecodeWindows1252(int threads) {
-    if (threads == 1) {
-      if (const size_t utf8Size = Windows1252Utf8Length(View()); utf8Size <= capacity_) {
-        Windows1252ToUtf8InPlace(data_, size_, utf8Size);
-        size_ = utf8Size;
-        return true;
-      }
-    } else if (const std::optional<size_t> utf8Size = DecodeWindows1252InPlaceOnThreads(data_, size_, capacity_, threads)) {
-      size_ = *utf8Size;
-      return true;
-    }
-    FileBytes decoded;
-    if (!DecodeWindows1252OnThreads(View(), threads, [&](size_t size) {
-          if (!decoded.Allocate(size)) return static_cast<char*>(nullptr);
-          decoded.SetSize(size);
-          return decoded.Data();
-        }))
-      return false;
-    std::swap(data_, decoded.data_), std::swap(capacity_, decoded.capacity_), std::swap(size_, decoded.size_);
-    return true;
-  }
   std::string_view View() const { return {data_, size_}; }
 
  private:
@@ -99,12 +72,6 @@ class FileBytes {
   size_t capacity_ = 0;
   size_t size_ = 0;
 };
-
-// The room a file's buffer keeps past its bytes, for a Windows-1252 file to be
-// decoded where it was read: its bytes above 0x7F, two or three bytes each in
-// UTF-8, lie in texts and names, a small share of a file. Growing the buffer
-// instead is refused once huge pages have split its mapping.
-size_t DecodingSlack(size_t fileSize) { return fileSize / 16 + 4096; }
 
 bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel->load(std::memory_order_relaxed); }
 
@@ -121,7 +88,7 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   } else if (info.st_size > kLargestFile) {
     result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
-  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size), DecodingSlack(static_cast<size_t>(info.st_size)))) {
+  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size))) {
     result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
@@ -144,8 +111,9 @@ class SectionWalker {
  public:
   // With `releaseText`, the text is memory of the load's own, whose pages
   // are given back once its entities are read.
-  SectionWalker(std::string_view text, DxfReader& reader, DxfDrawing& drawing, bool releaseText)
-      : text_(text), pairs_(text), reader_(reader), drawing_(drawing),
+  SectionWalker(std::string_view text, TextEncoding encoding, DxfReader& reader, DxfDrawing& drawing,
+                bool releaseText)
+      : text_(text), pairs_(text, encoding), reader_(reader), drawing_(drawing),
         log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())),
         releaseText_(releaseText) {
     log_.OnBlockError = reader.OnBlockError;
@@ -172,7 +140,8 @@ class SectionWalker {
   }
 
   void ReportStray(const DxfPair& pair, const std::string& where) {
-    log_.Add(pair.Line, "a stray " + UpperAscii(pair.Value.substr(0, 40)) + " " + where + " is skipped");
+    const std::string keyword = UpperAscii(pairs_.Utf8Keyword(pair.Value).substr(0, 40));
+    log_.Add(pair.Line, "a stray " + keyword + " " + where + " is skipped");
   }
 
   // Once per name: an INSERT or DIMENSION whose block the file does not define.
@@ -364,37 +333,32 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 
 // The bytes of a file into the drawing and the layer table, both empty.
 // A binary file is read as the text file it stands for; what broke its
-// conversion joins the load report after what the text gave.
-// A file read into `owned` is decoded into memory that takes its place.
+// conversion joins the load report after what the text gave. With
+// `ownsBytes`, the bytes are memory of the load's own, given back as they
+// are read. A text that is not UTF-8 is read as its header's code page says,
+// converted whole; as Windows-1252, the common case, value by value.
 LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing,
-                    FileBytes* owned = nullptr) {
+                    bool ownsBytes = false) {
   if (bytes.empty()) return Failure(LoadStatus::Empty, name, "the file is empty");
   BinaryDxfText binary;
   if (bytes.starts_with("AutoCAD Binary DXF")) {
     if (!BinaryDxfToText(bytes, binary))
       return Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file whose groups cannot be read");
     bytes = binary.Text;
-    owned = nullptr;
+    ownsBytes = false;
   }
-  std::string decoded;
-  const int threads = LoadThreadCount(reader.Threads, bytes.size());
-  if (!IsValidUtf8OnThreads(bytes, threads)) {
-    if (std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, drawing.Problems)) {
-      decoded = std::move(*converted);
-    } else if (owned && owned->DecodeWindows1252(threads)) {
-      bytes = owned->View();
-    } else {
-      (void)DecodeWindows1252OnThreads(bytes, threads, [&](size_t size) {
-        decoded.resize(size);
-        return decoded.data();
-      });
-    }
+  std::string converted;
+  TextEncoding encoding = TextEncoding::Utf8;
+  if (!IsValidUtf8OnThreads(bytes, LoadThreadCount(reader.Threads, bytes.size()))) {
+    if (std::optional<std::string> byCodePage = ConvertByHeaderCodePage(bytes, drawing.Problems))
+      converted = std::move(*byCodePage);
+    else encoding = TextEncoding::Windows1252;
   }
-  std::string_view text = decoded.empty() ? bytes : decoded;
+  std::string_view text = converted.empty() ? bytes : converted;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!StartsLikeDxf(text))
     return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
-  SectionWalker(text, reader, drawing, owned && decoded.empty()).Run();
+  SectionWalker(text, encoding, reader, drawing, ownsBytes && converted.empty()).Run();
   ProblemLog log(drawing.Problems, drawing.UnlistedProblems);
   for (LoadProblem& problem : binary.Problems) log.Add(problem.Line, std::move(problem.Message));
   return {};
@@ -432,7 +396,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     FileBytes bytes;
     const LoadResult read = ReadWholeFile(reader, path, bytes);
     if (!read.Loaded()) return read;
-    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing, &bytes);
+    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing, true);
     if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });

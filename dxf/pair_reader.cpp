@@ -4,6 +4,29 @@
 
 namespace DXF {
 
+void PairReader::DecodeHighBytes(DxfPair& pair, bool keyword) {
+  const char* const begin = pair.Value.data();
+  const char* const end = begin + pair.Value.size();
+  if (nextHighByte_ < reinterpret_cast<uintptr_t>(begin))
+    nextHighByte_ = reinterpret_cast<uintptr_t>(FindHighByte(begin, lines_.TextEnd()));
+  if (nextHighByte_ >= reinterpret_cast<uintptr_t>(end)) return;
+  if (!keyword) {
+    // Three bytes at most for each, written in one pass and cut to length.
+    decoded_.resize(3 * pair.Value.size());
+    decoded_.resize(static_cast<size_t>(Windows1252ToUtf8Into(pair.Value, decoded_.data()) - decoded_.data()));
+    pair.Value = decoded_;
+  }
+  nextHighByte_ = reinterpret_cast<uintptr_t>(FindHighByte(end, lines_.TextEnd()));
+}
+
+std::string_view PairReader::Utf8Keyword(std::string_view keyword) {
+  if (encoding_ == TextEncoding::Utf8 || FindHighByte(keyword.data(), keyword.data() + keyword.size()) ==
+                                             keyword.data() + keyword.size())
+    return keyword;
+  keyword_ = Windows1252ToUtf8(keyword);
+  return keyword_;
+}
+
 void PairReader::SkipToNextCodeZero() {
   hasPutBack_ = false;
   std::string_view line;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dxf/dxf_pair.h"
@@ -17,13 +18,26 @@ enum class PairStatus {
   MissingValue,  // the text ended after a code line
 };
 
+// How the bytes of a text above 0x7F are read.
+enum class TextEncoding : uint8_t { Utf8, Windows1252 };
+
 // Reads the text as the group pairs of a DXF file, the one place where the
 // code/value structure is known. Keywords only count at their place in it.
+//
+// A Windows-1252 text is decoded value by value, only where a value holds a
+// byte above 0x7F: such a value is given as UTF-8 held by the reader, valid
+// until the next pair is read. A keyword (a value of code 0) is always given
+// as it stands in the text, as readers find where they are by it; Utf8Keyword
+// spells one for the load report.
 class PairReader {
  public:
-  explicit PairReader(std::string_view text) : lines_(text) {}
+  explicit PairReader(std::string_view text, TextEncoding encoding = TextEncoding::Utf8)
+      : lines_(text), nextHighByte_(FirstHighByteBound(encoding)), encoding_(encoding) {}
   // Reads the text on from `start`, a place that Save gave.
-  PairReader(std::string_view text, LineReader::Mark start) : lines_(text) { lines_.Restore(start); }
+  PairReader(std::string_view text, LineReader::Mark start, TextEncoding encoding = TextEncoding::Utf8)
+      : PairReader(text, encoding) {
+    lines_.Restore(start);
+  }
 
   PairStatus Next(DxfPair& pair);
   // Gives back a pair that Next read well, so that the next call returns it again.
@@ -42,13 +56,36 @@ class PairReader {
   bool HasPutBack() const { return hasPutBack_; }
   size_t BytesRead() const { return lines_.BytesRead(); }
   size_t BytesLeft() const { return lines_.BytesLeft(); }
-  // The end of the text: every pair's value lies before it.
-  const char* TextEnd() const { return lines_.TextEnd(); }
+  // Where the bytes after `value`, a value that Next gave, may still be read:
+  // the end of the text, or the value's own end where it was decoded.
+  const char* ReadableEnd(std::string_view value) const {
+    const auto at = reinterpret_cast<uintptr_t>(value.data()), decoded = reinterpret_cast<uintptr_t>(decoded_.data());
+    const bool wasDecoded = at >= decoded && at <= decoded + decoded_.size();
+    return wasDecoded ? value.data() + value.size() : lines_.TextEnd();
+  }
+  TextEncoding Encoding() const { return encoding_; }
+  // A keyword as UTF-8: where the text is Windows-1252 and it holds bytes
+  // above 0x7F, decoded into room of the reader's, valid until the next call.
+  std::string_view Utf8Keyword(std::string_view keyword);
 
  private:
+  // No byte above 0x7F lies before it from where values are read on: none in
+  // a UTF-8 text; in a Windows-1252 one, none known yet.
+  static uintptr_t FirstHighByteBound(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? UINTPTR_MAX : 0;
+  }
+  static uintptr_t EndOf(std::string_view value) { return reinterpret_cast<uintptr_t>(value.data() + value.size()); }
+  // The value of `pair`, which reaches the next byte above 0x7F the reader
+  // knows of, decoded where it holds one; the next such byte looked for past it.
+  void DecodeHighBytes(DxfPair& pair, bool keyword);
+
   LineReader lines_;
   DxfPair putBack_;
   bool hasPutBack_ = false;
+  uintptr_t nextHighByte_;  // the first byte above 0x7F at or after the values still to come
+  TextEncoding encoding_;
+  std::string decoded_;  // the last decoded value
+  std::string keyword_;  // the last keyword Utf8Keyword decoded
 };
 
 // Inline: the reading loops call it for every group of a file.
@@ -58,7 +95,11 @@ inline PairStatus PairReader::Next(DxfPair& pair) {
     pair.Code = putBack_.Code, pair.Value = putBack_.Value, pair.Line = putBack_.Line;
     return PairStatus::Ok;
   }
-  if (ReadShortPair(lines_, pair)) return PairStatus::Ok;
+  if (ReadShortPair(lines_, pair)) {
+    if (EndOf(pair.Value) > nextHighByte_) [[unlikely]]
+      DecodeHighBytes(pair, pair.Code == 0);
+    return PairStatus::Ok;
+  }
   std::string_view codeLine;
   if (!lines_.ReadLine(codeLine)) return PairStatus::End;
   pair.Line = lines_.LineNumber();
@@ -66,6 +107,7 @@ inline PairStatus PairReader::Next(DxfPair& pair) {
   if (!code) {
     pair.Code = 0;
     pair.Value = TrimSpaces(codeLine);
+    if (EndOf(pair.Value) > nextHighByte_) DecodeHighBytes(pair, false);
     return PairStatus::BadCode;
   }
   pair.Code = *code;
@@ -75,6 +117,7 @@ inline PairStatus PairReader::Next(DxfPair& pair) {
     return PairStatus::MissingValue;
   }
   pair.Value = TrimSpaces(valueLine);
+  if (EndOf(pair.Value) > nextHighByte_) DecodeHighBytes(pair, pair.Code == 0);
   return PairStatus::Ok;
 }
 

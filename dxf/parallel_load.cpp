@@ -105,8 +105,8 @@ struct Part {
   std::exception_ptr Failure;
 };
 
-void ReadPart(std::string_view text, Part& part) {
-  PairReader pairs(text, part.StartMark);
+void ReadPart(std::string_view text, TextEncoding encoding, Part& part) {
+  PairReader pairs(text, part.StartMark, encoding);
   ProblemLog log(part.Problems, part.Unlisted);
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
     DxfPair next;
@@ -346,45 +346,6 @@ bool IsValidUtf8OnThreads(std::string_view bytes, int threads) {
   return valid.load();
 }
 
-bool DecodeWindows1252OnThreads(std::string_view bytes, int threads, const std::function<char*(size_t)>& room) {
-  const auto shares = static_cast<size_t>(std::max(threads, 1));
-  const size_t share = bytes.size() / shares + 1;
-  auto shareOf = [&](size_t k) { return bytes.substr(std::min(k * share, bytes.size()), share); };
-  std::vector<size_t> starts(shares + 1, 0);
-  ForEachOnThreads(threads, shares, [&](size_t k) { starts[k + 1] = Windows1252Utf8Length(shareOf(k)); });
-  for (size_t k = 0; k < shares; ++k) starts[k + 1] += starts[k];
-  char* const out = room(starts[shares]);
-  if (!out) return false;
-  ForEachOnThreads(threads, shares, [&](size_t k) { (void)Windows1252ToUtf8Into(shareOf(k), out + starts[k]); });
-  return true;
-}
-
-std::optional<size_t> DecodeWindows1252InPlaceOnThreads(char* text, size_t length, size_t capacity, int threads) {
-  const auto shares = static_cast<size_t>(std::max(threads, 1));
-  const size_t share = length / shares + 1;
-  const auto from = [&](size_t k) { return std::min(k * share, length); };
-  // Share k's bytes [from(k), from(k + 1)) go to [to[k], to[k + 1]).
-  std::vector<size_t> to(shares + 1, 0);
-  ForEachOnThreads(threads, shares, [&](size_t k) {
-    to[k + 1] = Windows1252Utf8Length(std::string_view(text + from(k), from(k + 1) - from(k)));
-  });
-  for (size_t k = 0; k < shares; ++k) to[k + 1] += to[k];
-  if (to[shares] > capacity) return std::nullopt;
-  // A share's UTF-8 starts at or after its bytes (to[k] >= from(k)), and the
-  // shares before it write below to[k] alone: what share k holds there is
-  // kept aside first, and its bytes from to[k] on are never written by another.
-  std::vector<std::string> kept(shares);
-  ForEachOnThreads(threads, shares,
-                   [&](size_t k) { kept[k].assign(text + from(k), std::min(to[k], from(k + 1)) - from(k)); });
-  ForEachOnThreads(threads, shares, [&](size_t k) {
-    // The bytes from to[k] on are decoded where they stand, from the back, as
-    // their UTF-8 lies at or after them; then the kept ones, below them.
-    if (to[k] < from(k + 1)) Windows1252ToUtf8Backwards(text + to[k], from(k + 1) - to[k], text + to[k + 1]);
-    (void)Windows1252ToUtf8Into(kept[k], text + to[k]);
-  });
-  return to[shares];
-}
-
 std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts) {
   std::vector<size_t> starts{from};
   const size_t step = (text.size() - std::min(from, text.size())) / static_cast<size_t>(std::max(parts, 1));
@@ -429,10 +390,11 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
   }
   GiveRoomForParts(text.size() - first.Position, target.Entities);
   PartsInOrder inOrder(parts, text, target.Skipped, releaseText, target.Entities);
+  const TextEncoding encoding = pairs.Encoding();
   ForEachOnThreads(threads, parts.size(), [&](size_t k) {
     if (!cancel || !cancel->load(std::memory_order_relaxed)) {
       try {
-        ReadPart(text, parts[k]);
+        ReadPart(text, encoding, parts[k]);
       } catch (...) {
         parts[k].Failure = std::current_exception();
       }
@@ -444,7 +406,8 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
   MoveEntities(parts, joined, threads, target.Entities);
   for (size_t k = 0; k < joined; ++k) JoinTheRest(parts[k], target);
   if (joined > 0 && !parts[joined - 1].HandedOver) pairs = *parts[joined - 1].Pairs;
-  else if (joined < parts.size()) pairs = PairReader(text, parts[joined].StartMark);  // read on one thread from there
+  else if (joined < parts.size())  // read on one thread from there
+    pairs = PairReader(text, parts[joined].StartMark, pairs.Encoding());
 }
 
 bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,

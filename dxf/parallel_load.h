@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -93,21 +92,6 @@ struct FileRead {
 
 // IsValidUtf8 of `bytes`, a share of them on each of `threads` threads.
 [[nodiscard]] bool IsValidUtf8OnThreads(std::string_view bytes, int threads);
-
-// `bytes` read as Windows-1252, written as UTF-8 at what `room` gives for
-// the length it asks for, a share of them on each of `threads` threads. False,
-// with nothing written, when `room` gives null.
-[[nodiscard]] bool DecodeWindows1252OnThreads(std::string_view bytes, int threads,
-                                              const std::function<char*(size_t)>& room);
-
-// The `length` bytes at `text` read as Windows-1252, written as UTF-8 where
-// they stand, a share of them on each of `threads` threads: their UTF-8
-// length, or none, with nothing written, when it is more than `capacity`.
-// Each share first keeps aside the bytes that the shares before it may write
-// over (those below where its own UTF-8 starts), so that no thread waits for
-// another: a fresh buffer of the text's size is spared.
-[[nodiscard]] std::optional<size_t> DecodeWindows1252InPlaceOnThreads(char* text, size_t length, size_t capacity,
-                                                                      int threads);
 
 // Where the entities of a list go, as ReadEntityList's arguments.
 struct EntityListTarget {

@@ -203,6 +203,15 @@ std::string NameFromValue(std::string_view value) {
   return name;
 }
 
+// Sixteen bytes at a time: the reader of a Windows-1252 text looks from each
+// value that holds such a byte to the next one, over most of the text.
+const char* FindHighByte(const char* p, const char* end) {
+  for (; end - p >= 16; p += 16)
+    if (const uint32_t high = words::HighBytesInSixteen(p)) return p + std::countr_zero(high);
+  while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+  return p;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
@@ -313,39 +322,6 @@ char* Windows1252ToUtf8Into(std::string_view bytes, char* out) {
   }
   for (; p < end; ++p) decodeOne(*p);
   return out;
-}
-
-namespace {
-
-// The start of the run of ASCII bytes that ends at `end`, not before `begin`.
-const char* StartOfAsciiRun(const char* begin, const char* end) {
-  while (end - begin >= 8 && (words::LoadEight(end - 8) & words::kHighBits) == 0) end -= 8;
-  while (end > begin && static_cast<unsigned char>(end[-1]) < 0x80) --end;
-  return end;
-}
-
-}  // namespace
-
-// From the back, so that no byte is overwritten before it is read; once the
-// bytes left stand where they go (ASCII before the first byte of 0x80 and
-// above, decoded where it stood), they stay.
-void Windows1252ToUtf8Backwards(const char* bytes, size_t length, char* end) {
-  const char* from = bytes + length;
-  char* to = end;
-  while (to != from) {
-    const char* const run = StartOfAsciiRun(bytes, from);
-    to -= from - run;
-    std::memmove(to, run, static_cast<size_t>(from - run));
-    if (run == bytes) return;
-    from = run - 1;
-    const HighByteSpelling& spelling = kWindows1252[static_cast<unsigned char>(*from) - 0x80];
-    to -= spelling.Length;
-    std::memcpy(to, spelling.Bytes, spelling.Length);
-  }
-}
-
-void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length) {
-  Windows1252ToUtf8Backwards(text, length, text + utf8Length);
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

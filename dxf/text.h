@@ -120,6 +120,8 @@ std::string DecodeUnicodeEscapes(std::string_view text);
 std::string NameFromValue(std::string_view value);
 
 bool IsValidUtf8(std::string_view bytes);
+// The first byte above 0x7F from `p` on, or `end`.
+const char* FindHighByte(const char* p, const char* end);
 // Appends the UTF-8 bytes of a code point.
 void AppendUtf8(std::string& out, uint32_t codePoint);
 // The value of a hexadecimal digit in either case, -1 for any other character.
@@ -137,12 +139,5 @@ size_t Windows1252Utf8Length(std::string_view bytes);
 // Windows1252Utf8Length of them; gives the end of what it wrote. Each byte is
 // a character of its own, so the parts of a text convert apart.
 char* Windows1252ToUtf8Into(std::string_view bytes, char* out);
-// The same where the bytes stand: the `length` bytes at `text` become the
-// `utf8Length` (Windows1252Utf8Length) that the buffer must have room for.
-void Windows1252ToUtf8InPlace(char* text, size_t length, size_t utf8Length);
-// The `length` bytes at `bytes` read as Windows-1252, written as UTF-8 so
-// that they end at `end` (their Windows1252Utf8Length past where they start
-// at or after `bytes`), which may lie over them.
-void Windows1252ToUtf8Backwards(const char* bytes, size_t length, char* end);
 
 }  // namespace DXF

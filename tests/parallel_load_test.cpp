@@ -305,10 +305,10 @@ TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {
   ::unsetenv("PELLORIN_THREADS");
 }
 
-// Every byte at every place in an eight-byte word, and so at the ends of the
-// shares that threads convert: as glibc's iconv reads CP1252, the five bytes
-// it leaves unassigned as the code points of the same number.
-TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesInPlaceAndAlone) {
+// Every byte at every place in an eight-byte word: as glibc's iconv reads
+// CP1252, the five bytes it leaves unassigned as the code points of the same
+// number.
+TEST(ParallelLoad, Windows1252DecodesAsIconvDoesAtEveryPlaceInAWord) {
   std::string text, utf8;
   for (int byte = 0x01; byte < 0x100; ++byte) {
     const std::string alone(1, static_cast<char>(byte));
@@ -323,44 +323,62 @@ TEST(ParallelLoad, Windows1252DecodesAlikeInWordsInSharesInPlaceAndAlone) {
       text += piece, utf8 += pieceUtf8;
     }
   }
-  std::string inPlace = text + std::string(utf8.size() - text.size(), '\0');
-  Windows1252ToUtf8InPlace(inPlace.data(), text.size(), utf8.size());
-  EXPECT_EQ(inPlace, utf8) << "where the bytes stand";
-  for (int threads = 1; threads <= 9; ++threads) {
-    std::string out;
-    ASSERT_TRUE(DecodeWindows1252OnThreads(text, threads, [&](size_t size) {
-      out.resize(size);
-      return out.data();
-    }));
-    EXPECT_EQ(out, utf8) << "on " << threads << " threads";
-  }
+  EXPECT_EQ(Windows1252ToUtf8(text), utf8) << "all at once";
 }
 
-// Decoded where they stand on threads, texts come out as they do alone
-// wherever their bytes of 0x80 and above cluster, however many shares the
-// growth of those before spans; a buffer one byte short is left as it was.
-TEST(ParallelLoad, Windows1252DecodesInPlaceOnThreadsAsAlone) {
-  const std::string high = "\xE4\x80\xB1\xFF";
-  const std::string cases[] = {
-      std::string(300, 'a'),
-      Repeated("Geb" + high + "ude ", 40),
-      Repeated(high, 120) + std::string(200, 'z'),   // all the growth in the first share
-      std::string(200, 'z') + Repeated(high, 120),   // in the last
-      Repeated(high, 150),                           // every share's UTF-8 starts past its bytes
-      "x" + Repeated(high, 50) + std::string(97, 'q') + "\x80",
+namespace {
+
+// The text with every 'e' and 'a' spelled by a byte above 0x7F, as Windows-1252
+// writes "é" and "€", wherever they stand: in names, texts, numbers, keywords
+// and code lines alike.
+std::string WithWindows1252Letters(std::string text) {
+  for (char& c : text) {
+    if (c == 'e') c = '\xE9';
+    else if (c == 'a') c = '\x80';
+  }
+  return text;
+}
+
+bool NamesAnotherCodePage(const std::string& text) {
+  std::vector<LoadProblem> problems;
+  return ConvertByHeaderCodePage(text, problems).has_value() || !problems.empty();
+}
+
+}  // namespace
+
+// A Windows-1252 text is decoded value by value as the reader meets its bytes
+// above 0x7F: it reads as the same text decoded whole beforehand does, model
+// and load report alike, on one thread and in parts. Field files with their
+// letters turned into such bytes put them in every kind of value; the
+// fixtures put them where values are not what the reader keeps (code lines,
+// keywords, the text's last byte) and in values longer than a look of the reader's.
+TEST(ParallelLoad, AWindows1252TextReadsAsTheSameTextDecodedWhole) {
+  const std::filesystem::path source(PELLORIN_SOURCE_DIR);
+  std::vector<std::string> texts = {
+      EntitiesText("0\nLIN\xC9\n8\nx\n0\nLINE\n8\n\xC4" + std::string(40, 'q') + "\xD6\n10\n1\n20\n2\n11\n3\n21\n4\n"),
+      EntitiesText("0\nTEXT\n1\xB1\n5\n0\nTEXT\n10\n1\n20\n1\n40\n2\n1\n\xB1" "5\xB0\n62\n\xB1\n"),
+      "0\nSECTION\n2\nENTITIES\n0\nJUNK\xDC\n0\nENDSEC\n0\n\xDC" "BER\n0\nEOF\n\xE4",
+      "999\nkomment \xE4\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nGr\xFCn\n62\n3\n6\nDASH\xC9" "D\n"
+      "0\nENDTAB\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nSt\xE4nd\n3\nschr\xE4g.ttf\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\nGr\xFCn\n7\nst\xC4nd\n10\n0\n20\n0\n40\n1\n1\nT\xFCr\n0\nENDSEC\n0\nEOF\n",
   };
-  for (const std::string& text : cases) {
-    const std::string utf8 = Windows1252ToUtf8(text);
-    for (int threads = 1; threads <= 9; ++threads) {
-      std::string buffer = text + std::string(utf8.size() - text.size(), '#');
-      EXPECT_EQ(DecodeWindows1252InPlaceOnThreads(buffer.data(), text.size(), buffer.size(), threads),
-                std::optional(utf8.size()));
-      EXPECT_EQ(buffer, utf8) << threads << " threads, " << text.size() << " bytes";
-      if (utf8.size() == text.size()) continue;
-      std::string tight = text + std::string(utf8.size() - text.size() - 1, '#');
-      const std::string before = tight;
-      EXPECT_EQ(DecodeWindows1252InPlaceOnThreads(tight.data(), text.size(), tight.size(), threads), std::nullopt);
-      EXPECT_EQ(tight, before) << threads << " threads";
-    }
+  std::vector<std::filesystem::path> files = DxfFilesIn(SamplesFolder());
+  for (const char* folder : {"tests/fuzz/seeds", "tests/fuzz/regressions"})
+    for (auto& file : DxfFilesIn(source / folder)) files.push_back(file);
+  for (auto& file : DxfFilesIn(CorpusFolder())) files.push_back(file);
+  for (const auto& file : files) {
+    const std::string text = FileText(file);
+    // Binary files and those whose header names its own code page or that
+    // open with a UTF-8 mark are read otherwise than as Windows-1252.
+    if (text.starts_with("AutoCAD Binary DXF") || text.starts_with("\xEF\xBB\xBF") || NamesAnotherCodePage(text))
+      continue;
+    texts.push_back(WithWindows1252Letters(text));
+  }
+  ASSERT_GT(texts.size(), 24u) << "the samples and the fuzz seeds are where they were";
+  for (const std::string& text : texts) {
+    if (IsValidUtf8(text)) continue;  // a file without those letters
+    const std::string decodedWhole = DumpOfText(Windows1252ToUtf8(text), 1);
+    for (const int threads : {1, 4})
+      ASSERT_EQ(DumpOfText(text, threads), decodedWhole) << text.substr(0, 200) << "\non " << threads << " threads";
   }
 }
