@@ -20,6 +20,7 @@
 #include "dxf/entity_parser.h"
 #include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
+#include "dxf/mapped_file.h"
 #include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
@@ -77,7 +78,9 @@ bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel-
 
 LoadResult CancelledLoad(std::string_view name) { return Failure(LoadStatus::Cancelled, name, "was not read to its end"); }
 
-LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileBytes& bytes) {
+// The bytes of a file: mapped where the system can map it, else read into
+// `bytes`; `mapped` or `bytes` then holds them.
+LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, MappedFile& mapped, FileBytes& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
   struct stat info {};
@@ -88,15 +91,21 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, FileB
     result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
   } else if (info.st_size > kLargestFile) {
     result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
-  } else if (!bytes.Allocate(static_cast<size_t>(info.st_size))) {
-    result = OutOfMemory(path);
   } else {
     const auto size = static_cast<size_t>(info.st_size);
-    const FileRead read = ReadFileOnThreads(fd, bytes.Data(), size, LoadThreadCount(reader.Threads, size),
-                                            reader.OnProgress, reader.Cancel);
+    const int threads = LoadThreadCount(reader.Threads, size);
+    FileRead read;
+    const bool inMemory = mapped.Map(fd, size) || bytes.Allocate(size);
+    if (!inMemory) {
+      result = OutOfMemory(path);
+    } else if (mapped.View().data()) {
+      read = mapped.BringIn(fd, threads, reader.OnProgress, reader.Cancel);
+    } else {
+      read = ReadFileOnThreads(fd, bytes.Data(), size, threads, reader.OnProgress, reader.Cancel);
+      bytes.SetSize(read.Bytes);
+    }
     if (read.Cancelled) result = CancelledLoad(path);
     else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
-    bytes.SetSize(read.Bytes);
   }
   ::close(fd);
   return result;
@@ -393,10 +402,16 @@ LoadResult ReadWithinMemory(DxfReader& reader, DxfDrawing& drawing, std::string_
 LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing) {
   ResetDrawing(reader, drawing);
   return ReadWithinMemory(reader, drawing, path, [&] {
+    MappedFile mapped;
     FileBytes bytes;
-    const LoadResult read = ReadWholeFile(reader, path, bytes);
+    const LoadResult read = ReadWholeFile(reader, path, mapped, bytes);
     if (!read.Loaded()) return read;
-    const LoadResult parsed = ReadText(reader, bytes.View(), path, drawing, true);
+    const std::string_view text = mapped.View().data() ? mapped.View() : bytes.View();
+    const LoadResult parsed = ReadText(reader, text, path, drawing, true);
+    if (mapped.CutShort()) {
+      ResetDrawing(reader, drawing);
+      return Failure(LoadStatus::CannotOpen, path, "was cut short by another program while it was read");
+    }
     if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });

@@ -11,9 +11,10 @@ namespace DXF {
 // span more than one huge page; nothing changes without it.
 void AdviseHugePages(void* start, size_t bytes);
 
-// Gives the whole pages inside a range of anonymous memory back to the
-// system: the text of a file that has been read is not looked at again, and
-// its pages make room for the model. They read as zeros afterwards.
+// Gives the whole pages inside a range of private memory back to the system:
+// the text of a file that has been read is not looked at again, and its
+// pages make room for the model. Anonymous memory reads as zeros afterwards,
+// a mapping of a file as the file.
 void ReleasePages(void* start, size_t bytes);
 
 // Faults in the whole pages inside a range for writing, where the system

@@ -286,6 +286,24 @@ void PrefaultOnThreads(void* start, size_t bytes, int threads) {
 FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
                            const std::function<void(int64_t done, int64_t total)>& onProgress,
                            const std::atomic<bool>* cancel) {
+  return InPiecesOnThreads(size, threads, onProgress, cancel, [&](size_t first, size_t length, int& error) {
+    PrefaultForWriting(buffer + first, length);
+    size_t read = 0;
+    while (read < length) {
+      const ssize_t got = ::pread(fd, buffer + first + read, length - read, off_t(first + read));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = errno;
+      if (got <= 0) break;  // an error, or the file shrank while it was read
+      read += static_cast<size_t>(got);
+    }
+    return read;
+  });
+}
+
+FileRead InPiecesOnThreads(size_t size, int threads,
+                           const std::function<void(int64_t done, int64_t total)>& onProgress,
+                           const std::atomic<bool>* cancel,
+                           const std::function<size_t(size_t first, size_t length, int& error)>& dealWith) {
   const size_t pieces = (size + kFilePiece - 1) / kFilePiece;
   struct Piece {
     size_t Got = 0;
@@ -302,14 +320,7 @@ FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
       return;
     }
     const size_t first = k * kFilePiece, length = std::min(kFilePiece, size - first);
-    PrefaultForWriting(buffer + first, length);
-    while (piece.Got < length) {
-      const ssize_t got = ::pread(fd, buffer + first + piece.Got, length - piece.Got, off_t(first + piece.Got));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) piece.Error = errno;
-      if (got <= 0) break;  // an error, or the file shrank while it was read
-      piece.Got += static_cast<size_t>(got);
-    }
+    piece.Got = dealWith(first, length, piece.Error);
     const size_t total = done.fetch_add(piece.Got) + piece.Got;
     if (onProgress && std::this_thread::get_id() == caller && total < size) onProgress(int64_t(total), int64_t(size));
   });

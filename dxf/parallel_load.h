@@ -72,7 +72,7 @@ std::vector<T> FilledOnThreads(size_t count, const T& value, int threads) {
   return list;
 }
 
-// What ReadFileOnThreads read.
+// What ReadFileOnThreads read, or InPiecesOnThreads dealt with.
 struct FileRead {
   size_t Bytes = 0;    // from the file's start on, without a gap
   int Error = 0;       // the errno of a read that failed inside those bytes; 0 for none
@@ -89,6 +89,14 @@ struct FileRead {
 [[nodiscard]] FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
                                          const std::function<void(int64_t done, int64_t total)>& onProgress,
                                          const std::atomic<bool>* cancel);
+
+// The first `size` bytes of a file dealt with in pieces of 4 MB side by side
+// on `threads` threads, as ReadFileOnThreads reads them: `dealWith(first,
+// length, error)` deals with one and gives how many of its bytes it did,
+// setting `error` to an errno where it failed.
+[[nodiscard]] FileRead InPiecesOnThreads(
+    size_t size, int threads, const std::function<void(int64_t done, int64_t total)>& onProgress,
+    const std::atomic<bool>* cancel, const std::function<size_t(size_t first, size_t length, int& error)>& dealWith);
 
 // IsValidUtf8 of `bytes`, a share of them on each of `threads` threads.
 [[nodiscard]] bool IsValidUtf8OnThreads(std::string_view bytes, int threads);
@@ -116,8 +124,8 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 // where the list goes on (at its end, at a group that ends it, or where a
 // part did not end at the start of the next), for that reading to go on
 // from. With `releaseText`, the pages of the text that no reading needs again
-// are given back as the parts are read (the text must then be anonymous
-// memory of the caller's own). A set `cancel` leaves parts unread; the
+// are given back as the parts are read (the text must then be private
+// memory of the caller's own: see ReleasePages). A set `cancel` leaves parts unread; the
 // reading then goes on from the first of them.
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
                            bool releaseText = false, const std::atomic<bool>* cancel = nullptr);
