@@ -1,9 +1,13 @@
 #include "dxf/attributes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "dxf/parallel_load.h"
 
 namespace DXF {
 
@@ -30,6 +34,30 @@ int64_t DropStrays(std::vector<DxfEntity>& list) {
   return count;
 }
 
+// Whether list[from, to) holds an ATTRIB that follows no INSERT; one at the
+// start is judged by what comes before it.
+bool HoldsStrays(std::span<const DxfEntity> list, size_t from, size_t to) {
+  size_t owner = from;
+  while (owner > 0 && list[owner - 1].KindId == EntityKind::Attrib) --owner;
+  bool owned = owner > 0 && list[owner - 1].KindId == EntityKind::Insert;
+  for (size_t i = from; i < to; ++i) {
+    const EntityKind kind = list[i].KindId;
+    if (kind == EntityKind::Attrib && !owned) return true;
+    if (kind != EntityKind::Attrib) owned = kind == EntityKind::Insert;
+  }
+  return false;
+}
+
+bool HoldsStraysOnThreads(std::span<const DxfEntity> list, int threads) {
+  constexpr size_t kShare = 64 * 1024;
+  const size_t shares = (list.size() + kShare - 1) / kShare;
+  std::atomic<bool> found{false};
+  ForEachOnThreads(threads, shares, [&](size_t k) {
+    if (HoldsStrays(list, k * kShare, std::min(list.size(), (k + 1) * kShare))) found.store(true);
+  });
+  return found.load();
+}
+
 }  // namespace
 
 size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index) {
@@ -39,8 +67,8 @@ size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index) {
   return end - index - 1;
 }
 
-void DropStrayAttributes(DxfDrawing& drawing) {
-  int64_t strays = DropStrays(drawing.Entities);
+void DropStrayAttributes(DxfDrawing& drawing, int threads) {
+  int64_t strays = threads > 1 && !HoldsStraysOnThreads(drawing.Entities, threads) ? 0 : DropStrays(drawing.Entities);
   for (DxfBlock& block : drawing.Blocks) strays += DropStrays(block.Entities);
   if (strays > 0) drawing.SkippedKinds["ATTRIB"] += strays;
 }

@@ -18,7 +18,8 @@ size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index);
 
 // Drops, from the drawing's entities and from every block's, the ATTRIB
 // records that follow no INSERT, which belong to nothing that is drawn, and
-// counts them in the drawing's SkippedKinds.
-void DropStrayAttributes(DxfDrawing& drawing);
+// counts them in the drawing's SkippedKinds. A long list is looked through
+// in shares on `threads` threads first, as it nearly always holds none.
+void DropStrayAttributes(DxfDrawing& drawing, int threads = 1);
 
 }  // namespace DXF

@@ -118,19 +118,18 @@ bool EndsSection(std::string_view keyword) {
 // Walks the pairs of the whole file, section by section.
 class SectionWalker {
  public:
-  // With `releaseText`, the text is memory of the load's own, whose pages
-  // are given back once its entities are read.
+  // The text's pages are given back as `pages` says once its entities are read.
   SectionWalker(std::string_view text, TextEncoding encoding, DxfReader& reader, DxfDrawing& drawing,
-                bool releaseText)
+                TextPages pages)
       : text_(text), pairs_(text, encoding), reader_(reader), drawing_(drawing),
         log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())),
-        releaseText_(releaseText) {
+        pages_(pages) {
     log_.OnBlockError = reader.OnBlockError;
   }
 
   void Run() {
     ReadSections();
-    DropStrayAttributes(drawing_);
+    DropStrayAttributes(drawing_, threads_);
     ReportMissingBlocks();
   }
 
@@ -212,11 +211,11 @@ class SectionWalker {
     const EntityListTarget entities{drawing_.Entities, log_, drawing_.UnlistedProblems, references_,
                                     drawing_.SkippedKinds};
     if (threads_ > 1) {
-      ReadEntityListInParts(text_, pairs_, threads_, entities, releaseText_, reader_.Cancel);
+      ReadEntityListInParts(text_, pairs_, threads_, entities, pages_, reader_.Cancel);
       if (Cancelled(reader_)) return false;
     }
     for (;;) {
-      if (!ReadEntityListInSteps(text_, pairs_, entities, releaseText_)) return false;
+      if (!ReadEntityListInSteps(text_, pairs_, entities, pages_)) return false;
       pairs_.Next(pair);
       if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
@@ -313,7 +312,7 @@ class SectionWalker {
   std::vector<BlockReference> references_;  // checked once every block is known
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
   int threads_;
-  bool releaseText_;
+  TextPages pages_;
 };
 
 // The first group that is not a comment (999) must open a section.
@@ -342,19 +341,18 @@ void EnsurePlaceholders(DxfDrawing& drawing) {
 
 // The bytes of a file into the drawing and the layer table, both empty.
 // A binary file is read as the text file it stands for; what broke its
-// conversion joins the load report after what the text gave. With
-// `ownsBytes`, the bytes are memory of the load's own, given back as they
-// are read. A text that is not UTF-8 is read as its header's code page says,
+// conversion joins the load report after what the text gave. The pages of
+// the bytes are given back as `pages` says as they are read. A text that is not UTF-8 is read as its header's code page says,
 // converted whole; as Windows-1252, the common case, value by value.
 LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view name, DxfDrawing& drawing,
-                    bool ownsBytes = false) {
+                    TextPages pages = TextPages::Kept) {
   if (bytes.empty()) return Failure(LoadStatus::Empty, name, "the file is empty");
   BinaryDxfText binary;
   if (bytes.starts_with("AutoCAD Binary DXF")) {
     if (!BinaryDxfToText(bytes, binary))
       return Failure(LoadStatus::BinaryDxf, name, "is a binary DXF file whose groups cannot be read");
     bytes = binary.Text;
-    ownsBytes = false;
+    pages = TextPages::Kept;
   }
   std::string converted;
   TextEncoding encoding = TextEncoding::Utf8;
@@ -367,7 +365,7 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!StartsLikeDxf(text))
     return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
-  SectionWalker(text, encoding, reader, drawing, ownsBytes && converted.empty()).Run();
+  SectionWalker(text, encoding, reader, drawing, converted.empty() ? pages : TextPages::Kept).Run();
   ProblemLog log(drawing.Problems, drawing.UnlistedProblems);
   for (LoadProblem& problem : binary.Problems) log.Add(problem.Line, std::move(problem.Message));
   return {};
@@ -407,7 +405,8 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     const LoadResult read = ReadWholeFile(reader, path, mapped, bytes);
     if (!read.Loaded()) return read;
     const std::string_view text = mapped.View().data() ? mapped.View() : bytes.View();
-    const LoadResult parsed = ReadText(reader, text, path, drawing, true);
+    const TextPages pages = mapped.View().data() ? TextPages::GivenBackAsRead : TextPages::GivenBack;
+    const LoadResult parsed = ReadText(reader, text, path, drawing, pages);
     if (mapped.CutShort()) {
       ResetDrawing(reader, drawing);
       return Failure(LoadStatus::CannotOpen, path, "was cut short by another program while it was read");

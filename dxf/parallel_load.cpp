@@ -3,8 +3,9 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "dxf/byte_words.h"
 #include "dxf/entity_kind.h"
 #include "dxf/memory_advice.h"
 #include "dxf/text.h"
@@ -80,8 +82,15 @@ std::optional<size_t> FindCut(std::string_view text, size_t at) {
 int64_t CountLineEnds(std::string_view text, size_t begin, size_t end) {
   int64_t count = 0;
   const char* const p = text.data();
+  size_t i = begin;
+  // Sixteen characters at a time while the one after them is inside the text.
+  for (; i + 16 <= end && i + 16 < text.size(); i += 16) {
+    const uint32_t lf = words::CharactersInSixteen(p + i, '\n'), cr = words::CharactersInSixteen(p + i, '\r');
+    const uint32_t lfNext = (lf >> 1) | (uint32_t(p[i + 16] == '\n') << 15);
+    count += std::popcount(lf) + std::popcount(cr & ~lfNext);
+  }
   const size_t lastPair = end < text.size() ? end : end - 1;  // p[i + 1] stays inside the text
-  for (size_t i = begin; i < lastPair; ++i) count += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
+  for (; i < lastPair; ++i) count += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
   if (lastPair < end) count += p[lastPair] == '\n' || p[lastPair] == '\r';
   return count;
 }
@@ -105,7 +114,7 @@ struct Part {
   std::exception_ptr Failure;
 };
 
-void ReadPart(std::string_view text, TextEncoding encoding, Part& part) {
+void ReadPart(std::string_view text, TextEncoding encoding, TextPages pages, Part& part) {
   PairReader pairs(text, part.StartMark, encoding);
   ProblemLog log(part.Problems, part.Unlisted);
   if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
@@ -116,6 +125,13 @@ void ReadPart(std::string_view text, TextEncoding encoding, Part& part) {
   }
   part.Pairs.emplace(pairs);
   part.Read = true;
+  // A neighbour still reading a page shared with this part reads it again.
+  if (pages == TextPages::GivenBackAsRead)
+    ReleasePages(const_cast<char*>(text.data()) + part.Start, pairs.BytesRead() - part.Start);
+  // The room the guess kept past the part's entities, back to the system:
+  // a huge page that the last of them only began is split, not held whole.
+  std::vector<DxfEntity>& entities = part.Entities;
+  ReleasePages(entities.data() + entities.size(), (entities.capacity() - entities.size()) * sizeof(DxfEntity));
 }
 
 // Whether the skipped kinds of a part join those before it as reading on one
@@ -151,8 +167,8 @@ size_t JoinableParts(std::vector<Part>& parts, const SkippedKindCounts& skippedB
 class PartsInOrder {
  public:
   PartsInOrder(std::vector<Part>& parts, std::string_view text, const SkippedKindCounts& skippedBefore,
-               bool releaseText, std::vector<DxfEntity>& entities)
-      : parts_(parts), text_(text), skipped_(skippedBefore), releaseText_(releaseText), entities_(entities),
+               TextPages pages, std::vector<DxfEntity>& entities)
+      : parts_(parts), text_(text), skipped_(skippedBefore), pages_(pages), entities_(entities),
         moving_(entities.capacity() > entities.size()) {}
 
   // On the thread that read part `k` or passed it over.
@@ -169,7 +185,7 @@ class PartsInOrder {
           break;
         }
         for (const auto& [keyword, count] : part.Skipped) skipped_[keyword] += count;
-        if (releaseText_) {
+        if (pages_ == TextPages::GivenBack) {
           char* const start = const_cast<char*>(text_.data()) + part.Start;
           ReleasePages(start, static_cast<size_t>(part.Stop - start));
         }
@@ -194,7 +210,7 @@ class PartsInOrder {
   std::vector<Part>& parts_;
   std::string_view text_;
   SkippedKindCounts skipped_;
-  const bool releaseText_;
+  const TextPages pages_;
   std::vector<DxfEntity>& entities_;
   bool joining_ = true, moving_;
   size_t next_ = 0;
@@ -370,7 +386,7 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 }
 
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           bool releaseText, const std::atomic<bool>* cancel) {
+                           TextPages pages, const std::atomic<bool>* cancel) {
   if (pairs.HasPutBack()) return;
   const LineReader::Mark first = pairs.Save();
   const std::vector<size_t> starts = FindPartStarts(text, first.Position, threads * kPartsPerThread);
@@ -389,6 +405,7 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
     // part pages of its own, which go back to the system once it is moved.
     const size_t partBytes = (k + 1 < parts.size() ? starts[k + 1] : text.size()) - starts[k];
     parts[k].Entities.reserve(partBytes / kBytesPerEntityGuess + 16);
+    AdviseHugePages(parts[k].Entities.data(), parts[k].Entities.capacity() * sizeof(DxfEntity));
   }
   // The line numbers each part starts at, counted on the threads first.
   std::vector<int64_t> lineEnds(parts.size());
@@ -400,12 +417,12 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
     line += lineEnds[k];
   }
   GiveRoomForParts(text.size() - first.Position, target.Entities);
-  PartsInOrder inOrder(parts, text, target.Skipped, releaseText, target.Entities);
+  PartsInOrder inOrder(parts, text, target.Skipped, pages, target.Entities);
   const TextEncoding encoding = pairs.Encoding();
   ForEachOnThreads(threads, parts.size(), [&](size_t k) {
     if (!cancel || !cancel->load(std::memory_order_relaxed)) {
       try {
-        ReadPart(text, encoding, parts[k]);
+        ReadPart(text, encoding, pages, parts[k]);
       } catch (...) {
         parts[k].Failure = std::current_exception();
       }
@@ -422,11 +439,11 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
 }
 
 bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
-                           bool releaseText) {
+                           TextPages pages) {
   size_t kept = pairs.BytesRead();  // the text from here on may still be read
   for (;;) {
     const size_t stop = pairs.BytesRead() + kReleaseStep;
-    if (!releaseText || stop >= text.size())
+    if (pages == TextPages::Kept || stop >= text.size())
       return ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped);
     if (!ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped, text.data() + stop))
       return false;

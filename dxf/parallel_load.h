@@ -101,6 +101,16 @@ struct FileRead {
 // IsValidUtf8 of `bytes`, a share of them on each of `threads` threads.
 [[nodiscard]] bool IsValidUtf8OnThreads(std::string_view bytes, int threads);
 
+// What a reading does with the pages of the text it has read, which are not
+// looked at again: the model needs the room more.
+enum class TextPages {
+  Kept,      // the caller's own
+  GivenBack, // anonymous memory of the load's: given back once no reading may need them again
+  // A mapping of the file, which reads the same again once given back: given
+  // back as soon as they are read.
+  GivenBackAsRead,
+};
+
 // Where the entities of a list go, as ReadEntityList's arguments.
 struct EntityListTarget {
   std::vector<DxfEntity>& Entities;
@@ -123,16 +133,15 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 // Leaves `pairs` where a reading on one thread is once its parts cannot tell
 // where the list goes on (at its end, at a group that ends it, or where a
 // part did not end at the start of the next), for that reading to go on
-// from. With `releaseText`, the pages of the text that no reading needs again
-// are given back as the parts are read (the text must then be private
-// memory of the caller's own: see ReleasePages). A set `cancel` leaves parts unread; the
-// reading then goes on from the first of them.
+// from. The pages of the text are given back as `pages` says, as the parts
+// are read. A set `cancel` leaves parts unread; the reading then goes on
+// from the first of them.
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           bool releaseText = false, const std::atomic<bool>* cancel = nullptr);
+                           TextPages pages = TextPages::Kept, const std::atomic<bool>* cancel = nullptr);
 
-// ReadEntityList on one thread into `target`; with `releaseText` (as above)
-// a megabyte of text at a time, giving back the pages read after each.
+// ReadEntityList on one thread into `target`; with pages to give back, a
+// megabyte of text at a time, giving back the pages read after each.
 [[nodiscard]] bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
-                                         bool releaseText);
+                                         TextPages pages);
 
 }  // namespace DXF

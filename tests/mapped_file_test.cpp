@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dxf/loader.h"
 #include "dxf/mapped_file.h"
+#include "tests/drawing_dump.h"
 #include "tests/dxf_fixture.h"
 
 using namespace DXF;
@@ -100,4 +103,35 @@ TEST(MappedFile, AFileCutShortWhileItLoadsGivesWhatItHoldsOrAFailedLoad) {
       EXPECT_LT(drawing.Entities.size(), 5000u) << "the lines in the file's first 200,000 bytes";
     }
   }
+}
+
+// Where the system maps no more files (here: every guarded mapping taken), a
+// file is read into memory of the load's own instead, which is given back in
+// file order as it is read, on one thread and on several: the same drawing.
+TEST(MappedFile, AFileThatIsNotMappedIsReadAndGivesTheSameDrawing) {
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "plan.dxf";
+  std::string text = LinesText(150000);
+  text.insert(text.find("  0\nENDSEC"), "  0\nCIRCLE\n 10\n1\nX1\n 40\n2\n");  // a problem with its line
+  std::ofstream(path, std::ios::binary) << text;
+  const auto dump = [&](int threads) {
+    DxfReader reader;
+    reader.Threads = threads;
+    DxfDrawing drawing;
+    const LoadResult result = LoadDrawing(reader, path.string(), drawing);
+    return result.Message + "\n" + DumpDrawing(drawing, reader.LayerTable);
+  };
+  const std::string mapped = dump(1);
+  ASSERT_EQ(mapped, dump(4));
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::vector<std::unique_ptr<MappedFile>> taken;
+  for (;;) {
+    auto mapping = std::make_unique<MappedFile>();
+    if (!mapping->Map(fd, kPage)) break;
+    taken.push_back(std::move(mapping));
+  }
+  ::close(fd);
+  ASSERT_GE(taken.size(), 8u);
+  for (const int threads : {1, 4}) EXPECT_TRUE(dump(threads) == mapped) << "read on " << threads << " threads";
 }

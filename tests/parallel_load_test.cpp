@@ -76,6 +76,14 @@ std::string EntitiesSection(const std::string& entities) {
 
 std::string EntitiesText(const std::string& entities) { return EntitiesSection(entities) + "0\nEOF\n"; }
 
+// Where two dumps part, for a failure of dumps too long for a diff of their lines.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t line = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+  return "\n  " + a.substr(line, at - line + 60) + "\nagainst\n  " + b.substr(line, at - line + 60);
+}
+
 }  // namespace
 
 TEST(ParallelLoad, EveryFileReadsAsOnOneThread) {
@@ -152,6 +160,14 @@ TEST(ParallelLoad, TextsThatBreakPartsReadAsOnOneThread) {
        EntitiesText(Repeated("0\nINSERT\n2\nNOWHERE\n10\n1\n20\n1\n0\nINSERT\n2\nELSEWHERE\n" + line, 50))},
       {"CRLF line ends", EntitiesText(Repeated(line + polyline, 40)), "\r\n"},
       {"lone CR line ends", EntitiesText(Repeated(line + polyline, 40)), "\r"},
+      // Problems give line numbers, counted apart for each part.
+      {"bad code lines after CRLF", EntitiesText(Repeated(line + "0\nCIRCLE\n10\n1\nX1\n5\n40\n2\n", 60)),
+       "\r\n"},
+      {"bad code lines among mixed line ends",
+       EntitiesText(Repeated("0\r\nLINE\r8\nW\r\n10\r1\n20\n2\r\n11\n3\r21\n4\n0\nCIRCLE\r\n10\r1\nX1\n5\r\n40\n2\r", 60))},
+      // The list is looked through for strays in shares of 65,536 entities.
+      {"a stray attribute where a share of the list starts",
+       EntitiesText(Repeated("0\nPOINT\n10\n1\n20\n1\n", 65536) + "0\nATTRIB\n1\nv\n2\nT\n" + line)},
       {"two ENTITIES sections", EntitiesSection(Repeated(line, 50)) + EntitiesText(Repeated(polyline, 30))},
       {"Windows-1252 names and texts",
        EntitiesText(Repeated("0\nTEXT\n8\nGeb\xE4ude\n10\n1\n20\n2\n40\n1\n1\n\xD8 12 \xB1 0,1 \x80\n" + line, 60))},
@@ -159,8 +175,11 @@ TEST(ParallelLoad, TextsThatBreakPartsReadAsOnOneThread) {
   for (const Case& test : cases) {
     const std::string text = ReplaceAll(test.Text, "\n", test.LineEnd);
     const std::string oneThread = DumpOfText(text, 1);
-    for (const int threads : kThreadCounts)
-      ASSERT_EQ(DumpOfText(text, threads), oneThread) << test.Name << " on " << threads << " threads";
+    for (const int threads : kThreadCounts) {
+      const std::string onThreads = DumpOfText(text, threads);
+      ASSERT_TRUE(onThreads == oneThread) << test.Name << " on " << threads << " threads:"
+                                          << FirstDifference(onThreads, oneThread);
+    }
   }
 }
 
