@@ -40,9 +40,10 @@ inline unsigned LineEndLength(const char* end) { return end[0] == '\r' && end[1]
 
 }  // namespace short_pair
 
-// The common pair, read from one or two sixteen-byte looks at the text: a
-// short plain code line and a value line that ends within sixteen bytes of
-// its start, well inside the text. False, with nothing read, for any other.
+// The common pair, read from one to three sixteen-byte looks at the text: a
+// short plain code line and a value line that ends within 32 bytes of its
+// start (CAD programs write coordinates of 17 characters and more), well
+// inside the text. False, with nothing read, for any other.
 // The pair is written field by field, for the reason PairReader::PutBack gives.
 inline bool ReadShortPair(LineReader& lines, DxfPair& pair) {
   using namespace short_pair;
@@ -53,11 +54,18 @@ inline bool ReadShortPair(LineReader& lines, DxfPair& pair) {
   int code;
   if (codeLength > 7 || !ShortGroupCode(words::LoadEight(p), codeLength, code)) return false;
   const unsigned valueStart = codeLength + LineEndLength(p + codeLength);
-  uint32_t valueEnds = ends >> valueStart;
-  if (valueEnds == 0) valueEnds = words::LineEndsInSixteen(p + valueStart);
-  if (valueEnds == 0) return false;
+  // The value starts within ten bytes of `p`, and its line end lies within 42.
   const char* const value = p + valueStart;
-  const auto valueLength = static_cast<unsigned>(std::countr_zero(valueEnds));
+  unsigned valueLength;
+  if (const uint32_t valueEnds = ends >> valueStart) {
+    valueLength = static_cast<unsigned>(std::countr_zero(valueEnds));
+  } else if (const uint32_t nextEnds = words::LineEndsInSixteen(value)) {
+    valueLength = static_cast<unsigned>(std::countr_zero(nextEnds));
+  } else if (const uint32_t lastEnds = words::LineEndsInSixteen(value + 16)) {
+    valueLength = 16 + static_cast<unsigned>(std::countr_zero(lastEnds));
+  } else {
+    return false;
+  }
   pair.Line = lines.LineNumber() + 1;
   pair.Code = code;
   pair.Value = TrimSpaces(std::string_view(value, valueLength));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dxf/line_reader.h"
 #include "dxf/pair_reader.h"
 #include "dxf/text.h"
@@ -20,10 +23,14 @@ TEST(LineReader, EndsLinesAtCrLfLfAndCr) {
 TEST(PairReader, ReadsEveryPairAsTheGeneralRuleDoes) {
   const char* codeLines[] = {"0",  "  0", " 10", "10",    "100", "1001", "   10", "  8 ", "-5",   "+5",    "1 0",
                              "",   "   ", "a",   "00010", "000010", "32767", "32768", "99999", "7.", "\t10", "1000000"};
-  const char* values[] = {"LINE", "", "  padded  ", "a value of twenty ch", "a value line of forty characters or more!"};
+  std::vector<std::string> values = {"LINE", "", "  padded  ", "a value of twenty ch",
+                                     "a value line of forty characters or more!", "-319.8479006710905 "};
+  // Lengths about the ends of the reader's looks, which start after code lines of any length.
+  for (const size_t length : {14u, 15u, 16u, 17u, 18u, 23u, 29u, 30u, 31u, 32u, 33u, 34u})
+    values.push_back(std::string(length - 1, '7') + "x");
   for (const char* ending : {"\n", "\r\n", "\r"}) {
     for (const char* codeLine : codeLines) {
-      for (const char* value : values) {
+      for (const std::string& value : values) {
         const std::string text = std::string(codeLine) + ending + value + ending + "  0" + ending + "EOF" + ending +
                                  std::string(64, ' ');
         PairReader pairs(text);
