@@ -123,14 +123,18 @@ bool MappedFile::Map(int fd, size_t size) {
 
 FileRead MappedFile::BringIn(int fd, int threads, const std::function<void(int64_t done, int64_t total)>& onProgress,
                              const std::atomic<bool>* cancel) {
-  FileRead read = InPiecesOnThreads(size_, threads, onProgress, cancel, [&](size_t first, size_t length, int&) {
-    return BringInPages(data_ + first, length) ? length : 0;
+  FileRead read = InPiecesOnThreads(size_, threads, onProgress, cancel, [&](size_t first, size_t length, int& error) {
+    if (BringInPages(data_ + first, length)) return length;
+    error = EIO;  // a page that cannot be read, unless the file has become shorter
+    return size_t{0};
   });
   if (read.Bytes < size_ && !read.Cancelled) {
     // Cut short while it was brought in: its bytes up to where it ends now.
     struct stat info {};
-    const bool known = ::fstat(fd, &info) == 0 && info.st_size >= 0;
-    read.Bytes = known ? std::min(size_, static_cast<size_t>(info.st_size)) : read.Bytes;
+    if (::fstat(fd, &info) == 0 && info.st_size >= 0 && static_cast<size_t>(info.st_size) < size_) {
+      read.Bytes = static_cast<size_t>(info.st_size);
+      read.Error = 0;
+    }
   }
   size_ = read.Bytes;
   return read;

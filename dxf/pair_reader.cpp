@@ -20,9 +20,8 @@ void PairReader::DecodeHighBytes(DxfPair& pair, bool keyword) {
 }
 
 std::string_view PairReader::Utf8Keyword(std::string_view keyword) {
-  if (encoding_ == TextEncoding::Utf8 || FindHighByte(keyword.data(), keyword.data() + keyword.size()) ==
-                                             keyword.data() + keyword.size())
-    return keyword;
+  const char* const end = keyword.data() + keyword.size();
+  if (encoding_ == TextEncoding::Utf8 || FindHighByte(keyword.data(), end) == end) return keyword;
   keyword_ = Windows1252ToUtf8(keyword);
   return keyword_;
 }
