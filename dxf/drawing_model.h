@@ -25,23 +25,41 @@ enum class DrawStyle : int16_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, Dash
 // layer's linetype (also when it names none), the insertion's, or its own.
 enum class LinetypeClass : uint8_t { ByLayer, ByBlock, Named };
 
+// The keyword of a kind that is read, as the reader spells it ("LINE",
+// "VERTEX", ...; "MULTILEADER" for MLEADER too), held as the kind: a byte,
+// where a view of the spelling took sixteen. Empty for no kind.
+class KindKeyword {
+ public:
+  KindKeyword() = default;
+  explicit KindKeyword(EntityKind kind) : kind_(kind) {}
+  // The kind that reads `keyword`, in either case; empty for a keyword no kind reads.
+  KindKeyword(std::string_view keyword);
+  KindKeyword(const char* keyword) : KindKeyword(std::string_view(keyword)) {}
+
+  operator std::string_view() const;
+  bool empty() const { return kind_ == EntityKind::None; }
+  friend bool operator==(KindKeyword a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  EntityKind kind_ = EntityKind::None;
+};
+
 // One entity of a kind that is read. `Values` has the layout of its kind (see
 // entity_parser.h): positions hold their default where the group was absent.
+// A large drawing holds a million of them, which a redraw reads through: the
+// small fields share what would be padding, for a record of 136 bytes.
 struct DxfEntity {
-  // One of the keywords read ("LINE", "VERTEX", ...), always pointing at the
-  // reader's static spelling; empty in an unfilled record.
-  std::string_view Kind;
   int32_t Color = 0;      // group 62; 0 (and 256, BYLAYER) take the layer's colour
   int32_t LineWidth = 0;  // group 39, pen width in pixels; 0 is a one-pixel pen
   std::string Layer = "0";
-  DrawStyle LineStyle = DrawStyle::Solid;
-  EntityKind KindId = EntityKind::None;  // the kind `Kind` spells
-  // Held in what would be padding, so that a record keeps its size: whether
-  // the entity lies on a layout sheet (group 67 = 1), not in model space;
-  // for CAD colours, whether group 62 was given as 0 (BYBLOCK, unlike an
-  // absent one), the linetype's class and, for a named one, the dash style
-  // CAD programs draw it with, and the true colour 0xRRGGBB of group 420,
-  // -1 for none.
+  EntityKind KindId = EntityKind::None;
+  KindKeyword Kind;  // the keyword of KindId; empty in an unfilled record
+  DrawStyle LineStyle : 4 = DrawStyle::Solid;
+  // Whether the entity lies on a layout sheet (group 67 = 1), not in model
+  // space; for CAD colours, whether group 62 was given as 0 (BYBLOCK, unlike
+  // an absent one), the linetype's class and, for a named one, the dash
+  // style CAD programs draw it with, and the true colour 0xRRGGBB of group
+  // 420, -1 for none.
   bool PaperSpace : 1 = false;
   bool ColorByBlock : 1 = false;
   LinetypeClass Linetype : 2 = LinetypeClass::ByLayer;
@@ -49,6 +67,7 @@ struct DxfEntity {
   int32_t TrueColor = -1;
   GroupList Values;
 };
+static_assert(sizeof(DxfEntity) <= 136, "a field that does not share the padding makes every record larger");
 
 struct DxfBlock {
   std::string Name;

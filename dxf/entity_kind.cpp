@@ -318,4 +318,13 @@ std::span<const DxfGroup> RepeatedGroupsOf(const DxfEntity& entity) {
   return std::span<const DxfGroup>(entity.Values.data(), entity.Values.size()).subspan(layout->FixedCount());
 }
 
+KindKeyword::KindKeyword(std::string_view keyword) {
+  if (const KindLayout* layout = FindKindLayout(keyword)) kind_ = layout->Kind;
+}
+
+KindKeyword::operator std::string_view() const {
+  const KindLayout* layout = kind_ == EntityKind::None ? nullptr : LayoutOf(kind_);
+  return layout ? layout->Keyword : std::string_view();
+}
+
 }  // namespace DXF

@@ -173,7 +173,7 @@ void GrowForTheRest(std::vector<DxfEntity>& entities, const PairReader& pairs, s
 }  // namespace
 
 void StartEntity(DxfEntity& entity, const KindLayout& layout) {
-  entity.Kind = layout.Keyword;
+  entity.Kind = KindKeyword(layout.Kind);
   entity.KindId = layout.Kind;
   entity.Values = layout.StartValues;
 }
