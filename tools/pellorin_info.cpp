@@ -123,16 +123,14 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   // Counted by kind number first: a map lookup for each of a million entities
   // takes longer than the rest of the summary.
   std::array<size_t, 256> byKind{};
-  std::array<std::string_view, 256> spelling{};
-  for (const auto& entity : drawing.Entities) {
-    // An insertion's attributes are part of it.
-    if (entity.Kind.empty() || entity.KindId == DXF::EntityKind::Attrib) continue;
-    ++byKind[static_cast<uint8_t>(entity.KindId)];
-    spelling[static_cast<uint8_t>(entity.KindId)] = entity.Kind;
-  }
+  for (const auto& entity : drawing.Entities) ++byKind[static_cast<uint8_t>(entity.KindId)];
   std::map<std::string_view, size_t> kinds;
-  for (size_t k = 0; k < byKind.size(); ++k)
-    if (byKind[k] > 0) kinds[spelling[k]] += byKind[k];
+  for (size_t k = 0; k < byKind.size(); ++k) {
+    const auto kind = static_cast<DXF::EntityKind>(k);
+    // An unfilled record is none; an insertion's attributes are part of it.
+    if (byKind[k] > 0 && kind != DXF::EntityKind::None && kind != DXF::EntityKind::Attrib)
+      kinds[DXF::KindKeyword(kind)] += byKind[k];
+  }
   size_t total = 0;
   for (const auto& [kind, count] : kinds) total += count;
   std::printf("  entities: %zu\n", total);
