@@ -132,8 +132,9 @@ bool ParseBlock(const std::vector<std::string>& lines, DxfBlock& block, std::vec
 }
 
 std::optional<std::string> NormaliseEntity(DxfEntity& entity) {
-  const KindLayout* layout = FindKindLayout(entity.Kind);
-  if (!layout) return std::string(entity.Kind).append(" is not an entity kind that is read");
+  // The keyword of a kind that is not read is none, which names no layout.
+  const KindLayout* layout = LayoutOf(entity.Kind.Kind());
+  if (!layout) return std::string("the entity is of no kind that is read");
   DxfEntity normalised = NewEntity(*layout);
   for (const DxfGroup& group : entity.Values) {
     if (auto problem = ApplyGroup(normalised, *layout, group.Code, group.Value.AsText())) return problem;

@@ -37,6 +37,7 @@ class KindKeyword {
   KindKeyword(const char* keyword) : KindKeyword(std::string_view(keyword)) {}
 
   operator std::string_view() const;
+  EntityKind Kind() const { return kind_; }
   bool empty() const { return kind_ == EntityKind::None; }
   friend bool operator==(KindKeyword a, std::string_view b) { return std::string_view(a) == b; }
 

@@ -59,9 +59,7 @@ class PairReader {
   // Where the bytes after `value`, a value that Next gave, may still be read:
   // the end of the text, or the value's own end where it was decoded.
   const char* ReadableEnd(std::string_view value) const {
-    const auto at = reinterpret_cast<uintptr_t>(value.data()), decoded = reinterpret_cast<uintptr_t>(decoded_.data());
-    const bool wasDecoded = at >= decoded && at <= decoded + decoded_.size();
-    return wasDecoded ? value.data() + value.size() : lines_.TextEnd();
+    return value.data() == decoded_.data() ? value.data() + value.size() : lines_.TextEnd();
   }
   TextEncoding Encoding() const { return encoding_; }
   // A keyword as UTF-8: where the text is Windows-1252 and it holds bytes

@@ -145,6 +145,12 @@ TEST(NormaliseEntity, RawGroupsBecomeTheLayout) {
   broken.Values = {{62, Value::Text("x")}};
   EXPECT_TRUE(NormaliseEntity(broken).has_value());
 
+  DxfEntity unknown;
+  unknown.Kind = "HELIX";  // a kind that is not read holds no keyword
+  unknown.Values = {{10, Value::Text("1")}};
+  EXPECT_EQ(NormaliseEntity(unknown), std::optional<std::string>("the entity is of no kind that is read"));
+  EXPECT_EQ(unknown.Values.size(), 1u) << "left as it was";
+
   DxfEntity renumbered;
   renumbered.Values = {{10, Value::Number(1)}, {20, Value::Number(2)}};
   RenumberValues(renumbered);
