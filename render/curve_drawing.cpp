@@ -186,12 +186,15 @@ void DrawArcEntity(const DrawContext& context, const EntityPlace& place) {
   ReadNumber(e, Radius, r);
   ReadNumber(e, StartAngle, s);
   ReadNumber(e, EndAngle, t);
+  // Angles count modulo a turn: an end of 901° ends the arc at 181°, as its
+  // box has it, not a turn and a half on.
+  const double sweep = ArcSweepDegrees(s, t);
   const Mapping& m = context.Map;
   if (!m.IsUniform()) {
-    const double sweep = ArcSweepDegrees(s, t);
     if (sweep > 0) DrawMappedArc(context, CircularArc({x, y}, r, DegreesToRadians(s), DegreesToRadians(sweep)));
     return;
   }
+  t = s + sweep;
   const Point centre = m.Apply(x, y);
   // A mirror turns the arc the other way round: its ends change places.
   if (m.FlipsX() && m.FlipsY()) {

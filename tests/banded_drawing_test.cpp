@@ -370,3 +370,17 @@ TEST(BandedDrawing, ThreadCounts) {
     EXPECT_EQ(BandEdges(c.Rows, c.Bands), c.Edges) << c.Rows << " rows, " << c.Bands << " bands";
 }
 
+
+// An arc whose end angle is given past a turn ends where the angle does
+// modulo a turn, as its box has it: in bands too, which pass over what lies
+// beyond an entity's box (found by the fuzzer: 0° to 901° drew a whole circle).
+TEST(BandedDrawing, AnArcPastATurnEndsWhereItsAngleDoes) {
+  const auto arc = [](const char* end) {
+    return Prepare(fixture::EntitiesFile(
+        {{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "90"}, {50, "0"}, {51, end}, {0, "LINE"}, {8, "0"},
+         {10, "-100"}, {20, "-100"}, {11, "100"}, {21, "100"}}));
+  };
+  const auto pastATurn = arc("901"), withinOne = arc("181");
+  EXPECT_EQ(Difference(Drawn(*pastATurn, 1, {}), Drawn(*withinOne, 1, {})), "");
+  ExpectSameInBands(*pastATurn, "an arc from 0 to 901 degrees");
+}
