@@ -333,7 +333,6 @@ TEST(LoadDrawing, RunningOutOfMemoryIsAFailedLoadThatNamesTheFile) {
   std::string text = Dxf(Concat({kTables, {{0, "SECTION"}, {2, "ENTITIES"}}}));
   for (size_t i = 0; i < kLines; ++i) text += "0\nLINE\n8\nWALLS\n10\n1\n20\n2\n11\n3\n21\n4\n";
   text += Dxf({{0, "ENDSEC"}, {0, "EOF"}});
-  ASSERT_EQ(LoadText(text).Entities().size(), kLines) << "without a limit the file loads";
   const fixture::TemporaryFolder folder;
   const std::string path = WriteFile(folder, "huge.dxf", text);
   constexpr size_t kHeadroom = 24 << 20;  // room for the file's bytes, not for its model
@@ -351,4 +350,7 @@ TEST(LoadDrawing, RunningOutOfMemoryIsAFailedLoadThatNamesTheFile) {
     EXPECT_TRUE(loaded->PlaceholderEntity) << name;
     EXPECT_EQ(loaded->Layers, 0u) << name << ": the layers read before are let go";
   }
+  // Last: a load on threads leaves their malloc arenas reserved in this
+  // process, and a child forked after it would grow into them unseen by the limit.
+  EXPECT_EQ(LoadText(text).Entities().size(), kLines) << "without a limit the file loads";
 }
