@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "dxf/entity_parser.h"
+#include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
 #include "dxf/parallel_load.h"
 #include "render/banded_drawing.h"
@@ -109,9 +110,9 @@ std::vector<std::string_view> LayerNamesInOrder(const std::vector<DxfEntity>& en
   return names;
 }
 
-}  // namespace
-
-size_t TextLineBytes(const DxfEntity& entity) {
+// The bytes of the string of a line of text (TEXT, ATTRIB, ATTDEF); 0 for
+// every other entity.
+size_t TextStringBytes(const DxfEntity& entity) {
   size_t position = 0;
   if (entity.KindId == EntityKind::Text) position = TextPositions::String;
   else if (entity.KindId == EntityKind::Attrib || entity.KindId == EntityKind::AttDef)
@@ -119,6 +120,12 @@ size_t TextLineBytes(const DxfEntity& entity) {
   else return 0;
   if (position >= entity.Values.size() || !entity.Values[position].Value.IsText()) return 0;
   return entity.Values[position].Value.TextView().size();
+}
+
+}  // namespace
+
+size_t PreparedDrawing::TextLineBytes(const DxfEntity& entity) const {
+  return entity.KindId == EntityKind::Image ? longestImageName_ : TextStringBytes(entity);
 }
 
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
@@ -193,6 +200,8 @@ void PreparedDrawing::ComputeFacts() {
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
     NoteInsertions(entities, blockFacts_[k]);
   }
+  for (const DxfImageFile& image : model.ImageFiles)
+    longestImageName_ = std::max(longestImageName_, FileNameOf(image.Path).size());
   // Each entity's facts stand alone: a large drawing's are worked out in
   // parts, on as many threads as its redraw takes.
   const int threads = AutomaticDrawThreads(model.Entities.size());

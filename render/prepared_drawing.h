@@ -189,9 +189,13 @@ class PreparedDrawing {
   const EntityGrid& Grid() const { return grid_; }
   // The entities of the drawing and of its blocks.
   size_t EntityCount() const { return entityCount_; }
-  // The bytes of the longest line of text (TEXT, ATTRIB, ATTDEF) of the
-  // drawing and its blocks: a text too small to read is drawn as a line of a
-  // pixel a character at least, which may reach that many pixels beyond its box.
+  // The bytes of the line of text an entity may draw: a text too small to
+  // read is drawn as a line of a pixel a character at least, which may reach
+  // that many pixels beyond its box. A TEXT's, ATTRIB's or ATTDEF's string;
+  // for an IMAGE, which writes its file's name in its frame where the file is
+  // not shown, the longest file name of the drawing's images; 0 for others.
+  size_t TextLineBytes(const DxfEntity& entity) const;
+  // The most TextLineBytes gives for an entity of the drawing or its blocks.
   size_t LongestTextLine() const { return longestTextLine_; }
   // The box of what block k shows where a shown insertion draws it, in its
   // own coordinates: as BlockBox, but for the entities on layers off or
@@ -260,6 +264,7 @@ class PreparedDrawing {
   EntityGrid grid_;
   size_t entityCount_ = 0;
   size_t longestTextLine_ = 0;
+  size_t longestImageName_ = 0;
   Box extents_;
   LaidOutTexts texts_;
 };
@@ -276,9 +281,6 @@ std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing
 // the extrusion where the kind reads one. Nothing for every other entity.
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity);
 
-// The bytes of the string of a line of text (TEXT, ATTRIB, ATTDEF); 0 for
-// every other entity.
-size_t TextLineBytes(const DxfEntity& entity);
 
 // Reads position k of an entity as a number into `target`; false, leaving
 // `target` as it was, when the entity has no such position or its value is

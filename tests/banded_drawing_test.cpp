@@ -384,3 +384,27 @@ TEST(BandedDrawing, AnArcPastATurnEndsWhereItsAngleDoes) {
   EXPECT_EQ(Difference(Drawn(*pastATurn, 1, {}), Drawn(*withinOne, 1, {})), "");
   ExpectSameInBands(*pastATurn, "an arc from 0 to 901 degrees");
 }
+
+// An image whose file is not found writes the file's name in its frame;
+// too small to read, the name is a line of a pixel a character, which may
+// run far past the frame: bands draw it where one thread does (found by the
+// fuzzer: a band above the image's box left the line's end out).
+TEST(BandedDrawing, AMissingImagesNameReachesBandsBeyondItsFrame) {
+  for (const char* top : {"4", "10", "13", "20"}) {
+    const auto drawing = Prepare(fixture::Dxf(
+        {{0, "SECTION"}, {2, "ENTITIES"},
+         {0, "POINT"}, {8, "0"}, {10, "0"}, {20, top},
+         {0, "IMAGE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "0.5"}, {12, "-2"}, {22, "0"},
+         {13, "1"}, {23, "1"}, {340, "2A"},
+         {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+         {0, "IMAGEDEF"}, {5, "2A"}, {1, "C:\\pictures\\a picture scanned from the survey of the site.png"},
+         {0, "ENDSEC"}, {0, "EOF"}}));
+    for (const auto& [width, height] : {std::pair{96, 72}, std::pair{320, 240}}) {
+      const Look look{View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::White}};
+      const QImage single = Drawn(*drawing, 1, look, width, height);
+      for (const int threads : {2, 3, 8})
+        EXPECT_EQ(Difference(single, Drawn(*drawing, threads, look, width, height)), "")
+            << "under a point at " << top << ", " << width << " pixels wide, on " << threads << " threads";
+    }
+  }
+}
