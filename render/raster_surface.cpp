@@ -126,6 +126,23 @@ long ThinLineSteps(double x1, double y1, double x2, double y2, long cycle) {
   return std::isfinite(steps) ? long(std::fmod(steps, double(cycle))) : 0;
 }
 
+// Where a line that Bresenham's steps follow from one whole pixel to
+// another, `across` pixels wide and `down` high (both counted positive),
+// first reaches `rows` rows from its start (0 < rows <= down): the steps
+// taken, and the moves across and down among them. Every step moves along
+// the longer side, and the moves along the shorter one after k steps are
+// (2 * shorter * k + longer) / (2 * longer), as the steps' error term has it.
+struct LineSteps {
+  long Steps = 0, Across = 0, Down = 0;
+};
+LineSteps StepsToRow(long across, long down, long rows) {
+  if (across >= down) {
+    const long steps = (across * (2 * rows - 1) + 2 * down - 1) / (2 * down);
+    return {steps, steps, (2 * down * steps + across) / (2 * across)};
+  }
+  return {rows, (2 * across * rows + down) / (2 * down), rows};
+}
+
 }  // namespace
 
 template <bool kCountSteps, typename Plot>
@@ -152,7 +169,16 @@ void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, P
   const long dx = std::labs(endX - x), dy = -std::labs(endY - y);
   const long stepX = x < endX ? 1 : -1, stepY = y < endY ? 1 : -1;
   long error = dx + dy;
-  for (long step = skipped;; ++step) {
+  long step = skipped;
+  // A band lower down takes the line up where it enters the band's rows,
+  // not by following the rows above: a long line costs each band its own rows.
+  if (const long rowsBefore = stepY > 0 ? firstRow - y : y - (endRow - 1); rowsBefore > 0) {
+    const LineSteps before = StepsToRow(dx, -dy, rowsBefore);
+    x += stepX * before.Across, y += stepY * before.Down;
+    error += dy * before.Across + dx * before.Down;
+    step += before.Steps;
+  }
+  for (;; ++step) {
     if (y >= firstRow && y < endRow) plot(pixels + y * stride + x, step);
     else if (stepY > 0 ? y >= endRow : y < firstRow) return;  // past the band, never to come back
     if (x == endX && y == endY) return;
