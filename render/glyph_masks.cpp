@@ -39,8 +39,10 @@ constexpr size_t kMostSeenMaps = size_t(1) << 16;
 // The map's terms are kept in these fractions of a pixel a reference pixel:
 // a reference glyph is about 64 pixels, so a glyph lands within an eighth of a pixel.
 constexpr double kTermSteps = 512;
-// Glyphs whose origin lies farther than this outside the target cannot reach it.
-constexpr double kGlyphReach = 256;
+// Pixels a glyph's mask may reach past its mapped outline: the
+// rasteriser's pixel of room each side, the part-pixel offset and the
+// rounding of its origin to a whole pixel.
+constexpr double kMaskRoom = 4;
 
 uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {
   const uint32_t rest = 255 - coverage;
@@ -260,6 +262,10 @@ FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(nu
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
     glyphs_[c] = {indexes[c], float(advances[c].x())};
     outlines_[c] = outlines.Of(indexes[c]);
+    for (int k = 0; k < outlines_[c].elementCount(); ++k) {
+      const QPainterPath::Element& element = outlines_[c].elementAt(k);
+      reach_ = std::max({reach_, std::fabs(element.x), std::fabs(element.y)});
+    }
   }
 }
 
@@ -501,13 +507,18 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
   // and turn of its own costs no more than its glyphs.
   const auto [number, keep] = NumberOf(map);
   const size_t keptEnd = coverage_.size();
+  // A glyph whose origin lies farther than this outside the target cannot
+  // reach it: its mask is not looked for. A band passes over the glyphs of
+  // the rows of others so.
+  const double reachX = face.Reach() * (std::fabs(linear.m11()) + std::fabs(linear.m21())) + kMaskRoom;
+  const double reachY = face.Reach() * (std::fabs(linear.m12()) + std::fabs(linear.m22())) + kMaskRoom;
   double penX = 0;
   for (size_t at = 0; at < text.size();) {
     const char32_t c = NextCharacter(text, at);
     const QPointF origin = toPixels.map(QPointF(penX, 0));
     penX += face.AdvanceOf(c);
-    if (!(origin.x() > target.Left - kGlyphReach && origin.x() < target.Right + kGlyphReach &&
-          origin.y() > target.Top - kGlyphReach && origin.y() < target.Bottom + kGlyphReach))
+    if (!(origin.x() > target.Left - reachX && origin.x() < target.Right + reachX &&
+          origin.y() > target.Top - reachY && origin.y() < target.Bottom + reachY))
       continue;
     // The origin to the nearest quarter pixel across and half pixel down
     // (as Qt places glyphs, it turns them too), split into whole pixels and parts.

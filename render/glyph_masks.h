@@ -42,6 +42,9 @@ class FaceGlyphs {
   // The outline of a character's glyph at the reference size, with y down
   // from the baseline.
   const QPainterPath& Outline(char32_t c) const;
+  // The farthest any point of an outline lies from its glyph's origin
+  // across or down, in reference pixels.
+  double Reach() const { return reach_; }
   uint32_t Number() const { return number_; }
 
  private:
@@ -51,6 +54,7 @@ class FaceGlyphs {
   };
   std::array<Glyph, kCharacters> glyphs_{};
   std::vector<QPainterPath> outlines_;
+  double reach_ = 0;
   uint32_t number_ = 0;
 };
 
