@@ -68,6 +68,43 @@ std::vector<int> BandEdges(int rows, int bands) {
   return edges;
 }
 
+std::vector<int> BalancedBandEdges(int rows, int bands, double top, double unitsPerRow, const BandTimes& last) {
+  const size_t timed = last.Seconds.size();
+  const bool sameScale =
+      unitsPerRow != 0 && std::fabs(last.UnitsPerRow - unitsPerRow) <= 1e-9 * std::fabs(unitsPerRow);
+  if (!sameScale || timed == 0 || last.Edges.size() != timed + 1 || bands < 2 || rows < bands)
+    return BandEdges(rows, 2 * bands);
+  // The rows the view moved by since: a pan shows the rows of before shifted.
+  const double moved = (last.Top - top) / unitsPerRow;
+  if (!(std::fabs(moved) < rows)) return BandEdges(rows, 2 * bands);
+  const auto shift = long(std::lround(moved));
+  double total = 0;
+  for (const double seconds : last.Seconds) total += std::max(seconds, 0.0);
+  // Each row's share of its band's time; rows the bands did not show take
+  // the mean, and every row at least a twentieth of it.
+  const double mean = total / rows, least = mean / 20;
+  std::vector<double> cost(size_t(rows), mean);
+  for (size_t band = 0; band < timed; ++band) {
+    const long from = last.Edges[band] + shift, to = last.Edges[band + 1] + shift;
+    if (to <= from) continue;
+    const double perRow = std::max(last.Seconds[band], 0.0) / double(to - from);
+    for (long row = std::max(from, 0L); row < std::min(to, long(rows)); ++row) cost[size_t(row)] = perRow;
+  }
+  // The time of the rows above each row, and the row where each band's share of it ends.
+  std::vector<double> above(size_t(rows) + 1, 0);
+  for (size_t row = 0; row < cost.size(); ++row) above[row + 1] = above[row] + std::max(cost[row], least);
+  if (!(above.back() > 0) || !std::isfinite(above.back())) return BandEdges(rows, 2 * bands);
+  std::vector<int> edges{0};
+  for (int band = 1; band < bands; ++band) {
+    const double share = above.back() * band / bands;
+    const auto row = int(std::lower_bound(above.begin(), above.end(), share) - above.begin());
+    // Every band keeps a row at least.
+    edges.push_back(std::clamp(row, edges.back() + 1, rows - (bands - band)));
+  }
+  edges.push_back(rows);
+  return edges;
+}
+
 Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMargin margin) {
   const double left = surface.ScaleLeft(), right = left + surface.ScaleWidth();
   const double rowHeight = double(surface.ScaleHeight()) / std::max(rows, 1);

@@ -10,6 +10,16 @@
 
 namespace DXF {
 
+// How long the bands of a redraw took, and the view they drew: the rows
+// `Edges` split (bands + 1 edges) and each band's seconds, of a view whose
+// first row lies at `Top` of the surface's scale, `UnitsPerRow` of its
+// units a row.
+struct BandTimes {
+  std::vector<int> Edges;
+  std::vector<double> Seconds;
+  double Top = 0, UnitsPerRow = 0;
+};
+
 // A surface whose image several threads can draw at once, each into its own
 // horizontal band of rows. A band is a surface of its own (pen, current
 // point, fonts) with the whole surface's scale and size, which changes only
@@ -29,6 +39,9 @@ class BandedSurface {
   [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
   // Ends the painting of the bands, so that the image is whole again.
   virtual void CloseBands() = 0;
+
+  // What the bands of this surface's last redraw in bands took.
+  BandTimes LastBandTimes;
 };
 
 // Drawings with fewer entities than this are drawn on one thread: starting
@@ -52,6 +65,15 @@ void RunInParts(size_t count, int threads, const std::function<void(size_t from,
 // The edges of `bands` bands of near equal height over `rows` rows: bands + 1
 // rising values from 0 to rows, fewer bands when there are fewer rows.
 std::vector<int> BandEdges(int rows, int bands);
+
+// The edges of `bands` bands over `rows` rows, for a view whose first row
+// lies at `top` of the scale, `unitsPerRow` units a row, that share out between them
+// the time the bands of `last` took, as it was spread over the rows they
+// showed: each band then takes about as long, where bands of equal height
+// would leave threads waiting on the band of the densest rows. Without
+// times of a view of the same scale, twice as many bands of near equal
+// height, so that a thread done with a sparse band takes another.
+std::vector<int> BalancedBandEdges(int rows, int bands, double top, double unitsPerRow, const BandTimes& last);
 
 // How far beyond its box what is drawn may reach, in rows: a thin pen's
 // line by its rounding and smoothing; anything by the widest pen.

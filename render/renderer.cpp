@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -403,10 +404,13 @@ Box WithHeightOf(const Box& visible, const Box& band) {
 // have stopped short where the bands did not, and the pictures would differ.
 bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
                            const DrawPass& pass, int threads) {
-  // More bands than threads, so that a thread done with a sparse band takes another.
-  constexpr int kBandsPerThread = 2;
-  const std::vector<int> edges = BandEdges(banded.Rows(), threads * kBandsPerThread);
+  // A band for each thread, each of the rows that took a thread's share of
+  // the last redraw's time: a band drawn more than once costs the entities
+  // it shares with the others again.
+  const double top = surface.ScaleTop(), unitsPerRow = double(surface.ScaleHeight()) / std::max(banded.Rows(), 1);
+  const std::vector<int> edges = BalancedBandEdges(banded.Rows(), threads, top, unitsPerRow, banded.LastBandTimes);
   const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
+  std::vector<double> seconds(bands.size());
   std::atomic<int64_t> budget{kBlockBudget};
   const auto cullsOf = [&](BandMargin margin) {
     std::vector<Box> culls;
@@ -430,9 +434,12 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     bandPass.ThinCull = thinCulls[index];
     bandPass.BlockBudgetLeft = 0;
     bandPass.SharedBudget = &budget;
+    const auto start = std::chrono::steady_clock::now();
     DrawModelSpace(band, drawing, bandPass);
+    seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   banded.CloseBands();
+  banded.LastBandTimes = {edges, std::move(seconds), top, unitsPerRow};
   return budget.load() > 0;
 }
 

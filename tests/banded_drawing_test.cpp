@@ -371,6 +371,54 @@ TEST(BandedDrawing, ThreadCounts) {
 }
 
 
+// A redraw splits its rows so that each band takes the share of the time
+// the rows took last: the dense rows go to narrower bands, a pan moves the
+// times with the rows (rows new to the view count the mean), every band
+// keeps a row, and a view of another scale, or none before, gets twice as
+// many bands of equal height.
+TEST(BandedDrawing, BandsShareOutTheTimeTheLastRedrawTook) {
+  const BandTimes last{{0, 50, 100}, {0.009, 0.002}, 0, 1};
+  struct Case {
+    const char* What;
+    int Rows, Bands;
+    double Top, UnitsPerRow;
+    BandTimes Last;
+    std::vector<int> Edges;
+  };
+  const Case cases[] = {
+      {"the time in the top half", 100, 2, 0, 1, last, {0, 31, 100}},
+      {"the view moved 50 rows up, the top half now new", 100, 2, 50, 1, last, {0, 66, 100}},
+      {"the view moved 50 rows down", 100, 2, -50, 1, last, {0, 60, 100}},
+      {"a zoom", 100, 2, 0, 2, last, {0, 25, 50, 75, 100}},
+      {"no redraw before", 100, 2, 0, 1, {}, {0, 25, 50, 75, 100}},
+      {"a band that took nothing", 6, 3, 0, 1, {{0, 3, 6}, {1, 0}, 0, 1}, {0, 2, 3, 6}},
+      {"more bands than rows took", 3, 3, 0, 1, {{0, 1, 3}, {0, 5}, 0, 1}, {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BalancedBandEdges(c.Rows, c.Bands, c.Top, c.UnitsPerRow, c.Last), c.Edges) << c.What;
+}
+
+// Redraws of one surface, whose bands follow the times of the one before,
+// still give the image of one thread: the view fitted, then moved.
+TEST(BandedDrawing, BandsSplitByTheLastRedrawGiveTheImageOfOneThread) {
+  const auto drawing = Prepare(CrowdedDrawing(5, 600));
+  RasterSurface banded(320, 240), single(320, 240);
+  banded.SetDrawThreads(3);
+  single.SetDrawThreads(1);
+  for (RasterSurface* surface : {&banded, &single}) (void)FitToExtents(*surface, *drawing);
+  for (int redraw = 0; redraw < 4; ++redraw) {
+    for (RasterSurface* surface : {&banded, &single}) {
+      if (redraw == 2) {
+        const UserScale fit = ScaleOf(*surface);
+        ApplyScale(*surface, {fit.Left + fit.Width * 0.1f, fit.Top + fit.Height * 0.3f, fit.Width, fit.Height});
+      }
+      DrawDrawing(*surface, *drawing, "");
+    }
+    EXPECT_EQ(banded.LastBandTimes.Edges.size(), redraw == 0 ? 7u : 4u) << "redraw " << redraw;
+    EXPECT_EQ(Difference(single.Image(), banded.Image()), "") << "redraw " << redraw;
+  }
+}
+
 // An arc whose end angle is given past a turn ends where the angle does
 // modulo a turn, as its box has it: in bands too, which pass over what lies
 // beyond an entity's box (found by the fuzzer: 0° to 901° drew a whole circle).
