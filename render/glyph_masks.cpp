@@ -5,8 +5,13 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/text_placement.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -44,15 +49,6 @@ constexpr double kTermSteps = 512;
 // rounding of its origin to a whole pixel.
 constexpr double kMaskRoom = 4;
 
-uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {
-  const uint32_t rest = 255 - coverage;
-  uint32_t redBlue = (color & 0xFF00FFu) * coverage + (under & 0xFF00FFu) * rest;
-  uint32_t green = (color & 0x00FF00u) * coverage + (under & 0x00FF00u) * rest;
-  // Division by 255, rounded, two channels at once.
-  redBlue = ((redBlue + 0x800080u + ((redBlue >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-  green = ((green + 0x8000u + ((green >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
-  return 0xFF000000u | redBlue | green;
-}
 
 // The coverage of outlines worked out from the signed area each edge adds
 // to the cells it crosses, summed along each row: each pixel's share of the
@@ -531,16 +527,56 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
     const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
     const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
     const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
-    for (int row = fromRow; row < toRow; ++row) {
-      const uint8_t* coverage = mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left);
-      uint32_t* pixel = target.Pixels + long(row) * target.Stride + fromColumn;
-      for (int column = fromColumn; column < toColumn; ++column, ++coverage, ++pixel) {
-        if (*coverage == 0) continue;
-        *pixel = *coverage == 255 ? (0xFF000000u | color) : BlendPixel(*pixel, color, *coverage);
-      }
-    }
+    for (int row = fromRow; row < toRow; ++row)
+      BlendCoverageRow(target.Pixels + long(row) * target.Stride + fromColumn,
+               mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left), toColumn - fromColumn, color);
   }
   if (!keep) coverage_.resize(keptEnd);
+}
+
+uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {
+  const uint32_t rest = 255 - coverage;
+  uint32_t redBlue = (color & 0xFF00FFu) * coverage + (under & 0xFF00FFu) * rest;
+  uint32_t green = (color & 0x00FF00u) * coverage + (under & 0x00FF00u) * rest;
+  // Division by 255, rounded, two channels at once.
+  redBlue = ((redBlue + 0x800080u + ((redBlue >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  green = ((green + 0x8000u + ((green >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+// Four pixels at a time, in 16-bit lanes, where the machine has them.
+void BlendCoverageRow(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t color) {
+  int k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);  // two pixels' channels
+  // (colour * a + under * (255 - a)) / 255, rounded, for a channel's 16-bit lanes.
+  const auto mix = [&](__m128i under, __m128i a) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(under, _mm_sub_epi16(full, a)));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, half), _mm_srli_epi16(sum, 8)), 8);
+  };
+  for (; k + 4 <= count; k += 4) {
+    uint32_t four = 0;
+    std::memcpy(&four, coverage + k, sizeof four);
+    if (four == 0) continue;
+    __m128i a = _mm_cvtsi32_si128(int(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // each pixel's coverage in its four bytes
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+    const __m128i blended = _mm_or_si128(
+        _mm_packus_epi16(mix(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(a, zero)),
+                         mix(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(a, zero))),
+        opaque);
+    const __m128i untouched = _mm_cmpeq_epi8(a, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + k),
+                     _mm_or_si128(_mm_and_si128(untouched, under), _mm_andnot_si128(untouched, blended)));
+  }
+#endif
+  for (; k < count; ++k) {
+    if (coverage[k] == 0) continue;
+    pixels[k] = coverage[k] == 255 ? (0xFF000000u | color) : BlendPixel(pixels[k], color, coverage[k]);
+  }
 }
 
 }  // namespace DXF

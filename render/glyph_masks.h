@@ -213,4 +213,10 @@ class GlyphMasks {
   std::vector<QPointF> points_;
 };
 
+// `under` covered by `color` (0xRRGGBB) to `coverage` 255ths, opaque.
+uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage);
+// The `count` pixels of a row blended so from their coverage, those of none
+// left as they are.
+void BlendCoverageRow(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t color);
+
 }  // namespace DXF

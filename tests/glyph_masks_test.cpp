@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "render/glyph_masks.h"
 
@@ -153,3 +154,27 @@ TEST(GlyphMasks, ChangeOnlyTheTargetsRows) {
 }
 
 }  // namespace
+
+// A row blends each pixel as BlendPixel does, whatever its length and
+// wherever its four-pixel steps fall; pixels of no coverage keep their
+// every bit.
+TEST(GlyphMasks, RowsBlendAsPixelByPixel) {
+  std::vector<uint8_t> coverage;
+  for (int a = 0; a < 256; ++a) coverage.insert(coverage.end(), {uint8_t(a), 0, uint8_t(255 - a)});
+  uint32_t seed = 7;
+  const auto random = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const uint32_t color : {0x000000u, 0xFFFFFFu, 0x12AB7Fu}) {
+    for (const int length : {1, 3, 4, 5, 7, 64, int(coverage.size())}) {
+      for (int from = 0; from + length <= int(coverage.size()); from += 97) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(length)), expected(pixels.size());
+        for (size_t k = 0; k < pixels.size(); ++k) {
+          pixels[k] = random() | (k % 5 == 0 ? 0 : 0xFF000000u);  // an odd alpha now and then
+          const uint8_t a = coverage[size_t(from) + k];
+          expected[k] = a == 0 ? pixels[k] : a == 255 ? (0xFF000000u | color) : BlendPixel(pixels[k], color, a);
+        }
+        BlendCoverageRow(pixels.data(), coverage.data() + from, length, color);
+        ASSERT_EQ(pixels, expected) << "colour " << color << ", " << length << " pixels from " << from;
+      }
+    }
+  }
+}
