@@ -415,13 +415,12 @@ void GlyphMasks::Grow() {
     if (slot.Key != 0) slots_[FreeSlotOf(slot.Key)] = slot;
 }
 
-std::pair<uint32_t, bool> GlyphMasks::NumberOf(const Map& map) {
+uint32_t GlyphMasks::NumberOf(const Map& map) {
   // The table is never more than half full; past the most slots, bytes or
   // maps (a number fits its key), all are let go at once.
   if (kept_ > slots_.size() / 2 && slots_.size() < kMostSlots) Grow();
   if (kept_ > slots_.size() / 2 || coverage_.size() > kMostKeptBytes || maps_.size() > kMostSeenMaps) LetGo();
-  const auto [found, added] = maps_.try_emplace(map, uint32_t(maps_.size()));
-  return {found->second, !added};
+  return maps_.try_emplace(map, uint32_t(maps_.size())).first->second;
 }
 
 GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset,
@@ -465,31 +464,18 @@ GlyphMasks::Mask GlyphMasks::CopyOf(const SharedMasks::View& mask) {
 }
 
 SharedMasks::View GlyphMasks::MaskOf(uint32_t number, const Map& map, const QTransform& linear,
-                                     const FaceGlyphs& face, char32_t c, uint32_t offset, bool keep) {
-  // A mask not kept is drawn from the store's end, which the next one takes again.
-  Slot* slot = nullptr;
+                                     const FaceGlyphs& face, char32_t c, uint32_t offset) {
   const uint64_t key =
       (uint64_t(1) << 63) | (uint64_t(number) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
-  if (keep) {
-    slot = &slots_[FreeSlotOf(key)];
-    if (slot->Key == key) return ViewOf(slot->Kept);
-  }
+  Slot& slot = slots_[FreeSlotOf(key)];
+  if (slot.Key == key) return ViewOf(slot.Kept);
   const SharedMasks::Key sharedKey{face.Number(), map.Linear, face.Index(c), offset};
-  if (shared_) {
-    if (const std::optional<SharedMasks::View> found = shared_->Find(sharedKey)) {
-      if (!slot) return *found;
-      *slot = {key, CopyOf(*found)};
-      ++kept_;
-      return ViewOf(slot->Kept);
-    }
-  }
-  const Mask made = Rasterise(linear, face, c, offset, coverage_.size());
-  if (shared_) shared_->Keep(sharedKey, ViewOf(made));
-  if (slot) {
-    *slot = {key, made};
-    ++kept_;
-  }
-  return ViewOf(made);
+  const std::optional<SharedMasks::View> found = shared_ ? shared_->Find(sharedKey) : std::nullopt;
+  const Mask kept = found ? CopyOf(*found) : Rasterise(linear, face, c, offset, coverage_.size());
+  if (shared_ && !found) shared_->Keep(sharedKey, ViewOf(kept));
+  slot = {key, kept};
+  ++kept_;
+  return ViewOf(kept);
 }
 
 void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
@@ -499,10 +485,9 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
            int32_t(std::lround(toPixels.m21() * kTermSteps)), int32_t(std::lround(toPixels.m22() * kTermSteps))}};
   const QTransform linear(map.Linear[0] / kTermSteps, map.Linear[1] / kTermSteps, map.Linear[2] / kTermSteps,
                           map.Linear[3] / kTermSteps, 0, 0);
-  // Masks are kept for the sizes and turns met before: a text in a size
-  // and turn of its own costs no more than its glyphs.
-  const auto [number, keep] = NumberOf(map);
-  const size_t keptEnd = coverage_.size();
+  // Masks are kept for every size and turn met, until the store is full:
+  // the next redraw of the view finds them all.
+  const uint32_t number = NumberOf(map);
   // A glyph whose origin lies farther than this outside the target cannot
   // reach it: its mask is not looked for. A band passes over the glyphs of
   // the rows of others so.
@@ -521,17 +506,16 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
     const double quartersX = std::floor(origin.x() * 4 + 0.5), halvesY = std::floor(origin.y() * 2 + 0.5);
     const double wholeX = std::floor(quartersX / 4), wholeY = std::floor(halvesY / 2);
     const auto offset = uint32_t(quartersX - 4 * wholeX) | (uint32_t(halvesY - 2 * wholeY) << 2);
-    if (!keep) coverage_.resize(keptEnd);
-    const SharedMasks::View mask = MaskOf(number, map, linear, face, c, offset, keep);
+    const SharedMasks::View mask = MaskOf(number, map, linear, face, c, offset);
     if (mask.Width == 0 || mask.Height == 0) continue;
     const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
     const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
     const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
     for (int row = fromRow; row < toRow; ++row)
       BlendCoverageRow(target.Pixels + long(row) * target.Stride + fromColumn,
-               mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left), toColumn - fromColumn, color);
+                       mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left),
+                       toColumn - fromColumn, color);
   }
-  if (!keep) coverage_.resize(keptEnd);
 }
 
 uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {

@@ -187,17 +187,17 @@ class GlyphMasks {
     Mask Kept;
   };
   // The mask of `glyph` under `map` (number `number`), at `offset` (quarter
-  // pixels across in the low two bits, half pixels down in the next), kept or
-  // not; its coverage lasts until the next mask is asked for.
+  // pixels across in the low two bits, half pixels down in the next), kept
+  // from now on; its coverage lasts until the next mask is asked for.
   SharedMasks::View MaskOf(uint32_t number, const Map& map, const QTransform& linear, const FaceGlyphs& face,
-                           char32_t c, uint32_t offset, bool keep);
+                           char32_t c, uint32_t offset);
   SharedMasks::View ViewOf(const Mask& mask) const;
   // A mask of the shared store copied into this one's.
   Mask CopyOf(const SharedMasks::View& mask);
   // Rasterises the glyph into the store from `start` on.
   Mask Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, size_t start);
-  // The number of `map`, and whether it was met before.
-  std::pair<uint32_t, bool> NumberOf(const Map& map);
+  // The number of `map`.
+  uint32_t NumberOf(const Map& map);
   void LetGo();
   // The slot that holds `key`, or the free one where it goes.
   size_t FreeSlotOf(uint64_t key) const;

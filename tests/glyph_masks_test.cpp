@@ -104,7 +104,7 @@ TEST(GlyphMasks, CoverWhatThePainterFills) {
 TEST(GlyphMasks, KeptMasksDrawAsFreshOnes) {
   const FaceGlyphs face(ReferenceFont());
   const std::string text = "Raum 12,5 \xC3\x98 gH";
-  // Met first the masks are worked out and not kept; met again, kept; then drawn from the kept ones.
+  // Met first the masks are worked out and kept; then drawn from the kept ones.
   GlyphMasks masks;
   QImage images[3] = {WhiteImage(), WhiteImage(), WhiteImage()};
   const QTransform map = KeptMap(0.15, 20, QPointF(10.3, 70.6));
@@ -125,10 +125,10 @@ TEST(GlyphMasks, BandsDrawTheMasksOthersMadeAsTheirOwn) {
   second.ShareWith(&shared);
   QImage alone = WhiteImage(), byFirst = WhiteImage(), bySecond = WhiteImage();
   GlyphMasks().Blend(TargetOf(alone), face, 1, text, map, 0x2040C0);
-  // A size and turn met for the first time: not kept by the band, but shared.
+  // A size and turn met for the first time: kept by the band, and shared.
   first.Blend(TargetOf(byFirst), face, 1, text, map, 0x2040C0);
   const size_t made = shared.Kept();
-  EXPECT_EQ(first.Kept(), 0u);
+  EXPECT_EQ(first.Kept(), made);
   EXPECT_GE(made, 8u) << "one mask for each glyph that covers something";
   // The other band finds every mask, keeps copies of its own, and makes none.
   for (int twice = 0; twice < 2; ++twice) second.Blend(TargetOf(bySecond), face, 1, text, map, 0x2040C0);
