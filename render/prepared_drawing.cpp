@@ -269,6 +269,8 @@ Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
 
 EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded, int threads)
     : entityCount_(facts.size()), extent_(CoreExtent(facts, threads)) {
+  for (size_t i = 0; i < facts.size(); ++i)
+    if (!facts[i].Bounds.Empty() || unbounded[i]) drawnAnywhere_.push_back(uint32_t(i));
   const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
   if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
   // Square cells where the drawing has both a width and a height.
@@ -372,8 +374,8 @@ bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) 
   size_t listed = everywhere_.size();
   for (size_t k = 0; k < levels_.size(); ++k)
     for (int row = spans[k].FirstRow; row <= spans[k].LastRow; ++row) listed += cellsOfRow(k, row).size();
-  // Past this share of the drawing a look at every entity costs less.
-  if (listed * 3 > entityCount_) return false;
+  // Past this share of the drawing a look at every entity drawn anywhere costs less.
+  if (listed * 3 > drawnAnywhere_.size()) return false;
   // One bit an entity puts them in order and each once.
   std::vector<uint64_t> marked((entityCount_ + 63) / 64, 0);
   const auto mark = [&marked](uint32_t i) { marked[i / 64] |= uint64_t(1) << (i % 64); };

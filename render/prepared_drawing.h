@@ -67,6 +67,11 @@ class EntityGrid {
   // into `candidates`; false, leaving it empty, where looking at every
   // entity costs less.
   [[nodiscard]] bool Candidates(const Box& view, std::vector<uint32_t>& candidates) const;
+  // Every entity drawn anywhere, in the order of the drawing: those with a
+  // box, and those drawn whatever their box. What a view of most of the
+  // drawing looks at, without the records that draw nothing (a polyline's
+  // vertices, a sheet's entities).
+  const std::vector<uint32_t>& DrawnAnywhere() const { return drawnAnywhere_; }
 
  private:
   // Cells of one size over the extent. An entity is kept in the level of
@@ -89,6 +94,7 @@ class EntityGrid {
   Box extent_;
   std::vector<Level> levels_;  // the finest first
   std::vector<uint32_t> everywhere_;
+  std::vector<uint32_t> drawnAnywhere_;
 };
 
 // How the entities of one layer are shown.

@@ -386,7 +386,7 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
   if (drawing.Grid().Candidates(Widened(pass.Cull, pass.TextReach), candidates)) {
     for (const uint32_t i : candidates) draw(i);
   } else {
-    for (size_t i = 0; i < entities.size(); ++i) draw(i);
+    for (const uint32_t i : drawing.Grid().DrawnAnywhere()) draw(i);
   }
 }
 

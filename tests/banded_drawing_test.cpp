@@ -9,6 +9,7 @@
 #include <QImage>
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,7 +276,8 @@ TEST(EntityGrid, FindsEveryEntityAViewMeets) {
 }
 
 // A construction line reaches every view, whatever its box; an entity of
-// an absurd size is looked at everywhere rather than lost.
+// an absurd size is looked at everywhere rather than lost; the records that
+// draw nothing are not among those a view of everything looks at.
 TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
   fixture::Pairs pairs;
   for (int i = 0; i < 400; ++i)
@@ -283,7 +285,15 @@ TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
                                {21, "1"}});
   pairs.insert(pairs.end(), {{0, "XLINE"}, {8, "0"}, {10, "5000"}, {20, "5000"}, {11, "1"}, {21, "0"}});
   pairs.insert(pairs.end(), {{0, "LINE"}, {8, "0"}, {10, "-1e300"}, {20, "0"}, {11, "1e300"}, {21, "0"}});
+  // Records that draw nothing themselves: a polyline's vertices, and a sheet's line.
+  pairs.insert(pairs.end(), {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "VERTEX"}, {8, "0"}, {10, "3"}, {20, "3"},
+                             {0, "VERTEX"}, {8, "0"}, {10, "4"}, {20, "5"}, {0, "SEQEND"}, {8, "0"},
+                             {0, "LINE"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "9"}, {21, "9"}});
   const auto drawing = Prepare(fixture::EntitiesFile(pairs));
+  ASSERT_EQ(drawing->Model().Entities.size(), 406u);
+  std::vector<uint32_t> drawnAnywhere(403);
+  std::iota(drawnAnywhere.begin(), drawnAnywhere.end(), 0u);
+  EXPECT_EQ(drawing->Grid().DrawnAnywhere(), drawnAnywhere) << "the lines, the construction line and the polyline";
   Box far;
   far.Extend(200.2, 0.2);
   far.Extend(200.4, 0.4);
@@ -298,7 +308,7 @@ TEST(EntityGrid, KeepsEntitiesOfNoPlace) {
 // A large drawing's facts are worked out in parts on several threads: each
 // entity's are those one thread works out.
 TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
-  const std::string text = CrowdedDrawing(7, int(kFewestEntitiesForThreads) + 5000, 1000, true);
+  const std::string text = CrowdedDrawing(7, int(kFewestEntitiesForThreads) + 5000, 100, true);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
   const auto alone = Prepare(text);
   ASSERT_EQ(setenv("PELLORIN_THREADS", "5", 1), 0);
@@ -320,15 +330,17 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
   EXPECT_EQ(alone->LongestTextLine(), parted->LongestTextLine());
   EXPECT_EQ(alone->Extents().MinX, parted->Extents().MinX);
   EXPECT_EQ(alone->Extents().MaxY, parted->Extents().MaxY);
-  // The grid, worked out on threads too, finds the same entities in any view.
   size_t found = 0;
+  // The grid, worked out on threads too, finds the same entities in any view.
+  EXPECT_EQ(alone->Grid().DrawnAnywhere(), parted->Grid().DrawnAnywhere());
   for (const Box& view : {Box{100, 100, 200, 150}, Box{0, 0, 1000, 40}, Box{-5000, -5000, -4000, -4000}}) {
     std::vector<uint32_t> one, many;
-    EXPECT_EQ(alone->Grid().Candidates(view, one), parted->Grid().Candidates(view, many));
+    const bool narrowed = alone->Grid().Candidates(view, one);
+    EXPECT_EQ(narrowed, parted->Grid().Candidates(view, many));
     EXPECT_EQ(one, many) << view.MinX << ", " << view.MinY;
     found += one.size();
   }
-  EXPECT_GT(found, 0u);
+  EXPECT_GT(found, 0u) << "some view is narrowed to candidates";
 }
 
 // Under taskset (or a container's share of the machine) the threads follow
