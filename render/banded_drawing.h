@@ -66,13 +66,14 @@ void RunInParts(size_t count, int threads, const std::function<void(size_t from,
 // rising values from 0 to rows, fewer bands when there are fewer rows.
 std::vector<int> BandEdges(int rows, int bands);
 
-// The edges of `bands` bands over `rows` rows, for a view whose first row
-// lies at `top` of the scale, `unitsPerRow` units a row, that share out between them
+// The edges of `bands` bands over `rows` rows that share out between them
 // the time the bands of `last` took, as it was spread over the rows they
-// showed: each band then takes about as long, where bands of equal height
-// would leave threads waiting on the band of the densest rows. Without
-// times of a view of the same scale, twice as many bands of near equal
-// height, so that a thread done with a sparse band takes another.
+// showed, for a view whose first row lies at `top` of the surface's scale,
+// `unitsPerRow` of its units a row: each band then takes about as long,
+// where bands of equal height leave threads waiting on the band of the
+// densest rows. Without times of a view of the same scale, twice as many
+// bands of near equal height, so that a thread done with a sparse band
+// takes another.
 std::vector<int> BalancedBandEdges(int rows, int bands, double top, double unitsPerRow, const BandTimes& last);
 
 // How far beyond its box what is drawn may reach, in rows: a thin pen's

@@ -49,7 +49,6 @@ constexpr double kTermSteps = 512;
 // rounding of its origin to a whole pixel.
 constexpr double kMaskRoom = 4;
 
-
 // The coverage of outlines worked out from the signed area each edge adds
 // to the cells it crosses, summed along each row: each pixel's share of the
 // outline, by the nonzero rule for outlines that do not overlap themselves,

@@ -65,7 +65,7 @@ class EntityGrid {
   EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded, int threads = 1);
   // The entities whose boxes may meet `view`, in the order of the drawing,
   // into `candidates`; false, leaving it empty, where looking at every
-  // entity costs less.
+  // entity DrawnAnywhere costs less.
   [[nodiscard]] bool Candidates(const Box& view, std::vector<uint32_t>& candidates) const;
   // Every entity drawn anywhere, in the order of the drawing: those with a
   // box, and those drawn whatever their box. What a view of most of the
@@ -286,7 +286,6 @@ std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing
 // object axes, by DXF's arbitrary axis rule, offset by the elevation along
 // the extrusion where the kind reads one. Nothing for every other entity.
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity);
-
 
 // Reads position k of an entity as a number into `target`; false, leaving
 // `target` as it was, when the entity has no such position or its value is

@@ -81,11 +81,15 @@ namespace {
 
 constexpr size_t kMostCallsCompared = 100'000;
 
-QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads) {
+// The drawing fitted to a small picture on `threads` threads, drawn
+// `redraws` times: a redraw in bands after the first splits the rows by the
+// times of the one before.
+QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads, int redraws = 1) {
   DXF::RasterSurface surface(96, 72);
   surface.SetDrawThreads(threads);
   DXF::FitToExtents(surface, prepared);
-  DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White});
+  for (int redraw = 0; redraw < redraws; ++redraw)
+    DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White});
   return surface.Image().copy();
 }
 
@@ -154,7 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Images the surface cannot show are drawn as their frames and names.
   surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
-  if (cheap && DrawnOnRaster(prepared, 1) != DrawnOnRaster(prepared, 3)) std::abort();
+  if (cheap) {
+    const QImage alone = DrawnOnRaster(prepared, 1);
+    if (alone != DrawnOnRaster(prepared, 3) || alone != DrawnOnRaster(prepared, 3, 2)) std::abort();
+  }
   // The snap points of the drawing and of what it inserts, picked at its
   // corners and centre; a sheet of it at 1:100 in its units.
   const DXF::SnapGrid snaps(prepared);
