@@ -55,8 +55,10 @@ constexpr double kMaskRoom = 4;
 // as glyphs' do not.
 class AreaRaster {
  public:
-  AreaRaster(std::vector<float>& cells, int width, int height) : cells_(cells), width_(width), height_(height) {
-    cells_.assign(size_t(width + 2) * size_t(height), 0.f);
+  // Of the rows from `firstRow` up to `endRow` alone, where they are given.
+  AreaRaster(std::vector<float>& cells, int width, int height, int firstRow = 0, int endRow = -1)
+      : cells_(cells), width_(width), firstRow_(firstRow), endRow_(endRow < 0 ? height : endRow) {
+    cells_.assign(size_t(width + 2) * size_t(std::max(endRow_ - firstRow_, 0)), 0.f);
   }
 
   // One edge, in pixels of the mask, y down.
@@ -64,19 +66,19 @@ class AreaRaster {
     if (y0 == y1 || !std::isfinite(x0 + y0 + x1 + y1)) return;
     float sign = 1;
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1), sign = -1;
-    const double top = std::max(y0, 0.0), bottom = std::min(y1, double(height_));
+    const double top = std::max(y0, double(firstRow_)), bottom = std::min(y1, double(endRow_));
     const double slope = (x1 - x0) / (y1 - y0);
     for (int row = int(top); row < bottom; ++row) {
       const double from = std::max(double(row), top), to = std::min(double(row + 1), bottom);
       double xa = std::clamp(x0 + (from - y0) * slope, 0.0, double(width_));
       double xb = std::clamp(x0 + (to - y0) * slope, 0.0, double(width_));
       if (xa > xb) std::swap(xa, xb);
-      Span(cells_.data() + size_t(row) * size_t(width_ + 2), float(xa), float(xb), sign * float(to - from));
+      Span(cells_.data() + size_t(row - firstRow_) * size_t(width_ + 2), float(xa), float(xb), sign * float(to - from));
     }
   }
 
   void Resolve(uint8_t* coverage) const {
-    for (int row = 0; row < height_; ++row) {
+    for (int row = 0; row < endRow_ - firstRow_; ++row) {
       const float* cell = cells_.data() + size_t(row) * size_t(width_ + 2);
       float sum = 0;
       for (int column = 0; column < width_; ++column) {
@@ -109,7 +111,7 @@ class AreaRaster {
   }
 
   std::vector<float>& cells_;
-  int width_, height_;
+  int width_, firstRow_, endRow_;
 };
 
 // The outline's edges given to `raster`: its elements placed at `placed`
@@ -423,7 +425,7 @@ uint32_t GlyphMasks::NumberOf(const Map& map) {
 }
 
 GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset,
-                                       size_t start) {
+                                       size_t start, const Window* window) {
   const QTransform place(linear.m11(), linear.m12(), linear.m21(), linear.m22(), (offset & 3) / 4.0,
                          (offset >> 2) / 2.0);
   const QPainterPath& outline = face.Outline(c);
@@ -442,10 +444,20 @@ GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyph
     left = std::min(left, point.x()), right = std::max(right, point.x());
     top = std::min(top, point.y()), bottom = std::max(bottom, point.y());
   }
-  const int fromX = int(std::floor(left)) - 1, fromY = int(std::floor(top)) - 1;
-  const int width = int(std::ceil(right)) + 1 - fromX, height = int(std::ceil(bottom)) + 1 - fromY;
-  mask = {uint32_t(start), int16_t(fromX), int16_t(fromY), uint16_t(width), uint16_t(height)};
-  AreaRaster raster(cells_, width, height);
+  int fromX = int(std::floor(left)) - 1, toX = int(std::ceil(right)) + 1;
+  const int fromY = int(std::floor(top)) - 1, toY = int(std::ceil(bottom)) + 1;
+  // The rows of the window alone are worked out, each as the whole mask's
+  // (from the glyph's own first row, to the last bit); a column the window
+  // cuts takes what lies left of it in its cover.
+  int firstRow = fromY, endRow = toY;
+  if (window) {
+    fromX = std::max(fromX, window->Left), toX = std::min(toX, window->Right);
+    firstRow = std::max(fromY, window->Top), endRow = std::min(toY, window->Bottom);
+    if (toX <= fromX || endRow <= firstRow) return mask;
+  }
+  const int width = toX - fromX, height = endRow - firstRow;
+  mask = {uint32_t(start), int16_t(fromX), int16_t(firstRow), uint16_t(width), uint16_t(height)};
+  AreaRaster raster(cells_, width, toY - fromY, firstRow - fromY, endRow - fromY);
   TraceOutline(outline, points_, QPointF(-fromX, -fromY), raster);
   coverage_.resize(start + size_t(width) * size_t(height));
   raster.Resolve(coverage_.data() + start);
@@ -478,7 +490,7 @@ SharedMasks::View GlyphMasks::MaskOf(uint32_t number, const Map& map, const QTra
 }
 
 void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
-                       const QTransform& toPixels, uint32_t color) {
+                       const QTransform& toPixels, uint32_t color, Keeping keeping) {
   Map map{faceSerial,
           {int32_t(std::lround(toPixels.m11() * kTermSteps)), int32_t(std::lround(toPixels.m12() * kTermSteps)),
            int32_t(std::lround(toPixels.m21() * kTermSteps)), int32_t(std::lround(toPixels.m22() * kTermSteps))}};
@@ -486,7 +498,9 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
                           map.Linear[3] / kTermSteps, 0, 0);
   // Masks are kept for every size and turn met, until the store is full:
   // the next redraw of the view finds them all.
-  const uint32_t number = NumberOf(map);
+  const bool keep = keeping == Keeping::Kept;
+  const uint32_t number = keep ? NumberOf(map) : 0;
+  const size_t keptEnd = coverage_.size();  // masks made for the moment go after the kept ones
   // A glyph whose origin lies farther than this outside the target cannot
   // reach it: its mask is not looked for. A band passes over the glyphs of
   // the rows of others so.
@@ -505,7 +519,15 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
     const double quartersX = std::floor(origin.x() * 4 + 0.5), halvesY = std::floor(origin.y() * 2 + 0.5);
     const double wholeX = std::floor(quartersX / 4), wholeY = std::floor(halvesY / 2);
     const auto offset = uint32_t(quartersX - 4 * wholeX) | (uint32_t(halvesY - 2 * wholeY) << 2);
-    const SharedMasks::View mask = MaskOf(number, map, linear, face, c, offset);
+    SharedMasks::View mask;
+    if (keep) {
+      mask = MaskOf(number, map, linear, face, c, offset);
+    } else {
+      const auto x = int(wholeX), y = int(wholeY);
+      const Window window{target.Left - x, target.Top - y, target.Right - x, target.Bottom - y};
+      coverage_.resize(keptEnd);
+      mask = ViewOf(Rasterise(linear, face, c, offset, keptEnd, &window));
+    }
     if (mask.Width == 0 || mask.Height == 0) continue;
     const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
     const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
@@ -515,6 +537,7 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
                        mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left),
                        toColumn - fromColumn, color);
   }
+  if (!keep) coverage_.resize(keptEnd);
 }
 
 uint32_t BlendPixel(uint32_t under, uint32_t color, uint32_t coverage) {

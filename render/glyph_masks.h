@@ -148,15 +148,21 @@ class GlyphMasks {
     long Stride = 0;  // pixels from one row to the next
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
-  // Texts whose capitals are taller than this many pixels take the painter's way.
+  // Texts whose capitals are taller than this many pixels are blended from
+  // masks made for the moment, of the pixels they cover in the target alone.
   static constexpr double kLargestText = 64;
+  // Texts whose capitals are taller than this take the painter's way.
+  static constexpr double kLargestUnkeptText = 4096;
+  // Whether a text's masks are kept for the redraws after, or made for this
+  // one alone.
+  enum class Keeping { Kept, ForTheMoment };
 
   GlyphMasks();
   // Blends `text` (UTF-8, which the face Covers) in `color` (0xRRGGBB):
   // `toPixels` maps the face's reference pixels, y down from the baseline of
   // the text's first character, to the image's pixels.
   void Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
-             const QTransform& toPixels, uint32_t color);
+             const QTransform& toPixels, uint32_t color, Keeping keeping = Keeping::Kept);
   // Masks made so far and kept (for tests).
   size_t Kept() const { return kept_; }
   // Masks not kept here are looked for in `shared`, and those made here are
@@ -194,8 +200,14 @@ class GlyphMasks {
   SharedMasks::View ViewOf(const Mask& mask) const;
   // A mask of the shared store copied into this one's.
   Mask CopyOf(const SharedMasks::View& mask);
-  // Rasterises the glyph into the store from `start` on.
-  Mask Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, size_t start);
+  // The pixels a mask made for the moment covers, from the whole pixel of the glyph's origin.
+  struct Window {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  };
+  // Rasterises the glyph into the store from `start` on; only its pixels
+  // within `window`, where one is given.
+  Mask Rasterise(const QTransform& linear, const FaceGlyphs& face, char32_t c, uint32_t offset, size_t start,
+                 const Window* window = nullptr);
   // The number of `map`.
   uint32_t NumberOf(const Map& map);
   void LetGo();

@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -277,16 +278,20 @@ void PaintTextRun(QPainter& painter, RunFonts& fonts, std::string_view text, con
 
 namespace {
 
-// Whether glyphs drawn by the map `toPixels` from reference pixels suit
-// masks: no larger than GlyphMasks keeps, not flat, and for a run legible
-// (Print's texts are legible by their own measure).
+// How glyphs drawn by the map `toPixels` from reference pixels are blended
+// from masks: kept ones up to the size GlyphMasks keeps, ones made for the
+// moment up to the largest it makes; none for a flat map, one too large and
+// a run too small to read (Print's texts are legible by their own measure).
 enum class Legibility { Checked, ToCheck };
-bool SuitsMasks(const QTransform& toPixels, double capHeight, Legibility legibility) {
+std::optional<GlyphMasks::Keeping> MasksFor(const QTransform& toPixels, double capHeight, Legibility legibility) {
   const double across = std::hypot(toPixels.m11(), toPixels.m12()), up = std::hypot(toPixels.m21(), toPixels.m22());
   const double area = toPixels.m11() * toPixels.m22() - toPixels.m12() * toPixels.m21();
-  return std::isfinite(toPixels.dx()) && std::isfinite(toPixels.dy()) &&
-         (legibility == Legibility::Checked || up * capHeight >= kSmallestText) &&
-         std::max(across, up) * capHeight <= GlyphMasks::kLargestText && std::isfinite(area) && area != 0;
+  const double size = std::max(across, up) * capHeight;
+  const bool suits = std::isfinite(toPixels.dx()) && std::isfinite(toPixels.dy()) &&
+                     (legibility == Legibility::Checked || up * capHeight >= kSmallestText) && std::isfinite(area) &&
+                     area != 0 && size <= GlyphMasks::kLargestUnkeptText;
+  if (!suits) return std::nullopt;
+  return size <= GlyphMasks::kLargestText ? GlyphMasks::Keeping::Kept : GlyphMasks::Keeping::ForTheMoment;
 }
 
 }  // namespace
@@ -300,8 +305,9 @@ bool BlendTextRun(const GlyphMasks::Target& target, RunFonts& fonts, std::string
   // Glyph space has y downwards from the baseline; text units have it upwards.
   const QTransform toPixels(frame.AlongX * unit, frame.AlongY * unit, -frame.UpX * unit, -frame.UpY * unit, frame.X,
                             frame.Y);
-  if (!SuitsMasks(toPixels, realised.CapHeight, Legibility::ToCheck) || !realised.Glyphs->Covers(text)) return false;
-  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, text, toPixels, color);
+  const std::optional<GlyphMasks::Keeping> keeping = MasksFor(toPixels, realised.CapHeight, Legibility::ToCheck);
+  if (!keeping || !realised.Glyphs->Covers(text)) return false;
+  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, text, toPixels, color, *keeping);
   return true;
 }
 
@@ -321,9 +327,9 @@ bool BlendText(const GlyphMasks::Target& target, RunFonts& fonts, const TextPlac
   toPixels.rotate(-RadiansToDegrees(placement.Turn));
   toPixels.translate(0, realised.Ascent * scale);
   toPixels.scale(scale * stretch, scale);
-  if (!SuitsMasks(toPixels, realised.CapHeight, Legibility::Checked) || !realised.Glyphs->Covers(placement.Shown))
-    return false;
-  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, placement.Shown, toPixels, color);
+  const std::optional<GlyphMasks::Keeping> keeping = MasksFor(toPixels, realised.CapHeight, Legibility::Checked);
+  if (!keeping || !realised.Glyphs->Covers(placement.Shown)) return false;
+  fonts.Masks().Blend(target, *realised.Glyphs, realised.Serial, placement.Shown, toPixels, color, *keeping);
   return true;
 }
 

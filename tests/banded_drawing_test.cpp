@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,29 @@ TEST(BandedDrawing, BandsSplitByTheLastRedrawGiveTheImageOfOneThread) {
     EXPECT_EQ(banded.LastBandTimes.Edges.size(), redraw == 0 ? 7u : 4u) << "redraw " << redraw;
     EXPECT_EQ(Difference(single.Image(), banded.Image()), "") << "redraw " << redraw;
   }
+}
+
+// A text too large for kept glyph masks is blended from masks made for the
+// moment, not painted by Qt's text layout, whose glyphs come out otherwise
+// once the thread has drawn texts through Qt's font fallback (the Japanese
+// ones of a seed): a band drawn on a fresh thread differed from the picture
+// the window's thread draws (found by the fuzzer).
+TEST(BandedDrawing, ALargeTextDrawsAlikeWhateverTheThreadDrewBefore) {
+  const std::filesystem::path fuzz = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
+  const auto large = Prepare(FileText(fuzz / "regressions" / "large_text_after_font_fallback.dxf"));
+  const Look look{View::Fitted, Antialiasing::Off, {ColorScheme::Cad, Background::White}};
+  QImage fresh;
+  std::thread([&] { fresh = Drawn(*large, 1, look, 96, 72); }).join();
+  // This thread draws the seeds first, the Japanese texts among them.
+  int drawn = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fuzz / "seeds")) {
+    const auto other = Prepare(FileText(entry.path()));
+    for (const int size : {96, 320, 1000}) (void)Drawn(*other, 1, look, size, size * 3 / 4);
+    EXPECT_EQ(Difference(fresh, Drawn(*large, 1, look, 96, 72)), "") << "after " << entry.path().filename();
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 10);
+  EXPECT_EQ(Difference(fresh, Drawn(*large, 3, look, 96, 72)), "");
 }
 
 // An arc whose end angle is given past a turn ends where the angle does
