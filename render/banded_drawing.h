@@ -37,6 +37,9 @@ class BandedSurface {
   // 0 to Rows()), each starting with this surface's state; valid until
   // CloseBands.
   [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
+  // Ends the painting of band `index`, on the thread that drew it, before
+  // that thread ends: what the band's fonts made there is of that thread.
+  virtual void FinishBand(size_t index) = 0;
   // Ends the painting of the bands, so that the image is whole again.
   virtual void CloseBands() = 0;
 

@@ -205,6 +205,10 @@ const RunFonts::LaidOut& RunFonts::Layout(std::string_view text, const TextFace&
   return realised.Layouts.emplace(std::string(text), std::move(laidOut)).first->second;
 }
 
+void RunFonts::LetGoOfLayouts() {
+  for (auto& [face, realised] : fonts_) realised.Layouts.clear();
+}
+
 TextMeasure RunFontMeasure(const QString& family) {
   // The fonts keep what they measured: one drawing is measured from several
   // threads at once (the bands of a redraw, a picture drawn in the background

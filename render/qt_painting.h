@@ -95,6 +95,9 @@ class RunFonts {
   // The advance of `text` in text units (capital heights).
   double Advance(std::string_view text, const TextFace& face);
   const LaidOut& Layout(std::string_view text, const TextFace& face);
+  // Lets go of the texts laid out: their glyph runs hold the fonts of the
+  // thread that laid them out, which go when that thread ends.
+  void LetGoOfLayouts();
   // The family of the surface's own face (TextFace::Family empty), as
   // RealisedFonts::SetFamily; empty for the closest match of "Arial Black".
   void SetFamily(const QString& family);

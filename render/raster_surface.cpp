@@ -491,6 +491,13 @@ std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> r
   return openBands_;
 }
 
+void RasterSurface::FinishBand(size_t index) {
+  if (index >= openBands_.size()) return;
+  auto* band = static_cast<RasterSurface*>(openBands_[index]);
+  band->FinishPainting();
+  band->runFonts_.LetGoOfLayouts();
+}
+
 void RasterSurface::CloseBands() {
   for (DrawingSurface* band : openBands_) static_cast<RasterSurface*>(band)->FinishPainting();
   openBands_.clear();

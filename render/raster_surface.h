@@ -71,6 +71,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   int DrawThreadsFor(size_t entities) const override;
   int Rows() const override { return HeightPixels(); }
   [[nodiscard]] std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) override;
+  void FinishBand(size_t index) override;
   void CloseBands() override;
 
  private:

@@ -436,6 +436,7 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     bandPass.SharedBudget = &budget;
     const auto start = std::chrono::steady_clock::now();
     DrawModelSpace(band, drawing, bandPass);
+    banded.FinishBand(index);
     seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   banded.CloseBands();

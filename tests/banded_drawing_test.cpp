@@ -455,6 +455,28 @@ TEST(BandedDrawing, ALargeTextDrawsAlikeWhateverTheThreadDrewBefore) {
   EXPECT_EQ(Difference(fresh, Drawn(*large, 3, look, 96, 72)), "");
 }
 
+// Texts that Qt lays out (narrowed Japanese ones here, in a fallback font) are laid
+// out again on whichever thread draws a band: Qt's fonts are those of the
+// thread that made them, and a band's thread is gone at the next redraw,
+// whose thread drew from its glyph runs and crashed.
+TEST(BandedDrawing, TextsQtLaysOutDrawAgainOnOtherThreads) {
+  fixture::Pairs pairs;
+  for (int i = 0; i < 60; ++i)
+    pairs.insert(pairs.end(), {{0, "TEXT"}, {8, "0"}, {10, std::to_string(i % 6 * 40)}, {20, std::to_string(i / 6 * 12)},
+                               {40, "6"}, {41, "0.8"}, {1, "\xE6\x97\xA5\xE6\x9C\xAC " + std::to_string(i)}});
+  const auto drawing = Prepare(fixture::EntitiesFile(pairs));
+  RasterSurface banded(320, 240), single(320, 240);
+  banded.SetDrawThreads(3);
+  single.SetDrawThreads(1);
+  for (RasterSurface* surface : {&banded, &single}) (void)FitToExtents(*surface, *drawing);
+  DrawDrawing(single, *drawing, "");
+  ASSERT_NE(single.Image(), Drawn(*Prepare(fixture::EntitiesFile({})), 1, {})) << "the texts are drawn";
+  for (int redraw = 0; redraw < 4; ++redraw) {
+    DrawDrawing(banded, *drawing, "");
+    EXPECT_EQ(Difference(single.Image(), banded.Image()), "") << "redraw " << redraw;
+  }
+}
+
 // An arc whose end angle is given past a turn ends where the angle does
 // modulo a turn, as its box has it: in bands too, which pass over what lies
 // beyond an entity's box (found by the fuzzer: 0° to 901° drew a whole circle).
