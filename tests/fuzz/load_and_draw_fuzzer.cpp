@@ -159,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
   if (cheap) {
-    const QImage alone = DrawnOnRaster(prepared, 1);
-    if (alone != DrawnOnRaster(prepared, 3) || alone != DrawnOnRaster(prepared, 3, 2)) std::abort();
+    const QImage onOneThread = DrawnOnRaster(prepared, 1);
+    if (onOneThread != DrawnOnRaster(prepared, 3) || onOneThread != DrawnOnRaster(prepared, 3, 2)) std::abort();
   }
   // The snap points of the drawing and of what it inserts, picked at its
   // corners and centre; a sheet of it at 1:100 in its units.
