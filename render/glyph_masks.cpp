@@ -446,9 +446,9 @@ GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyph
   }
   int fromX = int(std::floor(left)) - 1, toX = int(std::ceil(right)) + 1;
   const int fromY = int(std::floor(top)) - 1, toY = int(std::ceil(bottom)) + 1;
-  // The rows of the window alone are worked out, each as the whole mask's
-  // (from the glyph's own first row, to the last bit); a column the window
-  // cuts takes what lies left of it in its cover.
+  // The window's rows alone are worked out, each to the last bit as in the
+  // whole mask (the raster counts rows from the glyph's own first one); a
+  // column the window cuts takes what lies left of it into its cover.
   int firstRow = fromY, endRow = toY;
   if (window) {
     fromX = std::max(fromX, window->Left), toX = std::min(toX, window->Right);
