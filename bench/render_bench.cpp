@@ -1,7 +1,8 @@
 // Redrawing a large generated drawing on a 1600 x 1200 raster surface: the
 // whole drawing fitted, and zoomed in on a tenth of its width, without and
 // with antialiasing, on as many threads as the machine gives and on a
-// chosen number; a pan; and the snap grid of a measurement over it.
+// chosen number; Japanese texts that Qt lays out; a pan; and the snap grid
+// of a measurement over it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -182,10 +183,35 @@ void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& d
   state.counters["threads"] = double(state.range(0));
 }
 
+// Twenty thousand narrowed texts in Japanese on a square grid, which Qt
+// lays out in a fallback font: a redraw in bands lays them out again on its
+// threads, one thread keeps them laid out.
+const LargeDrawing& TwentyThousandJapaneseTexts() {
+  static LargeDrawing* drawing = [] {
+    auto* loaded = new LargeDrawing;
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 20'000; ++k)
+      text += "0\nTEXT\n8\n0\n10\n" + std::to_string(60 * (k % 60)) + "\n20\n" + std::to_string(12 * (k / 60)) +
+              "\n40\n6\n41\n0.8\n1\n\xE5\x8F\xB0\xE6\x89\x80 " + std::to_string(k) + "\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    DXF::DxfReader reader;
+    DXF::DxfDrawing model;
+    if (!DXF::LoadDrawingFromBytes(reader, text, "japanese", model).Loaded()) std::abort();
+    loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
+                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+    return loaded;
+  }();
+  return *drawing;
+}
+
 void BM_RedrawWholeOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1); }
 void BM_RedrawZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1); }
 void BM_RedrawCadPlanOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1, LikeCadPlan()); }
 void BM_RedrawCadPlanZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1, LikeCadPlan()); }
+// Zoomed to a tenth, some 800 of the texts show, 13 pixels high.
+void BM_RedrawJapaneseTextsOnThreads(benchmark::State& state) {
+  RedrawOnThreads(state, 0.1, TwentyThousandJapaneseTexts());
+}
 
 // A pan as the window makes it: 50 views, each shifted 10 pixels to the
 // right of the one before, redrawn one after another on state.range(0)
@@ -391,6 +417,7 @@ BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8);
+BENCHMARK(BM_RedrawJapaneseTextsOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanCadPlanOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanWholeOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanZoomedToATenthOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
