@@ -117,19 +117,50 @@ Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMa
   return box;
 }
 
-void RunBands(std::span<DrawingSurface* const> bands, int threads,
-              const std::function<void(DrawingSurface& band, size_t index)>& draw) {
-  // Bands are taken in turn by whichever thread is free, so that a band full
-  // of entities does not hold the others up.
-  std::atomic<size_t> next{0};
-  const auto drawBands = [&] {
-    for (size_t band = next++; band < bands.size(); band = next++) draw(*bands[band], band);
-  };
-  const size_t helpers = std::min(size_t(std::max(threads, 1)), bands.size()) - (bands.empty() ? 0 : 1);
-  std::vector<std::jthread> workers;
-  workers.reserve(helpers);
-  for (size_t t = 0; t < helpers; ++t) workers.emplace_back(drawBands);
-  drawBands();
+void BandThreads::Run(size_t count, int threads, const std::function<void(size_t band)>& draw) {
+  const auto wanted = size_t(std::max(threads, 1));
+  if (threads_.size() != wanted) {
+    Stop();
+    const std::lock_guard hold(lock_);
+    stopping_ = false;
+    for (size_t index = 0; index < wanted; ++index) threads_.emplace_back(&BandThreads::Serve, this, index, generation_);
+  }
+  std::unique_lock hold(lock_);
+  draw_ = &draw, count_ = count, pending_ = threads_.size();
+  ++generation_;
+  wake_.notify_all();
+  done_.wait(hold, [this] { return pending_ == 0; });
+  draw_ = nullptr;
+}
+
+void BandThreads::Stop() {
+  {
+    const std::lock_guard hold(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void BandThreads::Serve(size_t index, uint64_t seen) {
+  size_t drawn = 0;  // the bands below this one are those this thread may have drawn
+  std::unique_lock hold(lock_);
+  for (;;) {
+    wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+    if (stopping_) break;
+    seen = generation_;
+    const std::function<void(size_t)>& draw = *draw_;
+    const size_t count = count_, threads = threads_.size();
+    hold.unlock();
+    for (size_t band = index; band < count; band += threads) draw(band);
+    drawn = std::max(drawn, count);
+    hold.lock();
+    if (--pending_ == 0) done_.notify_all();
+  }
+  const size_t threads = threads_.size();
+  hold.unlock();
+  for (size_t band = index; band < drawn; band += threads) finish_(band);
 }
 
 }  // namespace DXF

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "render/drawing_surface.h"
@@ -37,9 +42,9 @@ class BandedSurface {
   // 0 to Rows()), each starting with this surface's state; valid until
   // CloseBands.
   [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
-  // Ends the painting of band `index`, on the thread that drew it, before
-  // that thread ends: what the band's fonts made there is of that thread.
-  virtual void FinishBand(size_t index) = 0;
+  // Runs draw(band, index) for every band open, on `threads` threads; returns
+  // when all are drawn.
+  virtual void DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) = 0;
   // Ends the painting of the bands, so that the image is whole again.
   virtual void CloseBands() = 0;
 
@@ -88,9 +93,34 @@ enum class BandMargin { ThinLines, Widest };
 // drawn there may reach from beyond, and the whole width of the view.
 Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMargin margin = BandMargin::Widest);
 
-// Runs draw(band, index) for every band, on `threads` threads at most (the
-// calling one among them); returns when all are drawn.
-void RunBands(std::span<DrawingSurface* const> bands, int threads,
-              const std::function<void(DrawingSurface& band, size_t index)>& draw);
+// Threads that draw the bands of one surface's redraws and last as long as
+// it: band k is always drawn by thread k modulo their count, so that what a
+// band's fonts make on a thread (Qt's fonts are that thread's) is used
+// there alone, from redraw to redraw.
+class BandThreads {
+ public:
+  // `finish(band)` runs on a thread for each band it drew, before the thread ends.
+  explicit BandThreads(std::function<void(size_t band)> finish) : finish_(std::move(finish)) {}
+  ~BandThreads() { Stop(); }
+  BandThreads(const BandThreads&) = delete;
+  BandThreads& operator=(const BandThreads&) = delete;
+  // draw(band) for the bands 0 to count - 1, on `threads` threads (the
+  // calling one waits); returns when all are drawn. Another count of
+  // threads than the last ends those and starts others.
+  void Run(size_t count, int threads, const std::function<void(size_t band)>& draw);
+
+ private:
+  void Stop();
+  void Serve(size_t index, uint64_t seen);
+
+  std::function<void(size_t)> finish_;
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  const std::function<void(size_t)>* draw_ = nullptr;
+  size_t count_ = 0, pending_ = 0;
+  uint64_t generation_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace DXF

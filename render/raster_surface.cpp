@@ -491,11 +491,18 @@ std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> r
   return openBands_;
 }
 
-void RasterSurface::FinishBand(size_t index) {
-  if (index >= openBands_.size()) return;
-  auto* band = static_cast<RasterSurface*>(openBands_[index]);
-  band->FinishPainting();
-  band->runFonts_.LetGoOfLayouts();
+void RasterSurface::DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) {
+  // A band's painting ends on the thread that drew it, and the texts Qt laid
+  // out for it are let go there when that thread ends: their fonts are its.
+  if (!bandThreads_)
+    bandThreads_ = std::make_unique<BandThreads>([this](size_t band) {
+      if (band < bands_.size()) bands_[band]->runFonts_.LetGoOfLayouts();
+    });
+  bandThreads_->Run(openBands_.size(), threads, [&](size_t band) {
+    auto& surface = static_cast<RasterSurface&>(*openBands_[band]);
+    draw(surface, band);
+    surface.FinishPainting();
+  });
 }
 
 void RasterSurface::CloseBands() {

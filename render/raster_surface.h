@@ -71,7 +71,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   int DrawThreadsFor(size_t entities) const override;
   int Rows() const override { return HeightPixels(); }
   [[nodiscard]] std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) override;
-  void FinishBand(size_t index) override;
+  void DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) override;
   void CloseBands() override;
 
  private:
@@ -130,6 +130,8 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   int firstRow_ = 0, endRow_ = 1 << 30;
   std::vector<std::unique_ptr<RasterSurface>> bands_;  // kept from redraw to redraw, with their fonts
   std::vector<DrawingSurface*> openBands_;
+  // Let go before the bands, each of which it lets go of what its thread made.
+  std::unique_ptr<BandThreads> bandThreads_;
   // The pen last given to the painter, so that it is set again only when it changes.
   struct PenKey {
     Rgb Color;

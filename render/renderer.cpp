@@ -428,7 +428,7 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     return culls;
   };
   const std::vector<Box> culls = cullsOf(BandMargin::Widest), thinCulls = cullsOf(BandMargin::ThinLines);
-  RunBands(bands, threads, [&](DrawingSurface& band, size_t index) {
+  banded.DrawBands(threads, [&](DrawingSurface& band, size_t index) {
     DrawPass bandPass = pass;
     bandPass.Cull = culls[index];
     bandPass.ThinCull = thinCulls[index];
@@ -436,7 +436,6 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     bandPass.SharedBudget = &budget;
     const auto start = std::chrono::steady_clock::now();
     DrawModelSpace(band, drawing, bandPass);
-    banded.FinishBand(index);
     seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
   banded.CloseBands();
