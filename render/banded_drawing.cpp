@@ -1,7 +1,6 @@
 #include "render/banded_drawing.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>

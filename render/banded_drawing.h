@@ -80,8 +80,8 @@ std::vector<int> BandEdges(int rows, int bands);
 // `unitsPerRow` of its units a row: each band then takes about as long,
 // where bands of equal height leave threads waiting on the band of the
 // densest rows. Without times of a view of the same scale, twice as many
-// bands of near equal height, so that a thread done with a sparse band
-// takes another.
+// bands of near equal height: thread k of BandThreads draws one in the
+// upper half and one in the lower, which evens out a picture denser at one end.
 std::vector<int> BalancedBandEdges(int rows, int bands, double top, double unitsPerRow, const BandTimes& last);
 
 // How far beyond its box what is drawn may reach, in rows: a thin pen's
