@@ -174,6 +174,8 @@ void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& d
   DXF::RasterSurface surface(1600, 1200);
   surface.SetDrawThreads(int(state.range(0)));
   ShowView(surface, *drawing.Prepared, zoom);
+  // The view was drawn once before, as a window's view is when it is redrawn.
+  DXF::DrawDrawing(surface, *drawing.Prepared, "");
   const double before = ProcessMilliseconds();
   for (auto _ : state) {
     DXF::DrawDrawing(surface, *drawing.Prepared, "");
