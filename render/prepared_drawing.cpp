@@ -223,6 +223,7 @@ void PreparedDrawing::ComputeFacts() {
   NoteInsertions(model.Entities, entityFacts_);
   ComputeFitBoxes(blockOrder, threads);
   grid_ = EntityGrid(entityFacts_, unbounded, threads);
+  entityReachesEverywhere_ = std::move(unbounded);
   entityCount_ = model.Entities.size();
   for (const DxfBlock& block : model.Blocks) entityCount_ += block.Entities.size();
   longestTextLine_ = longestTextLine.load();

@@ -191,6 +191,8 @@ class PreparedDrawing {
   // Whether an entity is drawn beyond its box: one of a kind of unbounded
   // reach, or one drawing a block that reaches everywhere.
   bool ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const;
+  // The same for top-level entity i, known without its record.
+  bool EntityReachesEverywhere(size_t i) const { return entityReachesEverywhere_[i] != 0; }
   // The top-level entities by place.
   const EntityGrid& Grid() const { return grid_; }
   // The entities of the drawing and of its blocks.
@@ -267,6 +269,7 @@ class PreparedDrawing {
   std::vector<char> unboundedBlocks_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;
+  std::vector<char> entityReachesEverywhere_;
   EntityGrid grid_;
   size_t entityCount_ = 0;
   size_t longestTextLine_ = 0;

@@ -377,8 +377,14 @@ namespace {
 void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
+  // Everything the pass may draw an entity for lies within this: a cell of
+  // the grid that meets it lists many entities whose own boxes do not (the
+  // band's neighbours'), and those are passed over before their records are
+  // read. The line of a text too small to read reaches a pixel beyond its bytes.
+  const Box reach = Widened(pass.Cull, pass.TextReach + pass.UnitsPerPixel);
   const auto draw = [&](size_t i) {
     const EntityFacts& facts = drawing.Facts(i);
+    if (!facts.Bounds.Intersects(reach) && !drawing.EntityReachesEverywhere(i)) return;
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
                    TopLevel(pass, facts.Layer), pass);
   };

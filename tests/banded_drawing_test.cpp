@@ -514,3 +514,31 @@ TEST(BandedDrawing, AMissingImagesNameReachesBandsBeyondItsFrame) {
     }
   }
 }
+
+// Each band passes over what the grid lists near it on the entity's box
+// alone, before its record is read: construction lines, drawn whatever
+// their boxes, and the lines of texts too small to read, drawn past them,
+// still reach the bands beyond.
+TEST(BandedDrawing, WhatIsDrawnBeyondItsBoxReachesEveryBand) {
+  const fixture::Pairs corners{{0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"},
+                               {0, "POINT"}, {8, "0"}, {10, "1000"}, {20, "1000"}};
+  fixture::Pairs pairs = corners;
+  pairs.insert(pairs.end(), {{0, "RAY"}, {8, "0"}, {10, "10"}, {20, "10"}, {11, "0.3"}, {21, "1"}});
+  // Some of them in any tenth of the view's height.
+  for (int y = 0; y <= 1000; y += 40)
+    pairs.insert(pairs.end(), {{0, "XLINE"}, {8, "0"}, {10, "990"}, {20, std::to_string(y)}, {11, "1"}, {21, "-0.1"}});
+  for (int k = 0; k < 12; ++k)
+    pairs.insert(pairs.end(), {{0, "TEXT"}, {8, "0"}, {10, std::to_string(80 * k)}, {20, std::to_string(83 * k)},
+                               {40, "0.5"}, {50, std::to_string(30 * k)},
+                               {1, "a text far too small to read, drawn as a line of its length"}});
+  const auto drawing = Prepare(fixture::EntitiesFile(pairs));
+  ExpectSameInBands(*drawing, "construction lines and lines of text");
+  // The lines are there, in every quarter of the picture's rows.
+  const QImage drawn = Drawn(*drawing, 8, {}), bare = Drawn(*Prepare(fixture::EntitiesFile(corners)), 8, {});
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    int changed = 0;
+    for (int y = quarter * drawn.height() / 4; y < (quarter + 1) * drawn.height() / 4; ++y)
+      for (int x = 0; x < drawn.width(); ++x) changed += drawn.pixel(x, y) != bare.pixel(x, y);
+    EXPECT_GT(changed, 20) << "rows of quarter " << quarter;
+  }
+}
