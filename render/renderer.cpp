@@ -388,11 +388,26 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
                    TopLevel(pass, facts.Layer), pass);
   };
+  // The facts and record of the entity a few places on are asked of memory
+  // while this one is drawn: a view of much of a large drawing reads
+  // hundreds of thousands of them, each of which waited for its own.
+  const auto drawAll = [&](const std::vector<uint32_t>& indices) {
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < indices.size(); ++k) {
+      if (k + kAhead < indices.size()) {
+        const uint32_t next = indices[k + kAhead];
+        __builtin_prefetch(&entities[next]);  // the first two of the record's cache lines
+        __builtin_prefetch(reinterpret_cast<const char*>(&entities[next]) + 64);
+        __builtin_prefetch(&drawing.Facts(next));
+      }
+      draw(indices[k]);
+    }
+  };
   std::vector<uint32_t> candidates;
   if (drawing.Grid().Candidates(Widened(pass.Cull, pass.TextReach), candidates)) {
-    for (const uint32_t i : candidates) draw(i);
+    drawAll(candidates);
   } else {
-    for (const uint32_t i : drawing.Grid().DrawnAnywhere()) draw(i);
+    drawAll(drawing.Grid().DrawnAnywhere());
   }
 }
 
