@@ -474,10 +474,14 @@ GlyphMasks::Mask GlyphMasks::CopyOf(const SharedMasks::View& mask) {
   return {uint32_t(start), mask.Left, mask.Top, mask.Width, mask.Height};
 }
 
-SharedMasks::View GlyphMasks::MaskOf(uint32_t number, const Map& map, const QTransform& linear,
-                                     const FaceGlyphs& face, char32_t c, uint32_t offset) {
-  const uint64_t key =
-      (uint64_t(1) << 63) | (uint64_t(number) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
+uint64_t GlyphMasks::KeyOf(uint32_t number, const FaceGlyphs& face, char32_t c, uint32_t offset) {
+  return (uint64_t(1) << 63) | (uint64_t(number) << 28) | (uint64_t(face.Index(c) & 0xFFFFFF) << 4) | offset;
+}
+
+void GlyphMasks::Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Mix(key) & (slots_.size() - 1)]); }
+
+SharedMasks::View GlyphMasks::MaskOf(uint64_t key, const Map& map, const QTransform& linear, const FaceGlyphs& face,
+                                     char32_t c, uint32_t offset) {
   Slot& slot = slots_[FreeSlotOf(key)];
   if (slot.Key == key) return ViewOf(slot.Kept);
   const SharedMasks::Key sharedKey{face.Number(), map.Linear, face.Index(c), offset};
@@ -488,6 +492,22 @@ SharedMasks::View GlyphMasks::MaskOf(uint32_t number, const Map& map, const QTra
   ++kept_;
   return ViewOf(kept);
 }
+
+namespace {
+
+// `mask`, its glyph's origin in the whole pixel (x, y), blended into the target's pixels.
+void BlendMask(const GlyphMasks::Target& target, const SharedMasks::View& mask, int x, int y, uint32_t color) {
+  if (mask.Width == 0 || mask.Height == 0) return;
+  const int left = x + mask.Left, top = y + mask.Top;
+  const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
+  const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
+  for (int row = fromRow; row < toRow; ++row)
+    BlendCoverageRow(target.Pixels + long(row) * target.Stride + fromColumn,
+                     mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left),
+                     toColumn - fromColumn, color);
+}
+
+}  // namespace
 
 void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t faceSerial, std::string_view text,
                        const QTransform& toPixels, uint32_t color, Keeping keeping) {
@@ -506,6 +526,24 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
   // the rows of others so.
   const double reachX = face.Reach() * (std::fabs(linear.m11()) + std::fabs(linear.m21())) + kMaskRoom;
   const double reachY = face.Reach() * (std::fabs(linear.m12()) + std::fabs(linear.m22())) + kMaskRoom;
+  // Kept masks are looked for a few glyphs at a time, the slots of all of
+  // them asked of memory before the first is read: the table is larger than
+  // the caches, and a redraw of thousands of texts waited for each slot in turn.
+  struct Placed {
+    uint64_t Key;
+    char32_t Character;
+    uint32_t Offset;
+    int X, Y;
+  };
+  constexpr size_t kGlyphsAtATime = 16;
+  std::array<Placed, kGlyphsAtATime> placed;
+  size_t waiting = 0;
+  const auto blendWaiting = [&] {
+    for (size_t k = 0; k < waiting; ++k)
+      BlendMask(target, MaskOf(placed[k].Key, map, linear, face, placed[k].Character, placed[k].Offset), placed[k].X,
+                placed[k].Y, color);
+    waiting = 0;
+  };
   double penX = 0;
   for (size_t at = 0; at < text.size();) {
     const char32_t c = NextCharacter(text, at);
@@ -519,24 +557,19 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
     const double quartersX = std::floor(origin.x() * 4 + 0.5), halvesY = std::floor(origin.y() * 2 + 0.5);
     const double wholeX = std::floor(quartersX / 4), wholeY = std::floor(halvesY / 2);
     const auto offset = uint32_t(quartersX - 4 * wholeX) | (uint32_t(halvesY - 2 * wholeY) << 2);
-    SharedMasks::View mask;
+    const auto x = int(wholeX), y = int(wholeY);
     if (keep) {
-      mask = MaskOf(number, map, linear, face, c, offset);
+      const uint64_t key = KeyOf(number, face, c, offset);
+      Prefetch(key);
+      placed[waiting++] = {key, c, offset, x, y};
+      if (waiting == kGlyphsAtATime) blendWaiting();
     } else {
-      const auto x = int(wholeX), y = int(wholeY);
       const Window window{target.Left - x, target.Top - y, target.Right - x, target.Bottom - y};
       coverage_.resize(keptEnd);
-      mask = ViewOf(Rasterise(linear, face, c, offset, keptEnd, &window));
+      BlendMask(target, ViewOf(Rasterise(linear, face, c, offset, keptEnd, &window)), x, y, color);
     }
-    if (mask.Width == 0 || mask.Height == 0) continue;
-    const int left = int(wholeX) + mask.Left, top = int(wholeY) + mask.Top;
-    const int fromColumn = std::max(target.Left, left), toColumn = std::min(target.Right, left + mask.Width);
-    const int fromRow = std::max(target.Top, top), toRow = std::min(target.Bottom, top + mask.Height);
-    for (int row = fromRow; row < toRow; ++row)
-      BlendCoverageRow(target.Pixels + long(row) * target.Stride + fromColumn,
-                       mask.Coverage + size_t(row - top) * mask.Width + size_t(fromColumn - left),
-                       toColumn - fromColumn, color);
   }
+  blendWaiting();
   if (!keep) coverage_.resize(keptEnd);
 }
 

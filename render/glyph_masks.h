@@ -192,11 +192,15 @@ class GlyphMasks {
     uint64_t Key = 0;
     Mask Kept;
   };
-  // The mask of `glyph` under `map` (number `number`), at `offset` (quarter
-  // pixels across in the low two bits, half pixels down in the next), kept
-  // from now on; its coverage lasts until the next mask is asked for.
-  SharedMasks::View MaskOf(uint32_t number, const Map& map, const QTransform& linear, const FaceGlyphs& face,
-                           char32_t c, uint32_t offset);
+  // The key of the mask of `c` under the map numbered `number`, at `offset`
+  // (quarter pixels across in the low two bits, half pixels down in the next).
+  static uint64_t KeyOf(uint32_t number, const FaceGlyphs& face, char32_t c, uint32_t offset);
+  // Asks memory for the slot where the mask of `key` is looked for first.
+  void Prefetch(uint64_t key) const;
+  // The mask of `key`, the glyph of `c` under `map` at `offset`, kept from
+  // now on; its coverage lasts until the next mask is asked for.
+  SharedMasks::View MaskOf(uint64_t key, const Map& map, const QTransform& linear, const FaceGlyphs& face, char32_t c,
+                           uint32_t offset);
   SharedMasks::View ViewOf(const Mask& mask) const;
   // A mask of the shared store copied into this one's.
   Mask CopyOf(const SharedMasks::View& mask);
