@@ -396,8 +396,10 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
     for (size_t k = 0; k < indices.size(); ++k) {
       if (k + kAhead < indices.size()) {
         const uint32_t next = indices[k + kAhead];
-        __builtin_prefetch(&entities[next]);  // the first two of the record's cache lines
-        __builtin_prefetch(reinterpret_cast<const char*>(&entities[next]) + 64);
+        // Each cache line of the record: its numbers lie at its end.
+        const auto* record = reinterpret_cast<const char*>(&entities[next]);
+        for (size_t line = 0; line < sizeof(DxfEntity); line += 64) __builtin_prefetch(record + line);
+        __builtin_prefetch(record + sizeof(DxfEntity) - 1);
         __builtin_prefetch(&drawing.Facts(next));
       }
       draw(indices[k]);
