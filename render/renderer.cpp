@@ -382,25 +382,27 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
   // band's neighbours'), and those are passed over before their records are
   // read. The line of a text too small to read reaches a pixel beyond its bytes.
   const Box reach = Widened(pass.Cull, pass.TextReach + pass.UnitsPerPixel);
+  const auto drawn = [&](size_t i) {
+    return drawing.Facts(i).Bounds.Intersects(reach) || drawing.EntityReachesEverywhere(i);
+  };
   const auto draw = [&](size_t i) {
+    if (!drawn(i)) return;
     const EntityFacts& facts = drawing.Facts(i);
-    if (!facts.Bounds.Intersects(reach) && !drawing.EntityReachesEverywhere(i)) return;
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
                    TopLevel(pass, facts.Layer), pass);
   };
-  // The facts and record of the entity a few places on are asked of memory
-  // while this one is drawn: a view of much of a large drawing reads
-  // hundreds of thousands of them, each of which waited for its own.
+  // What is read of the entities some places on is asked of memory while
+  // this one is drawn: a view of much of a large drawing reads hundreds of
+  // thousands of them, each of which waited for its own. Their facts first,
+  // then the records of those the pass draws (their numbers at their ends).
   const auto drawAll = [&](const std::vector<uint32_t>& indices) {
-    constexpr size_t kAhead = 8;
+    constexpr size_t kFactsAhead = 16, kRecordsAhead = 8;
     for (size_t k = 0; k < indices.size(); ++k) {
-      if (k + kAhead < indices.size()) {
-        const uint32_t next = indices[k + kAhead];
-        // Each cache line of the record: its numbers lie at its end.
-        const auto* record = reinterpret_cast<const char*>(&entities[next]);
+      if (k + kFactsAhead < indices.size()) __builtin_prefetch(&drawing.Facts(indices[k + kFactsAhead]));
+      if (k + kRecordsAhead < indices.size() && drawn(indices[k + kRecordsAhead])) {
+        const auto* record = reinterpret_cast<const char*>(&entities[indices[k + kRecordsAhead]]);
         for (size_t line = 0; line < sizeof(DxfEntity); line += 64) __builtin_prefetch(record + line);
         __builtin_prefetch(record + sizeof(DxfEntity) - 1);
-        __builtin_prefetch(&drawing.Facts(next));
       }
       draw(indices[k]);
     }
