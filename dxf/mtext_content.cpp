@@ -15,6 +15,8 @@ namespace {
 constexpr std::array<bool, 256> kSpecial = [] {
   std::array<bool, 256> special{};
   for (int c = 0; c < 0x20; ++c) special[static_cast<size_t>(c)] = true;
+  special[0x7F] = true;
+  special[0xC2] = true;  // the lead byte of U+0080 to U+00BF, control characters among them
   for (const char c : {'\\', '{', '}', '^', '%'}) special[static_cast<unsigned char>(c)] = true;
   return special;
 }();
@@ -94,6 +96,7 @@ class MTextReader {
       case '%': ReadPercent(); break;
       case '\n': NewParagraph(); break;
       case '\t': Emit(" "); break;
+      case '\xC2': ReadLatin1Supplement(); break;
       default: break;  // other control characters draw nothing
     }
   }
@@ -129,6 +132,15 @@ class MTextReader {
       saved_.pop_back();
       mannerChanged_ = true;
     }
+  }
+
+  // U+0080 to U+009F are control characters, drawn as nothing; the rest of
+  // the block (U+00A0 to U+00BF: "°", "±") stand as written.
+  void ReadLatin1Supplement() {
+    const bool control = at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80 &&
+                         static_cast<unsigned char>(text_[at_]) < 0xA0;
+    if (control) ++at_;
+    else Emit(text_.substr(at_ - 1, 1));
   }
 
   // ^J and the like: a control character as DXF writes it; "^ " is a caret.

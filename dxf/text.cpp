@@ -167,6 +167,37 @@ std::string ExpandTextCodes(std::string text) {
   return text;
 }
 
+namespace {
+
+// The bytes of the control character at `at`; 0 for any other character.
+size_t ControlCharacterBytes(std::string_view text, size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F) return 1;
+  const bool c1 = byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0 &&
+                  static_cast<unsigned char>(text[at + 1]) >= 0x80;
+  return c1 ? 2 : 0;
+}
+
+}  // namespace
+
+std::string_view ShownCharacters(std::string_view text, std::string& room) {
+  size_t at = 0;
+  while (at < text.size() && ControlCharacterBytes(text, at) == 0) ++at;
+  if (at == text.size()) return text;
+  // `text` may be a view of `room` itself.
+  std::string shown(text.substr(0, at));
+  while (at < text.size()) {
+    if (const size_t control = ControlCharacterBytes(text, at); control > 0) {
+      if (text[at] == '\t') shown += ' ';
+      at += control;
+    } else {
+      shown += text[at++];
+    }
+  }
+  room = std::move(shown);
+  return room;
+}
+
 std::string DecodeUnicodeEscapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -113,6 +113,10 @@ double ParseLeadingNumber(std::string_view text);
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement);
 // %%C (diameter sign), %%P (plus-minus) and %%D (degree sign), in either case.
 std::string ExpandTextCodes(std::string text);
+// A line of text as it is shown: a tab as a space, other control characters
+// (below 0x20, DEL and U+0080 to U+009F) as nothing; the text itself when it
+// holds none, else the shown text written into `room`.
+std::string_view ShownCharacters(std::string_view text, std::string& room);
 // \U+XXXX escapes become their character (UTF-8); malformed ones stay as written.
 std::string DecodeUnicodeEscapes(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dxf/text.h"
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
 #include "render/text_placement.h"
@@ -46,7 +47,7 @@ std::optional<SingleLineText> AttributeLine(const PreparedDrawing& drawing, cons
   text.HasAlignment = text.Horizontal != 0 || text.Vertical != 0;
   // A style left unnamed holds the number 0: the standard style.
   if (Style < e.Values.size() && e.Values[Style].Value.IsText()) text.Style = e.Values[Style].Value.TextView();
-  text.String = ReadText(e, definition ? Tag : String, spelled);
+  text.String = ShownCharacters(ReadText(e, definition ? Tag : String, spelled), spelled);
   return text;
 }
 

@@ -255,7 +255,7 @@ FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(nu
   const FreeTypeOutlines outlines(file, referenceFont.pixelSize());
   outlines_.resize(kCharacters);
   for (size_t c = 0; c < kCharacters; ++c) {
-    // Control characters are drawn by the layout's way, as Qt draws them.
+    // Texts are shown without control characters (ShownCharacters); any left have no glyph.
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
     glyphs_[c] = {indexes[c], float(advances[c].x())};
     outlines_[c] = outlines.Of(indexes[c]);

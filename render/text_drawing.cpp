@@ -48,7 +48,7 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   // Within a turn, so that the box and the font turn the text alike
   // whatever the angle's size.
   if (std::isfinite(text.Rotation)) text.Rotation = std::fmod(text.Rotation, 360);
-  text.String = ReadText(e, String, spelled);
+  text.String = ShownCharacters(ReadText(e, String, spelled), spelled);
   if (e.Values.size() <= Style) return text;  // a plain text holds no placement terms
   text.HasAlignment = true;
   ReadNumber(e, AlignmentX, text.Alignment.X);

@@ -160,6 +160,9 @@ TEST(MTextContent, CodesBecomeRunsAndNothingOfACodeIsLeftInTheText) {
       {"tab\tnew\nline\r", "tab new¶line"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Parsed(c.Text), c.Runs) << c.Text;
+  // Control characters written as they are, U+0080 to U+009F among them, draw nothing.
+  EXPECT_EQ(Parsed(std::string("nul\0\x01 del\x7F c1\xC2\x81\xC2\x9F sign\xC2\xB1\xC2", 25)),
+            "nul del c1 sign\u00B1\xC2");
 }
 
 TEST(MTextContent, HostileTextsReadInOnePass) {

@@ -162,6 +162,28 @@ TEST(TextCodes, UnicodeEscapes) {
   EXPECT_EQ(DXF::DecodeUnicodeEscapes("C:\\dir \\U+12 \\U+D800"), "C:\\dir \\U+12 \\U+D800");
 }
 
+TEST(TextCodes, ControlCharactersAreNotShown) {
+  const struct {
+    std::string Text, Shown;
+  } kCases[] = {
+      {"plain \u00B1 text", "plain \u00B1 text"},
+      {"tab\tand\rreturn", "tab andreturn"},
+      {std::string("nul\0one\x01" "del\x7F", 11), "nulonedel"},
+      {"c1\xC2\x80\xC2\x9F latin \xC2\xA0\xC2\xB0", "c1 latin \u00A0\u00B0"},
+      {"cut \xC2", "cut \xC2"},
+  };
+  for (const auto& c : kCases) {
+    std::string room = "unchanged";
+    EXPECT_EQ(DXF::ShownCharacters(c.Text, room), c.Shown) << c.Text;
+    if (c.Text == c.Shown) {
+      EXPECT_EQ(room, "unchanged") << "a text without control characters is not copied";
+    }
+  }
+  // The text may lie in the room it is shown from.
+  std::string room = "a\x01" "b";
+  EXPECT_EQ(DXF::ShownCharacters(room, room), "ab");
+}
+
 TEST(Encoding, Utf8IsKeptAndOtherBytesAreWindows1252) {
   EXPECT_TRUE(DXF::IsValidUtf8("plain ASCII text, long enough for the fast path"));
   EXPECT_TRUE(DXF::IsValidUtf8("Größe Ø"));
