@@ -83,6 +83,34 @@ inline uint32_t CharactersInSixteen(const char* p, char c) {
 #endif
 }
 
+// The lines that end in the `blocks` runs of sixteen characters at `p` as
+// the line reader counts them: at LF, at a CR not followed by LF. The
+// character after them, p[16 * blocks], must be readable. Each byte of the
+// counters adds at most one a run, and is summed before it could wrap.
+inline int64_t LineEndsInBlocks(const char* p, size_t blocks) {
+  int64_t count = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  while (blocks > 0) {
+    const size_t runs = blocks < 255 ? blocks : 255;
+    __m128i counters = zero;
+    for (size_t k = 0; k < runs; ++k, p += 16) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i lineFeeds = _mm_cmpeq_epi8(chars, lf);
+      const __m128i loneReturns = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(chars, cr));
+      counters = _mm_sub_epi8(_mm_sub_epi8(counters, lineFeeds), loneReturns);
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);
+    count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    blocks -= runs;
+  }
+#else
+  for (const char* end = p + 16 * blocks; p < end; ++p) count += (p[0] == '\n') | ((p[0] == '\r') & (p[1] != '\n'));
+#endif
+  return count;
+}
+
 // One bit per line end (CR or LF) among the sixteen characters at `p`, the
 // lowest bit for the first character. All sixteen must be readable.
 inline uint32_t LineEndsInSixteen(const char* p) {

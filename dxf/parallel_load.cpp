@@ -80,15 +80,11 @@ std::optional<size_t> FindCut(std::string_view text, size_t at) {
 // The lines that end in `text` from `begin` to `end` as the line reader counts
 // them: at LF, at a CR not followed by LF, at CRLF once.
 int64_t CountLineEnds(std::string_view text, size_t begin, size_t end) {
-  int64_t count = 0;
   const char* const p = text.data();
-  size_t i = begin;
   // Sixteen characters at a time while the one after them is inside the text.
-  for (; i + 16 <= end && i + 16 < text.size(); i += 16) {
-    const uint32_t lf = words::CharactersInSixteen(p + i, '\n'), cr = words::CharactersInSixteen(p + i, '\r');
-    const uint32_t lfNext = (lf >> 1) | (uint32_t(p[i + 16] == '\n') << 15);
-    count += std::popcount(lf) + std::popcount(cr & ~lfNext);
-  }
+  const size_t blocks = end > begin && text.size() > begin ? std::min(end - begin, text.size() - begin - 1) / 16 : 0;
+  int64_t count = words::LineEndsInBlocks(p + begin, blocks);
+  size_t i = begin + 16 * blocks;
   const size_t lastPair = end < text.size() ? end : end - 1;  // p[i + 1] stays inside the text
   for (; i < lastPair; ++i) count += (p[i] == '\n') | ((p[i] == '\r') & (p[i + 1] != '\n'));
   if (lastPair < end) count += p[lastPair] == '\n' || p[lastPair] == '\r';
