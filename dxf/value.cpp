@@ -61,6 +61,12 @@ std::optional<double> Value::TextOrEmptyAsNumber() const {
   return ParsePlainNumber(TextView());
 }
 
+bool Value::ReadTextOrEmptyAsNumber(double& number) const {
+  const std::optional<double> read = TextOrEmptyAsNumber();
+  if (read) number = *read;
+  return read.has_value();
+}
+
 std::string Value::AsText() const {
   if (IsEmpty()) return {};
   if (IsText()) return std::string(TextView());

@@ -49,6 +49,14 @@ class Value {
     if (IsNumber()) return std::bit_cast<double>(bits_);
     return TextOrEmptyAsNumber();
   }
+  // AsNumber into `number`, false (leaving it as it was) where that fails.
+  // The drawing reads every coordinate so: a number is read without an
+  // optional put together in memory and read back whole.
+  bool ReadNumber(double& number) const {
+    if (!IsNumber()) return ReadTextOrEmptyAsNumber(number);
+    number = std::bit_cast<double>(bits_);
+    return true;
+  }
   // Read as text: a number in its shortest round-trip form, empty as "".
   std::string AsText() const;
   // The lenient reading: the longest numeric prefix of the text, 0 when none.
@@ -72,6 +80,7 @@ class Value {
   void ReleaseText();
   void CopyText();  // makes this value's text block its own copy
   std::optional<double> TextOrEmptyAsNumber() const;
+  bool ReadTextOrEmptyAsNumber(double& number) const;
 
   uint64_t bits_ = kEmptyBits;
 };

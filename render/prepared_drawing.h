@@ -294,11 +294,7 @@ std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity);
 // `target` as it was, when the entity has no such position or its value is
 // not a number. This is how drawing skips a failing step.
 inline bool ReadNumber(const DxfEntity& entity, size_t k, double& target) {
-  if (k >= entity.Values.size()) return false;
-  const auto number = entity.Values[k].Value.AsNumber();
-  if (!number) return false;
-  target = *number;
-  return true;
+  return k < entity.Values.size() && entity.Values[k].Value.ReadNumber(target);
 }
 
 // Position k of an entity as a number, 0 where ReadNumber gives none: the
