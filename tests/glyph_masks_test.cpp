@@ -161,6 +161,11 @@ TEST(GlyphMasks, ChangeOnlyTheTargetsRows) {
 TEST(GlyphMasks, RowsBlendAsPixelByPixel) {
   std::vector<uint8_t> coverage;
   for (int a = 0; a < 256; ++a) coverage.insert(coverage.end(), {uint8_t(a), 0, uint8_t(255 - a)});
+  // Runs of whole coverage, as inside a large glyph, of every length to two steps and a half.
+  for (size_t run = 1; run <= 10; ++run) {
+    coverage.insert(coverage.end(), run, 255);
+    coverage.insert(coverage.end(), {0, 128});
+  }
   uint32_t seed = 7;
   const auto random = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (const uint32_t color : {0x000000u, 0xFFFFFFu, 0x12AB7Fu}) {
