@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dxf/image_objects.h"
+#include "dxf/text.h"
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
@@ -133,6 +134,8 @@ void DrawMissingImage(const DrawContext& context, const ImageFrame& frame, std::
     const Point from = outline[k], to = outline[(k + 1) % outline.size()];
     DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
   }
+  std::string shown;
+  fileName = ShownCharacters(fileName, shown);
   if (fileName.empty()) return;
   const double width = frame.Width * std::hypot(frame.Along.X, frame.Along.Y);
   const double height = frame.Height * std::hypot(frame.Up.X, frame.Up.Y);

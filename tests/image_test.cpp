@@ -216,6 +216,7 @@ TEST(ImageEntity, DrawsItsFileIntoItsCornersOrElseItsFrameAndFileName) {
       {"found and shown", "2A", {}, true, corners, {}, ""},
       {"found, but the surface cannot show it", "2A", {}, false, corners, frame, "a.png"},
       {"its file not found", "2B", {}, true, std::nullopt, frame, "gone.png"},
+      {"its file not found, a control character in its name", "2D", {}, true, std::nullopt, frame, "lost.png"},
       {"no IMAGEDEF with its handle", "3C", {}, true, std::nullopt, frame, ""},
       {"clipped and shown", "2A", clipped(true), true, followedBy(corners, leftHalfOutline), {}, ""},
       {"clipped, its file not found", "2B", clipped(true), true, std::nullopt, leftHalfOutline, "gone.png"},
@@ -224,7 +225,8 @@ TEST(ImageEntity, DrawsItsFileIntoItsCornersOrElseItsFrameAndFileName) {
   for (const Case& c : cases) {
     const PreparedDrawing& drawing =
         folder.Load(DrawingFile(Concat({ImageEntity(c.handle, turned), c.clipping}),
-                                Concat({ImageDefinition("2A", "pics/a.png"), ImageDefinition("2B", "gone.png")})));
+                                Concat({ImageDefinition("2A", "pics/a.png"), ImageDefinition("2B", "gone.png"),
+                                        ImageDefinition("2D", "lo\x01st.png")})));
     RecordingSurface surface(800, 800);
     surface.ShowsImages = c.surfaceShows;
     ApplyScale(surface, {0, -400, 400, 400});
