@@ -85,8 +85,9 @@ inline uint32_t CharactersInSixteen(const char* p, char c) {
 
 // The lines that end in the `blocks` runs of sixteen characters at `p` as
 // the line reader counts them: at LF, at a CR not followed by LF. The
-// character after them, p[16 * blocks], must be readable. Each byte of the
-// counters adds at most one a run, and is summed before it could wrap.
+// character after them, p[16 * blocks], must be readable. Each of the
+// sixteen byte counters gains at most one a step, and the counters are
+// summed every 255 steps, before any could wrap.
 inline int64_t LineEndsInBlocks(const char* p, size_t blocks) {
   int64_t count = 0;
 #if defined(__SSE2__)
