@@ -69,20 +69,6 @@ inline uint64_t DigitsValue(uint64_t digitValues, unsigned count) {
   return (fours * 10000 + (fours >> 32)) & 0xFFFFFFFFULL;
 }
 
-// One bit per character equal to `c` among the sixteen at `p`, the lowest
-// bit for the first. All sixteen must be readable.
-inline uint32_t CharactersInSixteen(const char* p, char c) {
-#if defined(__SSE2__)
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))));
-#else
-  uint32_t mask = 0;
-  for (unsigned i = 0; i < 16; ++i)
-    if (p[i] == c) mask |= 1u << i;
-  return mask;
-#endif
-}
-
 // The lines that end in the `blocks` runs of sixteen characters at `p` as
 // the line reader counts them: at LF, at a CR not followed by LF. The
 // character after them, p[16 * blocks], must be readable. Each of the

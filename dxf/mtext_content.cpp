@@ -137,9 +137,7 @@ class MTextReader {
   // U+0080 to U+009F are control characters, drawn as nothing; the rest of
   // the block (U+00A0 to U+00BF: "°", "±") stand as written.
   void ReadLatin1Supplement() {
-    const bool control = at_ < text_.size() && static_cast<unsigned char>(text_[at_]) >= 0x80 &&
-                         static_cast<unsigned char>(text_[at_]) < 0xA0;
-    if (control) ++at_;
+    if (ControlCharacterBytes(text_, at_ - 1) == 2) ++at_;
     else Emit(text_.substr(at_ - 1, 1));
   }
 

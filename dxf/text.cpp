@@ -167,9 +167,6 @@ std::string ExpandTextCodes(std::string text) {
   return text;
 }
 
-namespace {
-
-// The bytes of the control character at `at`; 0 for any other character.
 size_t ControlCharacterBytes(std::string_view text, size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x20 || byte == 0x7F) return 1;
@@ -177,8 +174,6 @@ size_t ControlCharacterBytes(std::string_view text, size_t at) {
                   static_cast<unsigned char>(text[at + 1]) >= 0x80;
   return c1 ? 2 : 0;
 }
-
-}  // namespace
 
 std::string_view ShownCharacters(std::string_view text, std::string& room) {
   size_t at = 0;

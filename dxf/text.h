@@ -113,6 +113,9 @@ double ParseLeadingNumber(std::string_view text);
 std::string ReplaceAll(std::string text, std::string_view find, std::string_view replacement);
 // %%C (diameter sign), %%P (plus-minus) and %%D (degree sign), in either case.
 std::string ExpandTextCodes(std::string text);
+// The bytes of the control character (below 0x20, DEL, U+0080 to U+009F in
+// UTF-8) at `at` of `text`; 0 for any other character.
+size_t ControlCharacterBytes(std::string_view text, size_t at);
 // A line of text as it is shown: a tab as a space, other control characters
 // (below 0x20, DEL and U+0080 to U+009F) as nothing; the text itself when it
 // holds none, else the shown text written into `room`.
