@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -126,13 +127,24 @@ int main(int argc, char** argv) {
   watchdog.Start();
   window.OpenFile(file);
   QTimer::singleShot(300, &window, [&window] { Shot(window, "loading"); });
+  // The stages a user sees: the drawing read and prepared, its first exact
+  // picture (the status line tells its drawing time), and the window at rest,
+  // the snap points gathered too.
+  if (!WaitFor([&] { return bool(window.Prepared); }, 120000)) return 1;
+  const double handedOverMs = double(clock.nsecsElapsed()) / 1e6;
+  const auto* status = window.findChild<QLabel*>("StatusDrawing");
+  if (!status) return 1;
+  WaitFor([&] { return status->text().contains(", drawn "); }, 120000);
+  const double pictureMs = double(clock.nsecsElapsed()) / 1e6;
   if (!WaitFor([&] { return window.Settled() && window.Prepared; }, 120000)) return 1;
   cpu_set_t cores;
   const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
   std::printf("%s: %zu entities, %d x %d pixels, %d cores\n", qPrintable(QFileInfo(file).fileName()),
               window.CurrentDrawing().Entities.size(), canvas->WidthPixels(), canvas->HeightPixels(), usable);
-  std::printf("open: %.0f ms until the exact picture; longest block of the event loop %.1f ms\n",
-              double(clock.nsecsElapsed()) / 1e6, watchdog.LongestMs());
+  std::printf("open: read and prepared in %.0f ms, the first picture at %.0f ms, at rest at %.0f ms; longest block "
+              "of the event loop %.1f ms\n",
+              handedOverMs, pictureMs, double(clock.nsecsElapsed()) / 1e6, watchdog.LongestMs());
+  std::printf("status line: %s\n", qPrintable(status->text()));
 
   // What the measure itself shows with nothing to do: the floor of the figures below.
   watchdog.Start();
