@@ -4,6 +4,7 @@
 // at 0 groups that open a top-level entity, each part is read on its own, and
 // the parts are joined in file order into what reading on one thread gives.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,24 @@ void ForEachOnThreads(int threads, size_t count, Task&& task) {
   }
   work();
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
+}
+
+// The indices below `count` that `chosen` picks, in order, looked for in
+// parts on `threads` threads.
+template <typename Chosen>
+std::vector<uint32_t> IndicesWhere(size_t count, int threads, Chosen&& chosen) {
+  const size_t parts = size_t(std::max(threads, 1));
+  std::vector<std::vector<uint32_t>> found(parts);
+  ForEachOnThreads(threads, parts, [&](size_t part) {
+    for (size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
+      if (chosen(i)) found[part].push_back(uint32_t(i));
+  });
+  std::vector<uint32_t> indices;
+  size_t total = 0;
+  for (const std::vector<uint32_t>& part : found) total += part.size();
+  indices.reserve(total);
+  for (const std::vector<uint32_t>& part : found) indices.insert(indices.end(), part.begin(), part.end());
+  return indices;
 }
 
 // Faults in the whole pages of a fresh buffer for writing, a share on each of

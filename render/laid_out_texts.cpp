@@ -1,24 +1,32 @@
 #include "render/laid_out_texts.h"
 
+#include "dxf/parallel_load.h"
 #include "render/prepared_drawing.h"
 
 namespace DXF {
 
 namespace {
 
-void AddTexts(const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities, LaidOutTexts& texts) {
-  for (const DxfEntity& entity : entities) {
-    if (entity.KindId == EntityKind::MText) texts.Add(entity, PrepareMText(drawing, entity));
-    else if (entity.KindId == EntityKind::MultiLeader) texts.Add(entity, PrepareMLeader(drawing, entity));
+// The texts of a list laid out; the list is looked through on `threads`
+// threads, as most drawings' lists hold few texts that need a layout.
+void AddTexts(const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities, int threads,
+              LaidOutTexts& texts) {
+  const auto laidOut = [&](size_t i) {
+    return entities[i].KindId == EntityKind::MText || entities[i].KindId == EntityKind::MultiLeader;
+  };
+  for (const uint32_t i : IndicesWhere(entities.size(), threads, laidOut)) {
+    const DxfEntity& entity = entities[i];
+    texts.Add(entity, entity.KindId == EntityKind::MText ? PrepareMText(drawing, entity)
+                                                         : PrepareMLeader(drawing, entity));
   }
 }
 
 }  // namespace
 
-LaidOutTexts LayOutTexts(const PreparedDrawing& drawing) {
+LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads) {
   LaidOutTexts texts;
-  AddTexts(drawing, drawing.Model().Entities, texts);
-  for (const DxfBlock& block : drawing.Model().Blocks) AddTexts(drawing, block.Entities, texts);
+  AddTexts(drawing, drawing.Model().Entities, threads, texts);
+  for (const DxfBlock& block : drawing.Model().Blocks) AddTexts(drawing, block.Entities, 1, texts);
   return texts;
 }
 

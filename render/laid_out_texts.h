@@ -37,8 +37,9 @@ class LaidOutTexts {
 };
 
 // Every text of the drawing's model laid out. `drawing` need only give its
-// model, styles, faces and measure.
-LaidOutTexts LayOutTexts(const PreparedDrawing& drawing);
+// model, styles, faces and measure; its entities are looked through on
+// `threads` threads.
+LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads);
 
 // The text of an MTEXT, and what a MULTILEADER draws.
 PreparedText PrepareMText(const PreparedDrawing& drawing, const DxfEntity& mtext);

@@ -1,6 +1,7 @@
 #include "render/prepared_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,10 +57,14 @@ std::string_view LinetypeNameOf(const DxfLayer& layer) {
 // An attribute is shown only where its insertion is: it notes the layer of
 // the INSERT it follows. Under CAD colours BYBLOCK gives it the colour and
 // the linetype of that INSERT, not those of the block the INSERT lies in.
-void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts) {
+// Notes those of the entities [from, to) of `list`.
+void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>& facts, size_t from, size_t to) {
   const size_t none = list.size();
-  size_t insertion = none;
-  for (size_t i = 0; i < list.size(); ++i) {
+  // The attributes a part starts with follow the entity before them.
+  size_t before = from;
+  while (before > 0 && list[before - 1].KindId == EntityKind::Attrib) --before;
+  size_t insertion = before > 0 && list[before - 1].KindId == EntityKind::Insert ? before - 1 : none;
+  for (size_t i = from; i < to; ++i) {
     if (list[i].KindId != EntityKind::Attrib) {
       insertion = list[i].KindId == EntityKind::Insert ? i : none;
       continue;
@@ -183,8 +189,11 @@ int PreparedDrawing::StyleIndex(std::string_view name) const {
 // take part in.
 void PreparedDrawing::ComputeFacts() {
   const DxfDrawing& model = drawing_;
+  // Each entity's facts stand alone: a large drawing's are worked out in
+  // parts, on as many threads as its redraw takes.
+  const int threads = AutomaticDrawThreads(model.Entities.size());
   // The boxes of texts are those of their layouts.
-  texts_ = LayOutTexts(*this);
+  texts_ = LayOutTexts(*this, threads);
   blockBoxes_.assign(model.Blocks.size(), Box());
   unboundedBlocks_.assign(model.Blocks.size(), 0);
   blockFacts_.assign(model.Blocks.size(), {});
@@ -198,13 +207,10 @@ void PreparedDrawing::ComputeFacts() {
     const auto& entities = model.Blocks[k].Entities;
     for (size_t j = 0; j < entities.size(); ++j)
       if (BlockNamedBy(entities[j]) >= 0) blockFacts_[k][j] = ListEntityFacts(entities, j, true);
-    NoteInsertions(entities, blockFacts_[k]);
+    NoteInsertions(entities, blockFacts_[k], 0, entities.size());
   }
   for (const DxfImageFile& image : model.ImageFiles)
     longestImageName_ = std::max(longestImageName_, FileNameOf(image.Path).size());
-  // Each entity's facts stand alone: a large drawing's are worked out in
-  // parts, on as many threads as its redraw takes.
-  const int threads = AutomaticDrawThreads(model.Entities.size());
   entityFacts_ = FilledOnThreads(model.Entities.size(), EntityFacts(), threads);
   std::vector<char> unbounded = FilledOnThreads(model.Entities.size(), char(0), threads);
   std::atomic<size_t> longestTextLine{0};
@@ -220,7 +226,8 @@ void PreparedDrawing::ComputeFacts() {
     }
     RaiseTo(longestTextLine, longest);
   });
-  NoteInsertions(model.Entities, entityFacts_);
+  RunInParts(model.Entities.size(), threads,
+             [&](size_t from, size_t to) { NoteInsertions(model.Entities, entityFacts_, from, to); });
   ComputeFitBoxes(blockOrder, threads);
   grid_ = EntityGrid(entityFacts_, unbounded, threads);
   entityReachesEverywhere_ = std::move(unbounded);
@@ -235,34 +242,47 @@ namespace {
 
 // The box that holds all but the outermost of `boxes` on each side, so that
 // a few entities far off do not leave the rest in one cell: those are put in
-// the cells at the edge.
+// the cells at the edge. Each part of the list keeps its smallest sides
+// (the maxima negated), as many as the outermost can be, so that the
+// outermost of all are among those the parts kept.
 Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
-  // The sides of every box, worked out in parts; a box that gives none has
-  // infinite ones in their place, which come after all others.
-  constexpr double kNone = std::numeric_limits<double>::infinity();
-  std::vector<double> sides[4];
-  for (std::vector<double>& side : sides) side = FilledOnThreads(facts.size(), 0.0, threads);
-  std::atomic<size_t> boxes{0};
-  RunInParts(facts.size(), threads, [&](size_t from, size_t to) {
-    size_t counted = 0;
-    for (size_t i = from; i < to; ++i) {
-      const Box& box = facts[i].Bounds;
-      const bool gives = !box.Empty() && FiniteBox(box);
-      sides[0][i] = gives ? box.MinX : kNone, sides[1][i] = gives ? box.MinY : kNone;
-      sides[2][i] = gives ? -box.MaxX : kNone, sides[3][i] = gives ? -box.MaxY : kNone;
-      counted += gives;
+  const size_t parts = size_t(std::max(threads, 1));
+  const size_t keep = facts.size() / 200 + 1;
+  const auto sideOf = [](const Box& box, size_t side) {
+    return side == 0 ? box.MinX : side == 1 ? box.MinY : side == 2 ? -box.MaxX : -box.MaxY;
+  };
+  std::vector<std::array<std::vector<double>, 4>> kept(parts);
+  std::vector<size_t> giving(parts, 0);  // each part's boxes that give sides
+  ForEachOnThreads(threads, parts, [&](size_t part) {
+    const size_t from = facts.size() * part / parts, to = facts.size() * (part + 1) / parts;
+    for (size_t side = 0; side < 4; ++side) {
+      std::vector<double>& values = kept[part][side];
+      values.reserve(to - from);
+      for (size_t i = from; i < to; ++i) {
+        const Box& box = facts[i].Bounds;
+        if (!box.Empty() && FiniteBox(box)) values.push_back(sideOf(box, side));
+      }
+      giving[part] = values.size();
+      if (values.size() <= keep) continue;
+      std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(keep - 1), values.end());
+      values.resize(keep);
+      values.shrink_to_fit();
     }
-    boxes += counted;
   });
   Box extent;
+  const size_t boxes = std::accumulate(giving.begin(), giving.end(), size_t(0));
   if (boxes == 0) return extent;
-  const size_t outermost = boxes / 200;
-  RunInParts(4, threads, [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k)
-      std::nth_element(sides[k].begin(), sides[k].begin() + std::ptrdiff_t(outermost), sides[k].end());
-  });
-  extent.Extend(sides[0][outermost], sides[1][outermost]);
-  extent.Extend(-sides[2][outermost], -sides[3][outermost]);
+  const auto outermost = std::ptrdiff_t(boxes / 200);
+  double sides[4];
+  for (size_t side = 0; side < 4; ++side) {
+    std::vector<double> smallest;
+    for (const std::array<std::vector<double>, 4>& part : kept)
+      smallest.insert(smallest.end(), part[side].begin(), part[side].end());
+    std::nth_element(smallest.begin(), smallest.begin() + outermost, smallest.end());
+    sides[side] = smallest[size_t(outermost)];
+  }
+  extent.Extend(sides[0], sides[1]);
+  extent.Extend(-sides[2], -sides[3]);
   return extent;
 }
 
@@ -270,8 +290,8 @@ Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
 
 EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<char>& unbounded, int threads)
     : entityCount_(facts.size()), extent_(CoreExtent(facts, threads)) {
-  for (size_t i = 0; i < facts.size(); ++i)
-    if (!facts[i].Bounds.Empty() || unbounded[i]) drawnAnywhere_.push_back(uint32_t(i));
+  drawnAnywhere_ =
+      IndicesWhere(facts.size(), threads, [&](size_t i) { return !facts[i].Bounds.Empty() || unbounded[i]; });
   const double width = extent_.MaxX - extent_.MinX, height = extent_.MaxY - extent_.MinY;
   if (extent_.Empty() || !std::isfinite(width) || !std::isfinite(height)) return;  // no cells: every entity is looked at
   // Square cells where the drawing has both a width and a height.
@@ -302,8 +322,7 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
       levelOf[i] = uint8_t(k);
     }
   });
-  for (size_t i = 0; i < facts.size(); ++i)
-    if (levelOf[i] == kEverywhere) everywhere_.push_back(uint32_t(i));
+  everywhere_ = IndicesWhere(facts.size(), threads, [&](size_t i) { return levelOf[i] == kEverywhere; });
   // The cells' lists, made in parts side by side: each part counts its
   // entities in each cell, then places them after those of the parts
   // before, so that every cell lists its entities in file order.
@@ -326,18 +345,37 @@ EntityGrid::EntityGrid(const std::vector<EntityFacts>& facts, const std::vector<
     const auto [from, to] = partRange(part);
     for (size_t i = from; i < to; ++i) forEachCell(i, [&](size_t k, size_t cell) { ++next[part][k][cell]; });
   });
-  for (size_t k = 0; k < levels_.size(); ++k) {
+  // Where each cell's entities start: the cells of each level in runs side
+  // by side, whose entities are counted, then placed after those of the
+  // runs before.
+  const auto runRange = [&](size_t k, size_t run) {
     const size_t cellCount = size_t(levels_[k].Columns) * size_t(levels_[k].Rows);
-    std::vector<uint32_t>& starts = levels_[k].CellStarts;
-    starts.assign(cellCount + 1, 0);
-    uint32_t placed = 0;
-    for (size_t cell = 0; cell < cellCount; ++cell) {
-      starts[cell] = placed;
+    return std::pair{cellCount * run / parts, cellCount * (run + 1) / parts};
+  };
+  std::vector<std::vector<uint32_t>> runStarts(levels_.size(), std::vector<uint32_t>(parts + 1, 0));
+  ForEachOnThreads(threads, levels_.size() * parts, [&](size_t job) {
+    const size_t k = job / parts, run = job % parts;
+    const auto [first, end] = runRange(k, run);
+    uint32_t held = 0;
+    for (size_t part = 0; part < parts; ++part)
+      for (size_t cell = first; cell < end; ++cell) held += next[part][k][cell];
+    runStarts[k][run + 1] = held;
+  });
+  for (size_t k = 0; k < levels_.size(); ++k) {
+    std::partial_sum(runStarts[k].begin(), runStarts[k].end(), runStarts[k].begin());
+    levels_[k].CellStarts.assign(size_t(levels_[k].Columns) * size_t(levels_[k].Rows) + 1, runStarts[k][parts]);
+  }
+  ForEachOnThreads(threads, levels_.size() * parts, [&](size_t job) {
+    const size_t k = job / parts, run = job % parts;
+    const auto [first, end] = runRange(k, run);
+    uint32_t placed = runStarts[k][run];
+    for (size_t cell = first; cell < end; ++cell) {
+      levels_[k].CellStarts[cell] = placed;
       for (size_t part = 0; part < parts; ++part) placed += std::exchange(next[part][k][cell], placed);
     }
-    starts[cellCount] = placed;
-    levels_[k].CellEntities = FilledOnThreads(placed, uint32_t(0), threads);
-  }
+  });
+  for (size_t k = 0; k < levels_.size(); ++k)
+    levels_[k].CellEntities = FilledOnThreads(runStarts[k][parts], uint32_t(0), threads);
   ForEachOnThreads(threads, parts, [&](size_t part) {
     const auto [from, to] = partRange(part);
     for (size_t i = from; i < to; ++i)

@@ -344,6 +344,74 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
   EXPECT_GT(found, 0u) << "some view is narrowed to candidates";
 }
 
+// Attributes take the layer and, BYBLOCK, the colour and linetype of the
+// insertion they follow, however the parts of a list on threads cut their runs.
+TEST(BandedDrawing, AttributesOnThreadsFollowTheirInsertions) {
+  fixture::Pairs pairs;
+  const int insertions = int(kFewestEntitiesForThreads) / 3;
+  const std::string layers[] = {"WALLS", "DOORS", "0", "TEXTS", "GRID", "ROOMS", "STAIRS"};
+  for (int i = 0; i < insertions; ++i) {
+    pairs.insert(pairs.end(), {{0, "INSERT"}, {8, layers[i % 7]}, {62, std::to_string(1 + i % 9)},
+                               {6, i % 2 ? "DASHED" : "CONTINUOUS"}, {66, "1"}, {2, "TAG"},
+                               {10, std::to_string(i)}, {20, "0"}});
+    for (int k = 0; k < i % 8; ++k)
+      pairs.insert(pairs.end(), {{0, "ATTRIB"}, {8, "0"}, {62, "0"}, {6, "BYBLOCK"}, {10, std::to_string(i)},
+                                 {20, "1"}, {40, "1"}, {1, "VALUE"}, {2, std::to_string(k)}});
+    pairs.insert(pairs.end(), {{0, "SEQEND"}, {8, "0"}});
+  }
+  const std::string text = fixture::EntitiesFile(pairs);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
+  const auto alone = Prepare(text);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "6", 1), 0);
+  const auto parted = Prepare(text);
+  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  ASSERT_GE(alone->Model().Entities.size(), kFewestEntitiesForThreads);
+  size_t attributes = 0;
+  for (size_t i = 0; i < alone->Model().Entities.size(); ++i) {
+    if (alone->Model().Entities[i].KindId != EntityKind::Attrib) continue;
+    ++attributes;
+    const EntityFacts &one = alone->Facts(i), &many = parted->Facts(i);
+    ASSERT_GE(one.InsertionLayer, 0) << "entity " << i;
+    ASSERT_TRUE(one.InsertionLayer == many.InsertionLayer && one.Cad.Color == many.Cad.Color &&
+                one.Cad.Source == many.Cad.Source && one.Cad.Style == many.Cad.Style &&
+                one.Cad.StyleFromInsertion == many.Cad.StyleFromInsertion)
+        << "entity " << i;
+  }
+  EXPECT_GT(attributes, size_t(insertions) * 3);
+}
+
+// A few entities far off, all in the first part of a list worked out on
+// threads, are left to the grid's edge cells there as on one thread: a view
+// of the rest still looks at the entities near it alone.
+TEST(EntityGrid, FarEntitiesInOnePartStayAtTheEdgeOnThreads) {
+  fixture::Pairs pairs;
+  const int count = int(kFewestEntitiesForThreads) + 5000;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> place(0, 1000);
+  for (int i = 0; i < count; ++i) {
+    // Fewer than one in two hundred lie a million units off, each side.
+    const double offset = i < count / 500 ? 1e6 : i < count / 250 ? -1e6 : 0;
+    const double x = place(random) + offset, y = place(random) - offset;
+    pairs.insert(pairs.end(), {{0, "LINE"}, {8, "0"}, {10, std::to_string(x)}, {20, std::to_string(y)},
+                               {11, std::to_string(x + 1)}, {21, std::to_string(y + 1)}});
+  }
+  const std::string text = fixture::EntitiesFile(pairs);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
+  const auto alone = Prepare(text);
+  ASSERT_EQ(setenv("PELLORIN_THREADS", "6", 1), 0);
+  const auto parted = Prepare(text);
+  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  for (const Box& view : {Box{500, 500, 510, 510}, Box{0, 0, 30, 1000}, Box{1e6, -1e6 + 200, 1e6 + 100, -1e6 + 300}}) {
+    std::vector<uint32_t> one, many;
+    ASSERT_TRUE(alone->Grid().Candidates(view, one)) << view.MinX;
+    ASSERT_TRUE(parted->Grid().Candidates(view, many)) << view.MinX;
+    EXPECT_EQ(one, many) << view.MinX << ", " << view.MinY;
+  }
+  std::vector<uint32_t> near;
+  ASSERT_TRUE(parted->Grid().Candidates(Box{500, 500, 510, 510}, near));
+  EXPECT_LT(near.size(), 200u) << "the far entities stretched the cells over the rest";
+}
+
 // Under taskset (or a container's share of the machine) the threads follow
 // the cores the process may use, not all the machine has.
 TEST(BandedDrawing, ThreadsFollowTheCoresAllowed) {
