@@ -185,6 +185,22 @@ void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& d
   state.counters["threads"] = double(state.range(0));
 }
 
+// The first picture of a drawing just opened: a fresh surface each time,
+// which has made no glyph masks yet.
+void BM_FirstPictureOfCadPlanOnThreads(benchmark::State& state) {
+  const DXF::PreparedDrawing& plan = *LikeCadPlan().Prepared;
+  const double before = ProcessMilliseconds();
+  for (auto _ : state) {
+    DXF::RasterSurface surface(1600, 1200);
+    surface.SetDrawThreads(int(state.range(0)));
+    ShowView(surface, plan, 1);
+    DXF::DrawDrawing(surface, plan, "");
+    benchmark::DoNotOptimize(surface.Image().constBits());
+  }
+  state.counters["all_threads_ms"] = (ProcessMilliseconds() - before) / double(state.iterations());
+  state.counters["threads"] = double(state.range(0));
+}
+
 // Twenty thousand narrowed texts in Japanese on a square grid, which Qt
 // lays out in a fallback font: a redraw in bands lays them out again on its
 // threads, one thread keeps them laid out.
@@ -411,6 +427,7 @@ BENCHMARK(BM_RedrawZoomedToATenthOnThreads)
     ->Arg(4)
     ->Arg(8);
 BENCHMARK(BM_RedrawCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_FirstPictureOfCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
