@@ -311,11 +311,17 @@ int main(int argc, char** argv) {
   forwardMessage = qInstallMessageHandler(DropRuntimeFolderWarning);
   QGuiApplication application(argc, argv);
 
+  // Qt reads the system's font settings and caches at the first font it
+  // realises, which every thread drawing the first texts waits for: they
+  // are read while the file loads.
+  const DXF::TextMeasure measure = DXF::RunFontMeasure();
+  std::thread fontsRead([&measure] { (void)measure("A", DXF::TextFace{}); });
   DXF::DxfReader reader;
   DXF::DxfDrawing drawing;
   const auto loadStart = std::chrono::steady_clock::now();
   const DXF::LoadResult result = DXF::LoadDrawing(reader, options.File, drawing);
   const double loadMs = MillisecondsSince(loadStart);
+  fontsRead.join();
   if (!result.Loaded()) {
     std::fprintf(stderr, "pellorin-render: %s\n", result.Message.c_str());
     return 1;
@@ -325,7 +331,7 @@ int main(int argc, char** argv) {
 
   const auto drawStart = std::chrono::steady_clock::now();
   const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
-                                      DXF::TextSettings{options.DrawingFonts, DXF::RunFontMeasure()});
+                                      DXF::TextSettings{options.DrawingFonts, measure});
   // Layer names are kept upper-cased, as every name of the model.
   for (const std::string& layer : options.Layers) options.Export.Layers.push_back(DXF::UpperAscii(layer));
   if (const std::string unknown = UnknownLayers(prepared, options.Export.Layers); !unknown.empty()) {
