@@ -253,6 +253,33 @@ void PanOnThreads(benchmark::State& state, double zoom, const LargeDrawing& draw
   state.counters["threads"] = double(state.range(0));
 }
 
+// A wheel turned in on the plan as the window zooms it: ten notches from the
+// fitted view to about a tenth of its width, each view redrawn, on
+// state.range(0) threads; "fps" counts the views drawn a second.
+void BM_ZoomCadPlanOnThreads(benchmark::State& state) {
+  constexpr int kNotches = 10;
+  constexpr float kNotchScale = 0.8f;
+  const DXF::PreparedDrawing& plan = *LikeCadPlan().Prepared;
+  DXF::RasterSurface surface(1600, 1200);
+  surface.SetDrawThreads(int(state.range(0)));
+  ShowView(surface, plan, 1);
+  const DXF::UserScale fitted = DXF::ScaleOf(surface);
+  for (auto _ : state) {
+    DXF::UserScale view = fitted;
+    for (int notch = 0; notch < kNotches; ++notch) {
+      // About a point a third of the way across and down, as under the mouse.
+      const float pointX = fitted.Left + fitted.Width / 3, pointY = fitted.Top + fitted.Height / 3;
+      view = {pointX - (pointX - view.Left) * kNotchScale, pointY - (pointY - view.Top) * kNotchScale,
+              view.Width * kNotchScale, view.Height * kNotchScale};
+      DXF::ApplyScale(surface, view);
+      DXF::DrawDrawing(surface, plan, "");
+      benchmark::DoNotOptimize(surface.Image().constBits());
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(kNotches, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["threads"] = double(state.range(0));
+}
+
 void BM_PanWholeOnThreads(benchmark::State& state) { PanOnThreads(state, 1); }
 void BM_PanZoomedToATenthOnThreads(benchmark::State& state) { PanOnThreads(state, 0.1); }
 void BM_PanCadPlanOnThreads(benchmark::State& state) { PanOnThreads(state, 1, LikeCadPlan()); }
@@ -438,6 +465,7 @@ BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
     ->Arg(8);
 BENCHMARK(BM_RedrawJapaneseTextsOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanCadPlanOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
+BENCHMARK(BM_ZoomCadPlanOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(4)->Arg(8);
 BENCHMARK(BM_PanWholeOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PanZoomedToATenthOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_PrepareCadPlanOnThreads)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(8);
