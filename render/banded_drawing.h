@@ -40,10 +40,12 @@ class BandedSurface {
   virtual int Rows() const = 0;
   // `bands` surfaces over the rows split at `rowEdges` (bands + 1 edges, from
   // 0 to Rows()), each starting with this surface's state; valid until
-  // CloseBands.
+  // CloseBands. The surface's picture is let go: each band clears its rows
+  // to the background on its own thread before it draws, as the redraw of a
+  // whole surface starts on a cleared image.
   [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
-  // Runs draw(band, index) for every band open, on `threads` threads; returns
-  // when all are drawn.
+  // Runs draw(band, index) for every band open, on `threads` threads, each
+  // band's rows cleared first; returns when all are drawn.
   virtual void DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) = 0;
   // Ends the painting of the bands, so that the image is whole again.
   virtual void CloseBands() = 0;

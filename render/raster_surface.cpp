@@ -477,6 +477,10 @@ int RasterSurface::DrawThreadsFor(size_t entities) const {
 std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> rowEdges) {
   FinishPainting();
   runFonts_.LetGoOfBandMasksIfFull();
+  // The bands clear every row: pixels another holder of the image shares
+  // (the window showing the last picture) are replaced, not copied.
+  picture_ = QImage();
+  if (!image_.isDetached()) image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
   // Writable pixels of this surface alone, which the bands share.
   uchar* pixels = image_.bits();
   const qsizetype bytesPerLine = image_.bytesPerLine();
@@ -500,9 +504,21 @@ void RasterSurface::DrawBands(int threads, const std::function<void(DrawingSurfa
     });
   bandThreads_->Run(openBands_.size(), threads, [&](size_t band) {
     auto& surface = static_cast<RasterSurface&>(*openBands_[band]);
+    surface.ClearOwnRows();
     draw(surface, band);
     surface.FinishPainting();
   });
+}
+
+// A band's rows filled with the background, on the band's thread, which
+// then finds them in its cache as it draws.
+void RasterSurface::ClearOwnRows() {
+  const int first = std::max(firstRow_, 0), end = std::min(endRow_, HeightPixels());
+  const uint32_t background = backColor_.rgb();
+  for (int row = first; row < end; ++row) {
+    auto* pixels = reinterpret_cast<uint32_t*>(image_.scanLine(row));
+    std::fill(pixels, pixels + WidthPixels(), background);
+  }
 }
 
 void RasterSurface::CloseBands() {

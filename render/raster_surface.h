@@ -105,6 +105,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // Makes this surface the band of rows [top, bottom) of `whole`, drawing
   // into `pixels`, the whole surface's, with its state.
   void BecomeBand(const RasterSurface& whole, uchar* pixels, qsizetype bytesPerLine, int top, int bottom);
+  void ClearOwnRows();
 
   QColor backColor_ = Qt::white;
   QImage image_;

@@ -340,9 +340,14 @@ namespace {
 // What every redraw starts and ends with.
 class Redraw {
  public:
-  explicit Redraw(DrawingSurface& surface) : surface_(surface) {
-    surface.Cls();
-    surface.ClearPicture();
+  // Who clears the image: the redraw, or the bands it is drawn in (each its own rows).
+  enum class Clearing { Whole, ByTheBands };
+
+  explicit Redraw(DrawingSurface& surface, Clearing clearing = Clearing::Whole) : surface_(surface) {
+    if (clearing == Clearing::Whole) {
+      surface.Cls();
+      surface.ClearPicture();
+    }
     surface.SetDrawMode(DrawMode::CopyPen);
     surface.SetDrawStyle(DrawStyle::Solid);
   }
@@ -472,11 +477,11 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
 
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
                  const ColorChoice& colors) {
-  Redraw redraw(surface);
-  DrawPass pass(surface, drawing, shown, colors);
   // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
   auto* banded = dynamic_cast<BandedSurface*>(&surface);
   const int threads = banded && SquarePixels(surface) ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
+  Redraw redraw(surface, threads > 1 ? Redraw::Clearing::ByTheBands : Redraw::Clearing::Whole);
+  DrawPass pass(surface, drawing, shown, colors);
   if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return;
   if (threads > 1) surface.ClearPicture();
   DrawModelSpace(surface, drawing, pass);

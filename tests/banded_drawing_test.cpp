@@ -479,6 +479,29 @@ TEST(BandedDrawing, BandsShareOutTheTimeTheLastRedrawTook) {
     EXPECT_EQ(BalancedBandEdges(c.Rows, c.Bands, c.Top, c.UnitsPerRow, c.Last), c.Edges) << c.What;
 }
 
+// The bands clear their own rows, to the surface's background, and leave
+// alone the last picture that another holds, as the window holds what it shows.
+TEST(BandedDrawing, BandsClearTheirRowsAndLeaveThePictureShownAlone) {
+  const auto drawing = Prepare(CrowdedDrawing(9, 600));
+  RasterSurface banded(320, 240), single(320, 240);
+  banded.SetDrawThreads(3);
+  single.SetDrawThreads(1);
+  for (RasterSurface* surface : {&banded, &single}) {
+    surface->SetBackColor(QColor(20, 40, 60));
+    (void)FitToExtents(*surface, *drawing);
+    DrawDrawing(*surface, *drawing, "");
+  }
+  EXPECT_EQ(Difference(single.Image(), banded.Image()), "") << "the first picture";
+  const QImage shown = banded.Image(), shownCopy = shown.copy();
+  for (RasterSurface* surface : {&banded, &single}) {
+    const UserScale fit = ScaleOf(*surface);
+    ApplyScale(*surface, {fit.Left + fit.Width * 0.3f, fit.Top, fit.Width, fit.Height});
+    DrawDrawing(*surface, *drawing, "");
+  }
+  EXPECT_EQ(Difference(single.Image(), banded.Image()), "") << "the view moved";
+  EXPECT_EQ(Difference(shown, shownCopy), "") << "the picture shown before";
+}
+
 // Redraws of one surface, whose bands follow the times of the one before,
 // still give the image of one thread: the view fitted, then moved.
 TEST(BandedDrawing, BandsSplitByTheLastRedrawGiveTheImageOfOneThread) {
