@@ -116,50 +116,50 @@ Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMa
   return box;
 }
 
-void BandThreads::Run(size_t count, int threads, const std::function<void(size_t band)>& draw) {
+void BandThreads::Run(size_t count, int threads, const std::function<void(size_t thread, size_t band)>& draw) {
   const auto wanted = size_t(std::max(threads, 1));
   if (threads_.size() != wanted) {
     Stop();
-    const std::lock_guard hold(lock_);
     stopping_ = false;
-    for (size_t index = 0; index < wanted; ++index) threads_.emplace_back(&BandThreads::Serve, this, index, generation_);
+    for (size_t index = 0; index < wanted; ++index) threads_.emplace_back(&BandThreads::Serve, this, index, generation_.load());
   }
-  std::unique_lock hold(lock_);
-  draw_ = &draw, count_ = count, pending_ = threads_.size();
-  ++generation_;
-  wake_.notify_all();
-  done_.wait(hold, [this] { return pending_ == 0; });
+  draw_ = &draw, count_ = count;
+  if (taken_.size() < count) taken_ = std::vector<std::atomic<bool>>(count);
+  for (size_t band = 0; band < count; ++band) taken_[band].store(false, std::memory_order_relaxed);
+  pending_.store(uint32_t(threads_.size()));
+  // Every thread wakes at once: behind a lock they would wake one after another.
+  generation_.fetch_add(1);
+  generation_.notify_all();
+  for (uint32_t left; (left = pending_.load()) != 0;) pending_.wait(left);
   draw_ = nullptr;
 }
 
 void BandThreads::Stop() {
-  {
-    const std::lock_guard hold(lock_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  stopping_ = true;
+  generation_.fetch_add(1);
+  generation_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
 
-void BandThreads::Serve(size_t index, uint64_t seen) {
-  size_t drawn = 0;  // the bands below this one are those this thread may have drawn
-  std::unique_lock hold(lock_);
+void BandThreads::Serve(size_t index, uint32_t seen) {
   for (;;) {
-    wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+    generation_.wait(seen);
     if (stopping_) break;
-    seen = generation_;
-    const std::function<void(size_t)>& draw = *draw_;
-    const size_t count = count_, threads = threads_.size();
-    hold.unlock();
-    for (size_t band = index; band < count; band += threads) draw(band);
-    drawn = std::max(drawn, count);
-    hold.lock();
-    if (--pending_ == 0) done_.notify_all();
+    seen = generation_.load();
+    const std::function<void(size_t, size_t)>& draw = *draw_;
+    const size_t threads = threads_.size();
+    const auto take = [this](size_t band) { return !taken_[band].exchange(true); };
+    // A thread's own bands first, the rows it drew the last time, whose
+    // glyph masks it keeps; then any a thread the system started late has
+    // not taken yet.
+    for (size_t band = index; band < count_; band += threads)
+      if (take(band)) draw(index, band);
+    for (size_t band = 0; band < count_; ++band)
+      if (take(band)) draw(index, band);
+    if (pending_.fetch_sub(1) == 1) pending_.notify_all();
   }
-  const size_t threads = threads_.size();
-  hold.unlock();
-  for (size_t band = index; band < drawn; band += threads) finish_(band);
+  finish_(index);
 }
 
 }  // namespace DXF

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <utility>
@@ -38,14 +37,15 @@ class BandedSurface {
   virtual int DrawThreadsFor(size_t entities) const = 0;
   // Rows of the image.
   virtual int Rows() const = 0;
-  // `bands` surfaces over the rows split at `rowEdges` (bands + 1 edges, from
-  // 0 to Rows()), each starting with this surface's state; valid until
-  // CloseBands. The surface's picture is let go: each band clears its rows
-  // to the background on its own thread before it draws, as the redraw of a
-  // whole surface starts on a cleared image.
-  [[nodiscard]] virtual std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) = 0;
-  // Runs draw(band, index) for every band open, on `threads` threads, each
-  // band's rows cleared first; returns when all are drawn.
+  // Splits the rows at `rowEdges` (bands + 1 edges, from 0 to Rows()) into
+  // bands, until CloseBands; gives how many. The surface's picture is let
+  // go: each band clears its rows to the background on its thread before it
+  // is drawn, as the redraw of a whole surface starts on a cleared image.
+  [[nodiscard]] virtual size_t OpenBands(std::span<const int> rowEdges) = 0;
+  // Runs draw(band, index) for every band open, on `threads` threads (as
+  // BandThreads shares them out): a band is a surface of the thread that
+  // draws it, starting with this surface's state, its rows cleared. Returns
+  // when all are drawn.
   virtual void DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) = 0;
   // Ends the painting of the bands, so that the image is whole again.
   virtual void CloseBands() = 0;
@@ -101,27 +101,30 @@ Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMa
 // there alone, from redraw to redraw.
 class BandThreads {
  public:
-  // `finish(band)` runs on a thread for each band it drew, before the thread ends.
-  explicit BandThreads(std::function<void(size_t band)> finish) : finish_(std::move(finish)) {}
+  // `finish(thread)` runs on each thread (numbered from 0) before it ends.
+  explicit BandThreads(std::function<void(size_t thread)> finish) : finish_(std::move(finish)) {}
   ~BandThreads() { Stop(); }
   BandThreads(const BandThreads&) = delete;
   BandThreads& operator=(const BandThreads&) = delete;
-  // draw(band) for the bands 0 to count - 1, on `threads` threads (the
-  // calling one waits); returns when all are drawn. Another count of
-  // threads than the last ends those and starts others.
-  void Run(size_t count, int threads, const std::function<void(size_t band)>& draw);
+  // draw(thread, band) for the bands 0 to count - 1, on `threads` threads
+  // (the calling one waits): thread k takes bands k, k + threads, ... as
+  // they are free, then any band no thread has taken yet, so that the others
+  // draw the bands of a thread the system starts late. Returns when all are
+  // drawn. Another count of threads than the last ends those and starts others.
+  void Run(size_t count, int threads, const std::function<void(size_t thread, size_t band)>& draw);
 
  private:
   void Stop();
-  void Serve(size_t index, uint64_t seen);
+  void Serve(size_t index, uint32_t seen);
 
   std::function<void(size_t)> finish_;
-  std::mutex lock_;
-  std::condition_variable wake_, done_;
-  const std::function<void(size_t)>* draw_ = nullptr;
-  size_t count_ = 0, pending_ = 0;
-  uint64_t generation_ = 0;
-  bool stopping_ = false;
+  // Set before generation_ is raised, which hands them to the threads.
+  const std::function<void(size_t, size_t)>* draw_ = nullptr;
+  size_t count_ = 0;
+  std::vector<std::atomic<bool>> taken_;  // a band's, once a thread has taken it
+  std::atomic<bool> stopping_{false};
+  std::atomic<uint32_t> generation_{0};  // raised for each run, and to stop
+  std::atomic<uint32_t> pending_{0};     // threads still drawing the run
   std::vector<std::thread> threads_;
 };
 

@@ -474,36 +474,32 @@ int RasterSurface::DrawThreadsFor(size_t entities) const {
   return drawThreads_ > 0 ? drawThreads_ : AutomaticDrawThreads(entities);
 }
 
-std::span<DrawingSurface* const> RasterSurface::OpenBands(std::span<const int> rowEdges) {
+size_t RasterSurface::OpenBands(std::span<const int> rowEdges) {
   FinishPainting();
   runFonts_.LetGoOfBandMasksIfFull();
   // The bands clear every row: pixels another holder of the image shares
   // (the window showing the last picture) are replaced, not copied.
   picture_ = QImage();
   if (!image_.isDetached()) image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
-  // Writable pixels of this surface alone, which the bands share.
-  uchar* pixels = image_.bits();
-  const qsizetype bytesPerLine = image_.bytesPerLine();
-  const size_t count = rowEdges.empty() ? 0 : rowEdges.size() - 1;
-  // A band takes the size of this surface and its pixels when it becomes a band.
-  while (bands_.size() < count) bands_.push_back(std::make_unique<RasterSurface>(1, 1));
-  openBands_.clear();
-  for (size_t band = 0; band < count; ++band) {
-    bands_[band]->BecomeBand(*this, pixels, bytesPerLine, rowEdges[band], rowEdges[band + 1]);
-    openBands_.push_back(bands_[band].get());
-  }
-  return openBands_;
+  (void)image_.bits();  // writable pixels of this surface alone, which the bands share
+  bandEdges_.assign(rowEdges.begin(), rowEdges.end());
+  return bandEdges_.empty() ? 0 : bandEdges_.size() - 1;
 }
 
 void RasterSurface::DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) {
-  // A band's painting ends on the thread that drew it, and the texts Qt laid
-  // out for it are let go there when that thread ends: their fonts are its.
+  // A thread's band is a surface of its own, kept from redraw to redraw with
+  // its fonts; its painting ends on that thread, and the texts Qt laid out
+  // for it are let go there when the thread ends: their fonts are its.
+  while (threadBands_.size() < size_t(std::max(threads, 1))) threadBands_.push_back(std::make_unique<RasterSurface>(1, 1));
   if (!bandThreads_)
-    bandThreads_ = std::make_unique<BandThreads>([this](size_t band) {
-      if (band < bands_.size()) bands_[band]->runFonts_.LetGoOfLayouts();
+    bandThreads_ = std::make_unique<BandThreads>([this](size_t thread) {
+      if (thread < threadBands_.size()) threadBands_[thread]->runFonts_.LetGoOfLayouts();
     });
-  bandThreads_->Run(openBands_.size(), threads, [&](size_t band) {
-    auto& surface = static_cast<RasterSurface&>(*openBands_[band]);
+  uchar* const pixels = image_.bits();
+  const qsizetype bytesPerLine = image_.bytesPerLine();
+  bandThreads_->Run(bandEdges_.size() - 1, threads, [&](size_t thread, size_t band) {
+    RasterSurface& surface = *threadBands_[thread];
+    surface.BecomeBand(*this, pixels, bytesPerLine, bandEdges_[band], bandEdges_[band + 1]);
     surface.ClearOwnRows();
     draw(surface, band);
     surface.FinishPainting();
@@ -521,10 +517,7 @@ void RasterSurface::ClearOwnRows() {
   }
 }
 
-void RasterSurface::CloseBands() {
-  for (DrawingSurface* band : openBands_) static_cast<RasterSurface*>(band)->FinishPainting();
-  openBands_.clear();
-}
+void RasterSurface::CloseBands() { bandEdges_.clear(); }
 
 void RasterSurface::BecomeBand(const RasterSurface& whole, uchar* pixels, qsizetype bytesPerLine, int top,
                                int bottom) {

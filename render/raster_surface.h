@@ -70,7 +70,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
 
   int DrawThreadsFor(size_t entities) const override;
   int Rows() const override { return HeightPixels(); }
-  [[nodiscard]] std::span<DrawingSurface* const> OpenBands(std::span<const int> rowEdges) override;
+  [[nodiscard]] size_t OpenBands(std::span<const int> rowEdges) override;
   void DrawBands(int threads, const std::function<void(DrawingSurface& band, size_t index)>& draw) override;
   void CloseBands() override;
 
@@ -129,8 +129,8 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   int drawThreads_ = 0;
   // The rows this surface changes: all of them but on a band.
   int firstRow_ = 0, endRow_ = 1 << 30;
-  std::vector<std::unique_ptr<RasterSurface>> bands_;  // kept from redraw to redraw, with their fonts
-  std::vector<DrawingSurface*> openBands_;
+  std::vector<std::unique_ptr<RasterSurface>> threadBands_;  // each band thread's, kept with its fonts
+  std::vector<int> bandEdges_;  // of the bands open
   // Let go before the bands, each of which it lets go of what its thread made.
   std::unique_ptr<BandThreads> bandThreads_;
   // The pen last given to the painter, so that it is set again only when it changes.

@@ -439,12 +439,12 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
   // it shares with the others again.
   const double top = surface.ScaleTop(), unitsPerRow = double(surface.ScaleHeight()) / std::max(banded.Rows(), 1);
   const std::vector<int> edges = BalancedBandEdges(banded.Rows(), threads, top, unitsPerRow, banded.LastBandTimes);
-  const std::span<DrawingSurface* const> bands = banded.OpenBands(edges);
-  std::vector<double> seconds(bands.size());
+  const size_t bands = banded.OpenBands(edges);
+  std::vector<double> seconds(bands);
   std::atomic<int64_t> budget{kBlockBudget};
   const auto cullsOf = [&](BandMargin margin) {
     std::vector<Box> culls;
-    for (size_t index = 0; index < bands.size(); ++index)
+    for (size_t index = 0; index < bands; ++index)
       culls.push_back(
           WithHeightOf(pass.Visible, BandBox(surface, banded.Rows(), edges[index], edges[index + 1], margin)));
     // The bands at the top and the bottom take the view's margins beyond the
