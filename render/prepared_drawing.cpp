@@ -151,7 +151,10 @@ std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
 }
 
 PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text)
-    : drawing_(std::move(drawing)), layers_(std::move(layers)), text_(std::move(text)) {
+    : PreparedDrawing(std::move(drawing), std::move(layers), std::move(text), 0) {}
+
+PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text, int threads)
+    : drawing_(std::move(drawing)), layers_(std::move(layers)), text_(std::move(text)), threads_(std::max(threads, 0)) {
   const DxfDrawing& model = drawing_;
   blockByName_.reserve(model.Blocks.size());
   for (size_t k = 0; k < model.Blocks.size(); ++k) blockByName_.emplace(model.Blocks[k].Name, int(k));
@@ -191,7 +194,7 @@ void PreparedDrawing::ComputeFacts() {
   const DxfDrawing& model = drawing_;
   // Each entity's facts stand alone: a large drawing's are worked out in
   // parts, on as many threads as its redraw takes.
-  const int threads = AutomaticDrawThreads(model.Entities.size());
+  const int threads = PrepareThreads();
   // The boxes of texts are those of their layouts.
   texts_ = LayOutTexts(*this, threads);
   blockBoxes_.assign(model.Blocks.size(), Box());
@@ -439,7 +442,7 @@ void PreparedDrawing::IndexLayers() {
   for (const DxfLayer& layer : layers_) add(layer.Name);
   const size_t tableCount = layerNames_.size();
   add("0");
-  for (const std::string_view name : LayerNamesInOrder(drawing_.Entities, AutomaticDrawThreads(drawing_.Entities.size())))
+  for (const std::string_view name : LayerNamesInOrder(drawing_.Entities, PrepareThreads()))
     add(name);
   for (const DxfBlock& block : drawing_.Blocks)
     for (const DxfEntity& entity : block.Entities) add(entity.Layer);
@@ -463,6 +466,10 @@ void PreparedDrawing::IndexLayers() {
     if (index < tableCount && !seen[index] && (layer.Off || layer.Frozen)) ownStates_[index] = LayerShown::Hidden;
     seen[index] = 1;
   }
+}
+
+int PreparedDrawing::PrepareThreads() const {
+  return threads_ > 0 ? threads_ : AutomaticDrawThreads(drawing_.Entities.size());
 }
 
 bool PreparedDrawing::ReachesEverywhere(const DxfEntity& entity, const EntityFacts& facts) const {

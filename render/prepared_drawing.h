@@ -124,6 +124,9 @@ struct TextSettings {
 class PreparedDrawing {
  public:
   PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text = {});
+  // The same, worked out on `threads` threads from 1 up whatever the size
+  // of the drawing (for tests, and the fuzzer: parts of a small drawing).
+  PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text, int threads);
   PreparedDrawing(const PreparedDrawing&) = delete;
   PreparedDrawing& operator=(const PreparedDrawing&) = delete;
 
@@ -225,6 +228,7 @@ class PreparedDrawing {
                    size_t from, size_t to) const;
   void ComputeBlockFacts(size_t k);
   void IndexLayers();
+  int PrepareThreads() const;
   // The layer named last and its index: entities come in runs on one layer,
   // so a list's names are compared with the one before, not looked up anew.
   struct LastLayer {
@@ -255,6 +259,7 @@ class PreparedDrawing {
   std::vector<const LayerLook*> layerLooksByIndex_;  // by layer index; into layerLooks_ or a layer of none
   ColorChoice colors_;
   TextSettings text_;
+  int threads_ = 0;  // the threads it is worked out on; 0 for as many as a redraw takes
   std::unordered_map<std::string_view, int> styleIndices_;
   std::vector<TextFace> styleFaces_;
   std::unordered_map<std::string_view, int> layerIndices_;

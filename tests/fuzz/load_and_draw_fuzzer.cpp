@@ -2,12 +2,14 @@
 // fitted as the window fits it, on a recording surface, and on a small
 // raster surface on one thread and in bands on three, whose images must be
 // the same, pixel for pixel. Each input is read on one thread and again in
-// parts on several, which must read the same.
+// parts on several, which must read the same, and prepared on one thread and
+// again in parts on three, which must work out the same.
 
 #include <stdlib.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "dxf/image_objects.h"
 #include "dxf/loader.h"
@@ -93,6 +96,44 @@ QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads, int redr
   return surface.Image().copy();
 }
 
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool SameBox(const DXF::Box& a, const DXF::Box& b) {
+  return SameNumber(a.MinX, b.MinX) && SameNumber(a.MinY, b.MinY) && SameNumber(a.MaxX, b.MaxX) &&
+         SameNumber(a.MaxY, b.MaxY);
+}
+
+// Whether two preparings of one drawing worked out the same facts, layers,
+// extents and grid.
+bool SamePreparing(const DXF::PreparedDrawing& one, const DXF::PreparedDrawing& other) {
+  const size_t count = one.Model().Entities.size();
+  if (other.Model().Entities.size() != count || one.LayerCount() != other.LayerCount() ||
+      one.LongestTextLine() != other.LongestTextLine() || !SameBox(one.Extents(), other.Extents()))
+    return false;
+  for (size_t k = 0; k < one.LayerCount(); ++k)
+    if (one.LayerName(k) != other.LayerName(k)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const DXF::EntityFacts &a = one.Facts(i), &b = other.Facts(i);
+    if (!SameBox(a.Bounds, b.Bounds) || a.Layer != b.Layer || !(a.Color == b.Color) || a.Block != b.Block ||
+        a.ColorNumber7 != b.ColorNumber7 || a.ColorOfInsertion != b.ColorOfInsertion ||
+        a.InsertionLayer != b.InsertionLayer || !(a.Cad.Color == b.Cad.Color) || a.Cad.Source != b.Cad.Source ||
+        a.Cad.Style != b.Cad.Style || a.Cad.StyleFromInsertion != b.Cad.StyleFromInsertion)
+      return false;
+  }
+  if (one.Grid().DrawnAnywhere() != other.Grid().DrawnAnywhere()) return false;
+  // A view of each quarter of the extents, and one about its middle.
+  const DXF::Box& e = one.Extents();
+  const double midX = (e.MinX + e.MaxX) / 2, midY = (e.MinY + e.MaxY) / 2;
+  for (const DXF::Box& view : {DXF::Box{e.MinX, e.MinY, midX, midY}, DXF::Box{midX, midY, e.MaxX, e.MaxY},
+                               DXF::Box{e.MinX, midY, midX, e.MaxY}, DXF::Box{midX, e.MinY, e.MaxX, midY},
+                               DXF::Box{(e.MinX + midX) / 2, (e.MinY + midY) / 2, (midX + e.MaxX) / 2,
+                                        (midY + e.MaxY) / 2}}) {
+    std::vector<uint32_t> a, b;
+    if (one.Grid().Candidates(view, a) != other.Grid().Candidates(view, b) || a != b) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // fontconfig keeps what it reads of its configuration and of the fonts Qt
@@ -148,6 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.Loaded() && !drawingPath.empty())
     DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
   DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
+  {
+    const DXF::PreparedDrawing parted(DXF::DxfDrawing(prepared.Model()), prepared.Layers(), {}, 3);
+    if (!SamePreparing(prepared, parted)) {
+      std::fprintf(stderr, "prepared in parts on 3 threads, the drawing is worked out otherwise than on one\n");
+      __builtin_trap();
+    }
+  }
   DXF::RecordingSurface surface(400, 300);
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
