@@ -32,6 +32,13 @@ std::unique_ptr<PreparedDrawing> Prepare(const std::string& text) {
   return std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
 }
 
+// Prepared in parts on `threads` threads, whatever its size.
+std::unique_ptr<PreparedDrawing> PrepareOnThreads(const std::string& text, int threads) {
+  fixture::Loaded loaded = fixture::LoadText(text);
+  return std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
+                                           TextSettings{}, threads);
+}
+
 std::string FileText(const std::filesystem::path& path) {
   std::string text;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -348,7 +355,7 @@ TEST(BandedDrawing, FactsOnThreadsAreThoseOfOneThread) {
 // insertion they follow, however the parts of a list on threads cut their runs.
 TEST(BandedDrawing, AttributesOnThreadsFollowTheirInsertions) {
   fixture::Pairs pairs;
-  const int insertions = int(kFewestEntitiesForThreads) / 3;
+  const int insertions = 1000;
   const std::string layers[] = {"WALLS", "DOORS", "0", "TEXTS", "GRID", "ROOMS", "STAIRS"};
   for (int i = 0; i < insertions; ++i) {
     pairs.insert(pairs.end(), {{0, "INSERT"}, {8, layers[i % 7]}, {62, std::to_string(1 + i % 9)},
@@ -360,12 +367,7 @@ TEST(BandedDrawing, AttributesOnThreadsFollowTheirInsertions) {
     pairs.insert(pairs.end(), {{0, "SEQEND"}, {8, "0"}});
   }
   const std::string text = fixture::EntitiesFile(pairs);
-  ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
-  const auto alone = Prepare(text);
-  ASSERT_EQ(setenv("PELLORIN_THREADS", "6", 1), 0);
-  const auto parted = Prepare(text);
-  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
-  ASSERT_GE(alone->Model().Entities.size(), kFewestEntitiesForThreads);
+  const auto alone = PrepareOnThreads(text, 1), parted = PrepareOnThreads(text, 6);
   size_t attributes = 0;
   for (size_t i = 0; i < alone->Model().Entities.size(); ++i) {
     if (alone->Model().Entities[i].KindId != EntityKind::Attrib) continue;
@@ -385,7 +387,7 @@ TEST(BandedDrawing, AttributesOnThreadsFollowTheirInsertions) {
 // of the rest still looks at the entities near it alone.
 TEST(EntityGrid, FarEntitiesInOnePartStayAtTheEdgeOnThreads) {
   fixture::Pairs pairs;
-  const int count = int(kFewestEntitiesForThreads) + 5000;
+  const int count = 5000;
   std::mt19937 random(5);
   std::uniform_real_distribution<double> place(0, 1000);
   for (int i = 0; i < count; ++i) {
@@ -396,11 +398,7 @@ TEST(EntityGrid, FarEntitiesInOnePartStayAtTheEdgeOnThreads) {
                                {11, std::to_string(x + 1)}, {21, std::to_string(y + 1)}});
   }
   const std::string text = fixture::EntitiesFile(pairs);
-  ASSERT_EQ(setenv("PELLORIN_THREADS", "1", 1), 0);
-  const auto alone = Prepare(text);
-  ASSERT_EQ(setenv("PELLORIN_THREADS", "6", 1), 0);
-  const auto parted = Prepare(text);
-  ASSERT_EQ(unsetenv("PELLORIN_THREADS"), 0);
+  const auto alone = PrepareOnThreads(text, 1), parted = PrepareOnThreads(text, 6);
   for (const Box& view : {Box{500, 500, 510, 510}, Box{0, 0, 30, 1000}, Box{1e6, -1e6 + 200, 1e6 + 100, -1e6 + 300}}) {
     std::vector<uint32_t> one, many;
     ASSERT_TRUE(alone->Grid().Candidates(view, one)) << view.MinX;
