@@ -121,7 +121,8 @@ void BandThreads::Run(size_t count, int threads, const std::function<void(size_t
   if (threads_.size() != wanted) {
     Stop();
     stopping_ = false;
-    for (size_t index = 0; index < wanted; ++index) threads_.emplace_back(&BandThreads::Serve, this, index, generation_.load());
+    for (size_t index = 0; index < wanted; ++index)
+      threads_.emplace_back(&BandThreads::Serve, this, index, generation_.load());
   }
   draw_ = &draw, count_ = count;
   if (taken_.size() < count) taken_ = std::vector<std::atomic<bool>>(count);

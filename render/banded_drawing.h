@@ -96,9 +96,9 @@ enum class BandMargin { ThinLines, Widest };
 Box BandBox(const DrawingSurface& surface, int rows, int top, int bottom, BandMargin margin = BandMargin::Widest);
 
 // Threads that draw the bands of one surface's redraws and last as long as
-// it: band k is always drawn by thread k modulo their count, so that what a
-// band's fonts make on a thread (Qt's fonts are that thread's) is used
-// there alone, from redraw to redraw.
+// it. Each draws on a surface of its own, so that what its fonts make on the
+// thread (Qt's fonts are that thread's) is used there alone, from redraw to
+// redraw.
 class BandThreads {
  public:
   // `finish(thread)` runs on each thread (numbered from 0) before it ends.

@@ -490,14 +490,16 @@ void RasterSurface::DrawBands(int threads, const std::function<void(DrawingSurfa
   // A thread's band is a surface of its own, kept from redraw to redraw with
   // its fonts; its painting ends on that thread, and the texts Qt laid out
   // for it are let go there when the thread ends: their fonts are its.
-  while (threadBands_.size() < size_t(std::max(threads, 1))) threadBands_.push_back(std::make_unique<RasterSurface>(1, 1));
+  while (threadBands_.size() < size_t(std::max(threads, 1)))
+    threadBands_.push_back(std::make_unique<RasterSurface>(1, 1));
   if (!bandThreads_)
     bandThreads_ = std::make_unique<BandThreads>([this](size_t thread) {
       if (thread < threadBands_.size()) threadBands_[thread]->runFonts_.LetGoOfLayouts();
     });
   uchar* const pixels = image_.bits();
   const qsizetype bytesPerLine = image_.bytesPerLine();
-  bandThreads_->Run(bandEdges_.size() - 1, threads, [&](size_t thread, size_t band) {
+  const size_t bands = bandEdges_.empty() ? 0 : bandEdges_.size() - 1;
+  bandThreads_->Run(bands, threads, [&](size_t thread, size_t band) {
     RasterSurface& surface = *threadBands_[thread];
     surface.BecomeBand(*this, pixels, bytesPerLine, bandEdges_[band], bandEdges_[band + 1]);
     surface.ClearOwnRows();
