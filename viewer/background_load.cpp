@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,13 @@
 #include "viewer/status_line.h"
 
 namespace DXF {
+
+namespace {
+
+// How long the snap points of a drawing handed over wait at most for a picture.
+constexpr int kMostSnapWaitMs = 1500;
+
+}  // namespace
 
 LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
                           std::function<void(int64_t done, int64_t total)> progress) {
@@ -85,7 +93,10 @@ void BackgroundLoad::Launch(std::function<LoadedDrawing(Task& task)> load) {
     load = nullptr;  // nor is a drawing it started from held while the snap points are gathered
     const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;
     Deliver({task, std::move(loaded), nullptr, nullptr});
-    // Snapping is not wanted at once: the drawing is not kept waiting for it.
+    // Snapping is not wanted at once: neither the drawing nor its first
+    // picture is kept waiting for it.
+    for (int waited = 0; drawing && waited < kMostSnapWaitMs && !task->PictureShown && !task->Cancel; waited += 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
     task->Ended = true;
   });
@@ -122,6 +133,10 @@ void BackgroundLoad::CollectFinished() {
 void BackgroundLoad::Cancel() {
   if (current_) current_->Cancel = true;
   current_.reset();
+}
+
+void BackgroundLoad::PictureShown() {
+  for (Worker& worker : workers_) worker.Shared->PictureShown = true;
 }
 
 bool BackgroundLoad::Idle() const {

@@ -38,7 +38,8 @@ struct LoadedDrawing {
 // Reads drawings in threads of their own, one load current at a time. A new
 // load cancels the one under way, whose end is then never reported; so does
 // Cancel. Once a drawing is handed over, its thread goes on to gather its snap
-// points, which follow. The signals are emitted on the thread that owns this object.
+// points, which follow, once a picture is shown (PictureShown) or after a
+// while. The signals are emitted on the thread that owns this object.
 class BackgroundLoad : public QObject {
   Q_OBJECT
 
@@ -58,6 +59,9 @@ class BackgroundLoad : public QObject {
   // reads `drawing`, which may be shown and drawn meanwhile.
   void Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QString& path, TextSettings text);
   void Cancel();
+  // A picture is shown: the snap points of the drawings handed over are
+  // gathered now, not while they would take a core from the first picture.
+  void PictureShown();
   // A load is under way whose end will be reported.
   bool Loading() const { return current_ != nullptr; }
   // No thread works, not even for a load cancelled, and all they made is handed over.
@@ -82,6 +86,7 @@ class BackgroundLoad : public QObject {
     std::atomic<bool> Cancel{false};
     std::atomic<int64_t> Done{0}, Total{0};
     std::atomic<bool> Ended{false};
+    std::atomic<bool> PictureShown{false};
   };
   struct Worker {
     std::shared_ptr<Task> Shared;

@@ -501,6 +501,7 @@ void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
   if (picture.Generation <= shownGeneration_ || picture.Generation < contentSince_) return;
   shownGeneration_ = picture.Generation;
   DrennicDXF->ShowDrawn(picture.Image, picture.View);
+  load_->PictureShown();
   if (picture.Generation == lastJob_.Generation) Navigation.ImageReplaced();
   if (firstPicture_) {
     firstPicture_->DrawMs = picture.DrawMs;
