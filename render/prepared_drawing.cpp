@@ -251,21 +251,20 @@ namespace {
 Box CoreExtent(const std::vector<EntityFacts>& facts, int threads) {
   const size_t parts = size_t(std::max(threads, 1));
   const size_t keep = facts.size() / 200 + 1;
-  const auto sideOf = [](const Box& box, size_t side) {
-    return side == 0 ? box.MinX : side == 1 ? box.MinY : side == 2 ? -box.MaxX : -box.MaxY;
-  };
   std::vector<std::array<std::vector<double>, 4>> kept(parts);
   std::vector<size_t> giving(parts, 0);  // each part's boxes that give sides
   ForEachOnThreads(threads, parts, [&](size_t part) {
     const size_t from = facts.size() * part / parts, to = facts.size() * (part + 1) / parts;
-    for (size_t side = 0; side < 4; ++side) {
-      std::vector<double>& values = kept[part][side];
-      values.reserve(to - from);
-      for (size_t i = from; i < to; ++i) {
-        const Box& box = facts[i].Bounds;
-        if (!box.Empty() && FiniteBox(box)) values.push_back(sideOf(box, side));
-      }
-      giving[part] = values.size();
+    std::array<std::vector<double>, 4>& sides = kept[part];
+    for (std::vector<double>& values : sides) values.reserve(to - from);
+    for (size_t i = from; i < to; ++i) {
+      const Box& box = facts[i].Bounds;
+      if (box.Empty() || !FiniteBox(box)) continue;
+      sides[0].push_back(box.MinX), sides[1].push_back(box.MinY);
+      sides[2].push_back(-box.MaxX), sides[3].push_back(-box.MaxY);
+    }
+    giving[part] = sides[0].size();
+    for (std::vector<double>& values : sides) {
       if (values.size() <= keep) continue;
       std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(keep - 1), values.end());
       values.resize(keep);
