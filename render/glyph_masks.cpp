@@ -1,6 +1,7 @@
 #include "render/glyph_masks.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
@@ -266,12 +267,14 @@ FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(nu
   }
 }
 
-std::shared_ptr<const FaceGlyphs> SharedFaceGlyphs::Of(const QFont& referenceFont) {
+SharedFaceGlyphs::Face SharedFaceGlyphs::Of(const QFont& referenceFont) {
   const std::lock_guard hold(lock_);
-  for (const auto& [font, glyphs] : faces_)
-    if (font == referenceFont) return glyphs;
-  const auto number = uint32_t(faces_.size() + 1);
-  return faces_.emplace_back(referenceFont, std::make_shared<const FaceGlyphs>(referenceFont, number)).second;
+  for (const auto& [font, face] : faces_)
+    if (font == referenceFont) return face;
+  const QFontMetricsF metrics(referenceFont);
+  Face face{metrics.capHeight(), metrics.ascent(), metrics.averageCharWidth(),
+            std::make_shared<const FaceGlyphs>(referenceFont, uint32_t(faces_.size() + 1))};
+  return faces_.emplace_back(referenceFont, std::move(face)).second;
 }
 
 bool FaceGlyphs::Covers(std::string_view text) const {

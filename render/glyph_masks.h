@@ -124,14 +124,23 @@ class SharedMasks {
 // which read them from several threads.
 class SharedFaceGlyphs {
  public:
-  std::shared_ptr<const FaceGlyphs> Of(const QFont& referenceFont);
+  // A face's measures at its reference size, in pixels, with its glyph table.
+  struct Face {
+    double CapHeight = 0, Ascent = 0, AverageWidth = 0;
+    std::shared_ptr<const FaceGlyphs> Glyphs;  // never null
+  };
+  // Read once for all the bands, by the first that draws in the face: Qt
+  // realises a font once in each thread, under a lock that every thread
+  // shares, the window's too, and the window's painting waited while the
+  // bands of a first picture realised theirs one after another.
+  Face Of(const QFont& referenceFont);
   // The masks the bands make in these faces.
   SharedMasks& BandMasks() { return bandMasks_; }
 
  private:
   SharedMasks bandMasks_;
   std::mutex lock_;
-  std::vector<std::pair<QFont, std::shared_ptr<const FaceGlyphs>>> faces_;
+  std::vector<std::pair<QFont, Face>> faces_;
 };
 
 // A text's glyphs, each kept as a mask of coverage for the size, turn and

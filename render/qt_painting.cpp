@@ -164,14 +164,13 @@ RunFonts::Realised& RunFonts::Of(const TextFace& face) {
   font.setPixelSize(kRunFontPixels);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setStyleStrategy(QFont::ForceOutline);
-  const QFontMetricsF metrics(font);
-  const double capHeight = metrics.capHeight();
+  const SharedFaceGlyphs::Face shared = glyphTables_->Of(font);
   Realised realised;
   realised.Font = font;
-  realised.CapHeight = capHeight > 0 ? capHeight : 0.7 * kRunFontPixels;
-  realised.Ascent = metrics.ascent();
-  realised.AverageWidth = metrics.averageCharWidth();
-  realised.Glyphs = glyphTables_->Of(font);
+  realised.CapHeight = shared.CapHeight > 0 ? shared.CapHeight : 0.7 * kRunFontPixels;
+  realised.Ascent = shared.Ascent;
+  realised.AverageWidth = shared.AverageWidth;
+  realised.Glyphs = shared.Glyphs;
   realised.Serial = ++faces_;
   return fonts_.emplace_back(face, std::move(realised)).second;
 }
