@@ -86,22 +86,39 @@ void RasterSurface::ApplyPen(Rgb color, PenDash dash) {
 
 namespace {
 
+// A multiple of every dash pattern's period, in steps, that a pattern's bits
+// repeated over it fit in a word.
+constexpr int kDashCycle = 36;
+
 // The dashes of a style for a pen one pixel wide, as Qt's pen styles have
-// them: runs of pixels on and off, from the first bit of `Bits` on.
+// them: runs of pixels on and off, from the first bit of `Bits` on; and
+// those bits repeated over a cycle.
 struct DashPattern {
   uint32_t Bits;
   int Period;
+  uint64_t CycleBits = 0;
+  constexpr DashPattern(uint32_t bits, int period) : Bits(bits), Period(period) {
+    for (int at = 0; at < kDashCycle; at += period) CycleBits |= uint64_t(bits) << at;
+  }
 };
 
-DashPattern DashPatternOf(DrawStyle style) {
+constexpr DashPattern kDash{0b001111, 6};                // 4 on, 2 off
+constexpr DashPattern kDot{0b001, 3};                    // 1 on, 2 off
+constexpr DashPattern kDashDot{0b001001111, 9};          // 4, 2, 1, 2
+constexpr DashPattern kDashDotDot{0b001001001111, 12};  // 4, 2, 1, 2, 1, 2
+constexpr DashPattern kSolid{1, 1};
+static_assert(kDashCycle % kDash.Period == 0 && kDashCycle % kDot.Period == 0 && kDashCycle % kDashDot.Period == 0 &&
+              kDashCycle % kDashDotDot.Period == 0);
+
+const DashPattern& DashPatternOf(DrawStyle style) {
   switch (style) {
-    case DrawStyle::Dash: return {0b001111, 6};                // 4 on, 2 off
-    case DrawStyle::Dot: return {0b001, 3};                    // 1 on, 2 off
-    case DrawStyle::DashDot: return {0b001001111, 9};          // 4, 2, 1, 2
-    case DrawStyle::DashDotDot: return {0b001001001111, 12};  // 4, 2, 1, 2, 1, 2
+    case DrawStyle::Dash: return kDash;
+    case DrawStyle::Dot: return kDot;
+    case DrawStyle::DashDot: return kDashDot;
+    case DrawStyle::DashDotDot: return kDashDotDot;
     case DrawStyle::Solid: break;
   }
-  return {1, 1};
+  return kSolid;
 }
 
 }  // namespace
@@ -112,8 +129,9 @@ void RasterSurface::UsePen(Rgb color, PenDash dash) {
   thinColor_ = 0xFF000000u | RgbBits(color);
   thinSolid_ = dash == PenDash::Solid || Style() == DrawStyle::Solid;
   thinDashed_ = !thinSolid_;
-  const DashPattern pattern = DashPatternOf(thinDashed_ ? Style() : DrawStyle::Solid);
-  dashBits_ = pattern.Bits, dashPeriod_ = pattern.Period;
+  const DashPattern& pattern = DashPatternOf(thinDashed_ ? Style() : DrawStyle::Solid);
+  dashPeriod_ = pattern.Period;
+  dashCycleBits_ = pattern.CycleBits;
 }
 
 namespace {
@@ -161,8 +179,7 @@ void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, P
   const long stride = long(stride_);
   // The steps the clipping passed over, kept within a multiple of every dash
   // pattern's period; a solid line needs none.
-  constexpr long kStepCycle = 36;
-  const long skipped = kCountSteps ? ThinLineSteps(fromX, fromY, x1, y1, kStepCycle) : 0;
+  const long skipped = kCountSteps ? ThinLineSteps(fromX, fromY, x1, y1, kDashCycle) : 0;
   // Clipped coordinates are not negative: adding a half and truncating rounds them.
   long x = long(x1 + 0.5), y = long(y1 + 0.5);
   const long endX = long(x2 + 0.5), endY = long(y2 + 0.5);
@@ -204,8 +221,10 @@ void RasterSurface::PlotThinDashedLine(double x1, double y1, double x2, double y
   const long period = dashPeriod_;
   // The steps of the whole line, clipped or not, move the pattern on for the next.
   dashPhase_ = int((phase + ThinLineSteps(x1, y1, x2, y2, period)) % period);
-  FollowThinLine<true>(x1, y1, x2, y2, [color = thinColor_, bits = dashBits_, phase, period](uint32_t* pixel, long step) {
-    if (bits >> ((phase + step) % period) & 1) *pixel = color;
+  // The pattern's bits over a whole cycle: a remainder by a constant costs
+  // a product, where one by the period cost a division every pixel.
+  FollowThinLine<true>(x1, y1, x2, y2, [color = thinColor_, bits = dashCycleBits_, phase](uint32_t* pixel, long step) {
+    if (bits >> ((phase + step) % kDashCycle) & 1) *pixel = color;
   });
 }
 

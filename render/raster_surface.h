@@ -116,10 +116,10 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   bool thinSolid_ = false;      // UsePen chose to set pixels itself
   bool thinDashed_ = false;     // or to set them itself in the dashes of the style
   uint32_t thinColor_ = 0;      // and in this colour
-  // A thin dashed pen's pattern: bit k set when the kth pixel of a period is
-  // drawn; and the place in it of the next line's first pixel, the pattern
-  // running on along the chords of a curve.
-  uint32_t dashBits_ = 0;
+  // A thin dashed pen's pattern: bit k set when the kth pixel of its period,
+  // repeated over a cycle of periods, is drawn; and the place in it of the
+  // next line's first pixel, the pattern running on along the chords of a curve.
+  uint64_t dashCycleBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
   RealisedFonts fonts_;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <chrono>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "render/raster_surface.h"
 
@@ -54,6 +56,26 @@ TEST(RasterSurface, DashStylesLeaveGaps) {
   PixelSurface solid(64, 4);
   solid.Line(0, 2, 63, 2, {});
   EXPECT_GE(solid.DarkPixels(0, 2, 63, 2), 63);
+}
+
+// Each style's runs from a line's first pixel on, past the longest cycle
+// of patterns the surface keeps: "#" drawn, "." left.
+TEST(RasterSurface, DashStylesRunTheirPatternsFromTheFirstPixel) {
+  const std::pair<DrawStyle, std::string> patterns[] = {{DrawStyle::Dash, "####.."},
+                                                        {DrawStyle::Dot, "#.."},
+                                                        {DrawStyle::DashDot, "####..#.."},
+                                                        {DrawStyle::DashDotDot, "####..#..#.."}};
+  for (const auto& [style, period] : patterns) {
+    PixelSurface surface(80, 4);
+    surface.SetDrawStyle(style);
+    surface.Line(0, 2, 79, 2, {});
+    std::string drawn, expected;
+    for (int x = 0; x < 80; ++x) {
+      drawn += surface.Dark(x, 2) ? '#' : '.';
+      expected += period[size_t(x) % period.size()];
+    }
+    EXPECT_EQ(drawn, expected) << int(style);
+  }
 }
 
 TEST(RasterSurface, DashesStayInPlaceWhereTheImageCutsALine) {
