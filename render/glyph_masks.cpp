@@ -118,15 +118,17 @@ class AreaRaster {
 // The outline's edges given to `raster`: its elements placed at `placed`
 // (their points in pixels), moved by `shift`; each curve cut into as many
 // straight pieces as keep it within a fifth of a pixel.
-void TraceOutline(const QPainterPath& outline, const std::vector<QPointF>& placed, QPointF shift, AreaRaster& raster) {
+void TraceOutline(const FaceGlyphs::Outline& outline, const std::vector<QPointF>& placed, QPointF shift,
+                  AreaRaster& raster) {
   QPointF start, last;
   const auto edgeTo = [&](QPointF to) {
     raster.Edge(last.x(), last.y(), to.x(), to.y());
     last = to;
   };
-  for (int k = 0; k < outline.elementCount(); ++k) {
-    const QPointF point = placed[size_t(k)] + shift;
-    switch (outline.elementAt(k).type) {
+  const size_t count = outline.Types.size();
+  for (size_t k = 0; k < count; ++k) {
+    const QPointF point = placed[k] + shift;
+    switch (outline.Types[k]) {
       case QPainterPath::MoveToElement:
         edgeTo(start);  // closes the subpath before
         start = last = point;
@@ -135,12 +137,18 @@ void TraceOutline(const QPainterPath& outline, const std::vector<QPointF>& place
         edgeTo(point);
         break;
       case QPainterPath::CurveToElement: {
-        if (k + 2 >= outline.elementCount()) break;
-        const QPointF p0 = last, p1 = point, p2 = placed[size_t(k) + 1] + shift, p3 = placed[size_t(k) + 2] + shift;
+        if (k + 2 >= count) break;
+        const QPointF p0 = last, p1 = point, p2 = placed[k + 1] + shift, p3 = placed[k + 2] + shift;
         k += 2;
         // A cubic cut into n pieces strays at most 3/4 of its second differences / n^2.
         const QPointF bend1 = p0 - 2 * p1 + p2, bend2 = p1 - 2 * p2 + p3;
         const double bendSquared = std::max(QPointF::dotProduct(bend1, bend1), QPointF::dotProduct(bend2, bend2));
+        // The curves of a small glyph are mostly one straight piece each:
+        // those are told without the roots.
+        if (!(3.75 * 3.75 * bendSquared > 1)) {
+          edgeTo(p3);
+          break;
+        }
         const int pieces = std::clamp(int(std::ceil(std::sqrt(std::sqrt(3.75 * 3.75 * bendSquared)))), 1, 32);
         for (int piece = 1; piece <= pieces; ++piece) {
           const double t = double(piece) / pieces, u = 1 - t;
@@ -259,9 +267,12 @@ FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(nu
     // Texts are shown without control characters (ShownCharacters); any left have no glyph.
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
     glyphs_[c] = {indexes[c], float(advances[c].x())};
-    outlines_[c] = outlines.Of(indexes[c]);
-    for (int k = 0; k < outlines_[c].elementCount(); ++k) {
-      const QPainterPath::Element& element = outlines_[c].elementAt(k);
+    const QPainterPath path = outlines.Of(indexes[c]);
+    Outline& outline = outlines_[c];
+    for (int k = 0; k < path.elementCount(); ++k) {
+      const QPainterPath::Element& element = path.elementAt(k);
+      outline.Points.emplace_back(element.x, element.y);
+      outline.Types.push_back(element.type);
       reach_ = std::max({reach_, std::fabs(element.x), std::fabs(element.y)});
     }
   }
@@ -289,8 +300,8 @@ double FaceGlyphs::Advance(std::string_view text) const {
   return advance;
 }
 
-const QPainterPath& FaceGlyphs::Outline(char32_t c) const {
-  static const QPainterPath kNone;
+const FaceGlyphs::Outline& FaceGlyphs::OutlineOf(char32_t c) const {
+  static const Outline kNone;
   return c < kCharacters && !outlines_.empty() ? outlines_[c] : kNone;
 }
 
@@ -431,12 +442,12 @@ GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyph
                                        size_t start, const Window* window) {
   const QTransform place(linear.m11(), linear.m12(), linear.m21(), linear.m22(), (offset & 3) / 4.0,
                          (offset >> 2) / 2.0);
-  const QPainterPath& outline = face.Outline(c);
-  points_.clear();
-  for (int k = 0; k < outline.elementCount(); ++k) {
-    const QPainterPath::Element& element = outline.elementAt(k);
-    points_.emplace_back(place.m11() * element.x + place.m21() * element.y + place.dx(),
-                         place.m12() * element.x + place.m22() * element.y + place.dy());
+  const FaceGlyphs::Outline& outline = face.OutlineOf(c);
+  points_.resize(outline.Points.size());
+  for (size_t k = 0; k < points_.size(); ++k) {
+    const QPointF& point = outline.Points[k];
+    points_[k] = {place.m11() * point.x() + place.m21() * point.y() + place.dx(),
+                  place.m12() * point.x() + place.m22() * point.y() + place.dy()};
   }
   Mask mask;
   mask.Start = uint32_t(start);

@@ -39,9 +39,16 @@ class FaceGlyphs {
   // The glyph of a character below kCharacters, 0 for none.
   uint32_t Index(char32_t c) const { return c < kCharacters ? glyphs_[c].Index : 0; }
   float AdvanceOf(char32_t c) const { return c < kCharacters ? glyphs_[c].Advance : 0; }
+  // A glyph's outline as QPainterPath's elements, kept in arrays of their
+  // own: a mask is made of thousands of them, and the path's elements are
+  // each read through a check of their index.
+  struct Outline {
+    std::vector<QPointF> Points;
+    std::vector<QPainterPath::ElementType> Types;
+  };
   // The outline of a character's glyph at the reference size, with y down
   // from the baseline.
-  const QPainterPath& Outline(char32_t c) const;
+  const Outline& OutlineOf(char32_t c) const;
   // The farthest any point of an outline lies from its glyph's origin
   // across or down, in reference pixels.
   double Reach() const { return reach_; }
@@ -53,7 +60,7 @@ class FaceGlyphs {
     float Advance = 0;
   };
   std::array<Glyph, kCharacters> glyphs_{};
-  std::vector<QPainterPath> outlines_;
+  std::vector<Outline> outlines_;
   double reach_ = 0;
   uint32_t number_ = 0;
 };

@@ -47,6 +47,29 @@ QTransform KeptMap(double scale, double degrees, QPointF origin) {
   return {kept(scale * c), kept(-scale * s), kept(scale * s), kept(scale * c), origin.x(), origin.y()};
 }
 
+// A glyph's outline as a path the painter fills.
+QPainterPath PathOf(const FaceGlyphs::Outline& outline) {
+  QPainterPath path;
+  for (size_t k = 0; k < outline.Types.size(); ++k) {
+    const QPointF& point = outline.Points[k];
+    switch (outline.Types[k]) {
+      case QPainterPath::MoveToElement:
+        path.moveTo(point);
+        break;
+      case QPainterPath::LineToElement:
+        path.lineTo(point);
+        break;
+      case QPainterPath::CurveToElement:
+        if (k + 2 < outline.Types.size()) path.cubicTo(point, outline.Points[k + 1], outline.Points[k + 2]);
+        k += 2;
+        break;
+      case QPainterPath::CurveToDataElement:
+        break;
+    }
+  }
+  return path;
+}
+
 // What `outline` placed by `map` covers of each pixel, worked out from a
 // fill without smoothing at 16 x 16 points a pixel.
 QImage Supersampled(const QPainterPath& outline, const QTransform& map) {
@@ -83,7 +106,7 @@ TEST(GlyphMasks, CoverWhatThePainterFills) {
         QImage blended = WhiteImage();
         GlyphMasks masks;
         masks.Blend(TargetOf(blended), face, 1, glyph, map, 0x000000);
-        const QImage painted = Supersampled(face.Outline(character), map);
+        const QImage painted = Supersampled(PathOf(face.OutlineOf(character)), map);
         long inkBlended = 0, inkPainted = 0;
         int worst = 0;
         for (int y = 0; y < blended.height(); ++y)
