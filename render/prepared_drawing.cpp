@@ -415,11 +415,11 @@ bool EntityGrid::Candidates(const Box& view, std::vector<uint32_t>& candidates) 
   size_t listed = everywhere_.size();
   for (size_t k = 0; k < levels_.size(); ++k)
     for (int row = spans[k].FirstRow; row <= spans[k].LastRow; ++row) listed += cellsOfRow(k, row).size();
-  // Marking an entity listed costs less than looking at one drawn anywhere,
-  // whose facts come from memory, not from the bits of a cache: past as many
-  // listed as there are of those, the look at all of them costs less. An
-  // entity is listed once for each cell it meets, and a band of a view of
-  // the whole drawing lists more than a third of them so.
+  // Marking an entry costs less than looking at an entity drawn anywhere,
+  // whose facts are read from memory: the cells' lists are taken until they
+  // hold as many entries as there are such entities. An entity is listed
+  // once for each cell it meets, so each band of a view of the whole
+  // drawing lists more than a third as many.
   if (listed > drawnAnywhere_.size()) return false;
   // One bit an entity puts them in order and each once.
   std::vector<uint64_t> marked((entityCount_ + 63) / 64, 0);
