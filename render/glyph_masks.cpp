@@ -143,13 +143,14 @@ void TraceOutline(const FaceGlyphs::Outline& outline, const std::vector<QPointF>
         // A cubic cut into n pieces strays at most 3/4 of its second differences / n^2.
         const QPointF bend1 = p0 - 2 * p1 + p2, bend2 = p1 - 2 * p2 + p3;
         const double bendSquared = std::max(QPointF::dotProduct(bend1, bend1), QPointF::dotProduct(bend2, bend2));
+        const double piecesToTheFourth = 3.75 * 3.75 * bendSquared;
         // The curves of a small glyph are mostly one straight piece each:
         // those are told without the roots.
-        if (!(3.75 * 3.75 * bendSquared > 1)) {
+        if (!(piecesToTheFourth > 1)) {
           edgeTo(p3);
           break;
         }
-        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::sqrt(3.75 * 3.75 * bendSquared)))), 1, 32);
+        const int pieces = std::clamp(int(std::ceil(std::sqrt(std::sqrt(piecesToTheFourth)))), 1, 32);
         for (int piece = 1; piece <= pieces; ++piece) {
           const double t = double(piece) / pieces, u = 1 - t;
           edgeTo(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);

@@ -91,13 +91,12 @@ namespace {
 constexpr int kDashCycle = 36;
 
 // The dashes of a style for a pen one pixel wide, as Qt's pen styles have
-// them: runs of pixels on and off, from the first bit of `Bits` on; and
-// those bits repeated over a cycle.
+// them: runs of pixels on and off over a period, from its first bit on,
+// the period's bits repeated over a cycle.
 struct DashPattern {
-  uint32_t Bits;
   int Period;
   uint64_t CycleBits = 0;
-  constexpr DashPattern(uint32_t bits, int period) : Bits(bits), Period(period) {
+  constexpr DashPattern(uint32_t bits, int period) : Period(period) {
     for (int at = 0; at < kDashCycle; at += period) CycleBits |= uint64_t(bits) << at;
   }
 };
