@@ -290,8 +290,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
   if (thinSolid_ || thinDashed_) {
     // Chords that stray less than half a pixel from the curve.
-    const double chordAngle = r > 0.5 ? 2 * std::acos(1 - 0.4 / r) : kPi;
-    const int segments = std::clamp(int(std::ceil(span / chordAngle)), 1, 1024);
+    const int segments = std::clamp(int(std::ceil(span / ChordAngle(r))), 1, 1024);
     return StrokeArcAsSegments(x, y, r, start, start + span, segments);
   }
   const QRectF bounds(x - r, y - r, 2 * r, 2 * r);
@@ -310,14 +309,25 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   Painter().drawPath(path);
 }
 
+double RasterSurface::ChordAngle(double radius) {
+  if (radius != arcTurns_.Radius) {
+    arcTurns_.Radius = radius;
+    arcTurns_.ChordAngle = radius > 0.5 ? 2 * std::acos(1 - 0.4 / radius) : kPi;
+  }
+  return arcTurns_.ChordAngle;
+}
+
 // Screen y grows downwards, so counter-clockwise on screen is -sin. Each
 // point is the one before turned by the step, which costs a few products
 // where a sine and a cosine would cost far more; the last point is worked
 // out from `end` itself, so that the rounding of many turns does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
+  ArcTurns& turns = arcTurns_;
   const double step = (end - start) / segments;
-  const double stepCos = std::cos(step), stepSin = std::sin(step);
-  double cosA = std::cos(start), sinA = std::sin(start);
+  if (step != turns.Step) turns.Step = step, turns.StepCos = std::cos(step), turns.StepSin = std::sin(step);
+  const double stepCos = turns.StepCos, stepSin = turns.StepSin;
+  double cosA = turns.Cos, sinA = turns.Sin;
+  if (start != turns.Angle) cosA = std::cos(start), sinA = std::sin(start);
   double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
   for (int k = 1; k < segments; ++k) {
     const double nextCos = cosA * stepCos - sinA * stepSin;
@@ -327,7 +337,8 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
-  StrokeLine(previousX, previousY, cx + radius * std::cos(end), cy - radius * std::sin(end));
+  turns.Angle = end, turns.Cos = std::cos(end), turns.Sin = std::sin(end);
+  StrokeLine(previousX, previousY, cx + radius * turns.Cos, cy - radius * turns.Sin);
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {

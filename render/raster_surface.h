@@ -85,6 +85,8 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   void StrokeLine(double x1, double y1, double x2, double y2);
   void FillWideLine(double x1, double y1, double x2, double y2, double length);
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
+  // The angle between chords that stray less than half a pixel from a circle of `radius` pixels.
+  double ChordAngle(double radius);
   bool ThinPen() const {
     return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen;
   }
@@ -122,6 +124,14 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   uint64_t dashCycleBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
+  // What the last arc's chords were worked out from. An arc comes in pieces,
+  // each starting where the one before ended, on one radius, mostly with the
+  // same step: those sines, cosines and chord angles are asked again.
+  struct ArcTurns {
+    double Radius = -1, ChordAngle = 0;
+    double Angle = 0, Cos = 1, Sin = 0;      // of the last piece's end
+    double Step = 0, StepCos = 1, StepSin = 0;
+  } arcTurns_;
   RealisedFonts fonts_;
   RunFonts runFonts_;
   Antialiasing antialiasing_ = Antialiasing::Off;
