@@ -12,9 +12,7 @@ namespace {
 constexpr double kTurn = 2 * kPi;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
-bool Finite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
-
-bool AllFinite(const std::vector<Point>& points) { return std::all_of(points.begin(), points.end(), Finite); }
+bool AllFinite(const std::vector<Point>& points) { return std::all_of(points.begin(), points.end(), IsFinite); }
 
 // `wanted` rounded up into [least, most]; NaN gives `least`.
 int ClampedCount(double wanted, int least, int most) {
@@ -179,7 +177,7 @@ std::size_t SpanHolding(const std::vector<double>& knots, std::size_t degree, st
 
 void HandOut(const Weighted& h, const PointSink& point) {
   const Point p{h.X / h.W, h.Y / h.W};
-  if (Finite(p)) point(p);
+  if (IsFinite(p)) point(p);
 }
 
 double ChainLength(const std::vector<Point>& points) {
@@ -281,7 +279,7 @@ Point CatmullRom(Point a, Point b, Point c, Point d, double fraction) {
 Point OuterNeighbour(Point end, Point next, const Point* after) {
   if (after) {
     const Point extended{3 * end.X - 3 * next.X + after->X, 3 * end.Y - 3 * next.Y + after->Y};
-    if (Finite(extended) && PointDistance(extended, end) > 0) return extended;
+    if (IsFinite(extended) && PointDistance(extended, end) > 0) return extended;
   }
   return {2 * end.X - next.X, 2 * end.Y - next.Y};
 }
@@ -319,7 +317,7 @@ SplineOutcome FlattenThroughFitPoints(const std::vector<Point>& fitPoints, doubl
     point(b);
     for (int k = 1; k < pieces; ++k) {
       const Point p = CatmullRom(a, b, c, d, static_cast<double>(k) / pieces);
-      if (Finite(p)) point(p);
+      if (IsFinite(p)) point(p);
     }
   }
   point(through.back());
@@ -393,7 +391,7 @@ Box CircularArcBox(Point centre, double radius, double startDegrees, double endD
 }
 
 std::optional<BulgeArc> BulgeToArc(Point p, Point q, double bulge) {
-  if (!std::isfinite(bulge) || bulge == 0 || !Finite(p) || !Finite(q)) return std::nullopt;
+  if (!std::isfinite(bulge) || bulge == 0 || !IsFinite(p) || !IsFinite(q)) return std::nullopt;
   const double dx = q.X - p.X, dy = q.Y - p.Y;
   if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return std::nullopt;
   // The centre lies off the chord's middle along its left normal (-dy, dx),
@@ -402,12 +400,12 @@ std::optional<BulgeArc> BulgeToArc(Point p, Point q, double bulge) {
   const double offset = (1 / bulge - bulge) / 4;
   const Point centre{p.X + dx / 2 - dy * offset, p.Y + dy / 2 + dx * offset};
   const double radius = std::hypot(p.X - centre.X, p.Y - centre.Y);
-  if (!Finite(centre) || !std::isfinite(radius) || !(radius > 0)) return std::nullopt;
+  if (!IsFinite(centre) || !std::isfinite(radius) || !(radius > 0)) return std::nullopt;
   return BulgeArc{centre, radius, std::atan2(p.Y - centre.Y, p.X - centre.X), 4 * std::atan(bulge)};
 }
 
 void FlattenBulge(Point p, Point q, double bulge, double tolerance, const PointSink& point) {
-  if (!Finite(p) || !Finite(q)) return;
+  if (!IsFinite(p) || !IsFinite(q)) return;
   point(p);
   if (const auto arc = BulgeToArc(p, q, bulge)) {
     const int chords = BulgeChords(*arc, arc->Radius, tolerance);
@@ -428,7 +426,7 @@ std::vector<Point> SegmentBand(Point p, Point q, double bulge, double startWidth
                                double tolerance) {
   std::vector<Point> band;
   const double startHalf = UsableWidth(startWidth) / 2, endHalf = UsableWidth(endWidth) / 2;
-  if ((startHalf == 0 && endHalf == 0) || !Finite(p) || !Finite(q)) return band;
+  if ((startHalf == 0 && endHalf == 0) || !IsFinite(p) || !IsFinite(q)) return band;
   const double dx = q.X - p.X, dy = q.Y - p.Y;
   const double length = std::hypot(dx, dy);
   if (!std::isfinite(length) || !(length > 0)) return band;
@@ -485,7 +483,7 @@ std::optional<Point> SplinePointAt(const SplineCurve& spline, double t) {
   t = std::clamp(t, knots[degree], knots[count]);
   const Weighted h = DeBoor(checked.Controls, knots, degree, SpanHolding(knots, degree, count, t), t);
   const Point at{h.X / h.W, h.Y / h.W};
-  if (!Finite(at)) return std::nullopt;
+  if (!IsFinite(at)) return std::nullopt;
   return at;
 }
 

@@ -86,6 +86,19 @@ double Mapping::MappedAngle(double angle) const {
 Box Mapping::Apply(const Box& box) const {
   Box mapped;
   if (box.Empty()) return mapped;
+  // Each coordinate of the map grows or shrinks with x and with y, its
+  // rounding too, so two corners give its least and its most: those of the
+  // four corners, but for a corner beyond reach (of an empty box's sides,
+  // or not finite), which the box of the corners one by one leaves out.
+  const auto mappedX = [&](bool most) {
+    return a_ * ((a_ >= 0) == most ? box.MaxX : box.MinX) + b_ * ((b_ >= 0) == most ? box.MaxY : box.MinY) + offsetX_;
+  };
+  const auto mappedY = [&](bool most) {
+    return c_ * ((c_ >= 0) == most ? box.MaxX : box.MinX) + d_ * ((d_ >= 0) == most ? box.MaxY : box.MinY) + offsetY_;
+  };
+  const Box spanned{mappedX(false), mappedY(false), mappedX(true), mappedY(true)};
+  const auto within = [](double value) { return std::fabs(value) < Box::kBeyond; };
+  if (within(spanned.MinX) && within(spanned.MinY) && within(spanned.MaxX) && within(spanned.MaxY)) return spanned;
   for (const auto& [x, y] : {std::pair{box.MinX, box.MinY}, std::pair{box.MaxX, box.MinY},
                              std::pair{box.MinX, box.MaxY}, std::pair{box.MaxX, box.MaxY}}) {
     const Point p = Apply(x, y);

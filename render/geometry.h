@@ -18,6 +18,8 @@ struct Point {
   double X = 0, Y = 0;
 };
 
+inline bool IsFinite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
 // The polar angle of (x, y) in radians, in [0, 2π]; π/2 for the zero vector.
 double VectorAngle(double x, double y);
 double VectorLength(double x, double y);
@@ -35,7 +37,9 @@ void SwapValues(T& a, T& b) {
 
 // An axis-aligned box; an empty box holds no point.
 struct Box {
-  double MinX = 9e99, MinY = 9e99, MaxX = -9e99, MaxY = -9e99;
+  // The sides of an empty box, beyond every coordinate a box holds.
+  static constexpr double kBeyond = 9e99;
+  double MinX = kBeyond, MinY = kBeyond, MaxX = -kBeyond, MaxY = -kBeyond;
 
   bool Empty() const { return MinX > MaxX || MinY > MaxY; }
   void Extend(double x, double y);

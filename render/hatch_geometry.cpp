@@ -12,7 +12,6 @@ namespace {
 
 Point ToPoint(HatchPoint point) { return {point.X, point.Y}; }
 
-bool IsFinite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // Collects one ring's points, no more than the boundary may hold. A point
 // within `step` of the one before it (along x and y) is passed over, so that

@@ -122,7 +122,7 @@ bool PaintImage(QPainter& painter, ImageCache& cache, const std::string& path, c
                 const QRectF& area) {
   const QPointF topLeft = place.TopLeft, topRight = place.TopRight, bottomLeft = place.BottomLeft;
   if (!IsFinite(topLeft) || !IsFinite(topRight) || !IsFinite(bottomLeft) ||
-      !std::all_of(place.Clip.begin(), place.Clip.end(), IsFinite))
+      !std::all_of(place.Clip.begin(), place.Clip.end(), [](QPointF point) { return IsFinite(point); }))
     return true;
   // Cut to the area first, as every polygon is: the painter's own arithmetic
   // would overflow on coordinates far outside it.

@@ -52,7 +52,6 @@ ImageFrame FrameOf(const DxfEntity& e) {
   return frame;
 }
 
-bool IsFinite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 // The clip boundary's vertices as the file gives them, in pixel coordinates:
 // each 14 opens a vertex, the 24 after it gives its y.

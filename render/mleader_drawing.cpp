@@ -24,7 +24,6 @@ constexpr double kArrowHalfWidth = 1.0 / 6;
 
 Point ToPoint(const MLeaderPoint& p) { return {p.X, p.Y}; }
 
-bool IsFinite(Point p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 std::optional<Point> UnitVector(Point v) {
   const double length = std::hypot(v.X, v.Y);

@@ -115,7 +115,9 @@ Chain PolylineChain(const EntityPlace& place) {
   chain.Closed = (ReadFlags(polyline, PolylinePositions::Flags) & kClosed) != 0;
   const double defaultStart = NumberOr(polyline, PolylinePositions::StartWidth, 0);
   const double defaultEnd = NumberOr(polyline, PolylinePositions::EndWidth, 0);
-  for (const DxfEntity& record : VerticesOf(place)) {
+  const std::span<const DxfEntity> records = VerticesOf(place);
+  chain.Vertices.reserve(records.size());
+  for (const DxfEntity& record : records) {
     if (ReadFlags(record, VertexPositions::Flags) & kSplineFrameControl) continue;
     PolylineVertex vertex{VertexPoint(record), NumberOr(record, VertexPositions::StartWidth, 0),
                           NumberOr(record, VertexPositions::EndWidth, 0), NumberOr(record, VertexPositions::Bulge, 0)};
@@ -181,8 +183,15 @@ void DrawChain(const DrawContext& context, const Chain& chain) {
     if (!SegmentShows(context, chain, i)) continue;
     const PolylineVertex& from = chain.SegmentStart(i);
     const Point to = chain.SegmentEnd(i);
+    const bool wide = WiderEnd(from) > pixel;
+    if (!wide && from.Bulge == 0) {  // most segments: a line between two points
+      if (!IsFinite(from.At) || !IsFinite(to)) continue;
+      const Point a = context.Map.Apply(from.At.X, from.At.Y), b = context.Map.Apply(to.X, to.Y);
+      DrawLine(context.Surface, a.X, a.Y, b.X, b.Y, context.Color);
+      continue;
+    }
     mapped.clear();
-    if (WiderEnd(from) > pixel) {
+    if (wide) {
       for (const Point& corner : SegmentBand(from.At, to, from.Bulge, from.StartWidth, from.EndWidth, pixel))
         mapped.push_back(context.Map.Apply(corner.X, corner.Y));
       if (!mapped.empty()) {

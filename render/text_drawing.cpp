@@ -100,7 +100,6 @@ struct LineFrame {
 
 Point Turned(double u, double v, double c, double s) { return {u * c - v * s, u * s + v * c}; }
 
-bool IsFinite(const Point& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face) {
   ResolvedTerms terms = ResolveTerms(text, StyleTermsOf(drawing, text.Style));

@@ -111,6 +111,38 @@ TEST(Geometry, WhatAMappingTellsItsDrawFunctions) {
   EXPECT_NEAR(mirrored.MappedAngle(0), -kPi / 6, 1e-12);
 }
 
+// A mapped box is the box of its four mapped corners, to the last bit, for
+// every sign of the map's terms; a corner beyond reach is left out of it.
+TEST(Geometry, AMappedBoxIsTheBoxOfItsMappedCorners) {
+  const Mapping maps[] = {Mapping(),
+                          Mapping(1e5 / 3, -7.1, 2.5, 2.5, 0.7),
+                          Mapping(0, 0, -3, 3, 2.2),
+                          Mapping(0, 0, 1, -1, 4.0),
+                          Mapping(-2, 9, 1, 1, kPi / 2),
+                          Mapping(0, 0, 2, 1, 0).Nested(3, 4, 1, 1, -kPi / 5),
+                          Mapping(0, 0, 1e300, 1e300, 0.3)};
+  const Box boxes[] = {{-1.25, 0.5, 7.75, 3.0}, {1e5 / 7, -2e4 / 3, 1e5 / 7 + 1e-9, -2e4 / 3}, {-1e10, -1, 1e10, 1}};
+  for (size_t m = 0; m < std::size(maps); ++m) {
+    for (const Box& box : boxes) {
+      Box corners;
+      for (const double x : {box.MinX, box.MaxX}) {
+        for (const double y : {box.MinY, box.MaxY}) {
+          const Point p = maps[m].Apply(x, y);
+          corners.Extend(p.X, p.Y);
+        }
+      }
+      const Box mapped = maps[m].Apply(box);
+      EXPECT_EQ(mapped.Empty(), corners.Empty()) << "map " << m;
+      if (corners.Empty()) continue;
+      EXPECT_EQ(mapped.MinX, corners.MinX) << "map " << m;
+      EXPECT_EQ(mapped.MinY, corners.MinY) << "map " << m;
+      EXPECT_EQ(mapped.MaxX, corners.MaxX) << "map " << m;
+      EXPECT_EQ(mapped.MaxY, corners.MaxY) << "map " << m;
+    }
+  }
+  EXPECT_TRUE(Mapping().Apply(Box()).Empty());
+}
+
 TEST(Geometry, MappedEllipticArcsKeepTheirPoints) {
   // An ellipse, and a circular arc, under maps that are not uniform: every
   // point of the mapped arc is the map of the point at the same place.
