@@ -352,8 +352,8 @@ std::optional<SharedMasks::View> SharedMasks::Find(const Key& key) const {
   return slot.Mask;
 }
 
-std::optional<SharedMasks::View> SharedMasks::Keep(const Key& key, const View& mask) {
-  if (bytes_.load(std::memory_order_relaxed) > kMostBytes) return std::nullopt;
+void SharedMasks::Keep(const Key& key, const View& mask) {
+  if (bytes_.load(std::memory_order_relaxed) > kMostBytes) return;
   // Coverage is kept in blocks of this many bytes, a larger mask in one of
   // its own; blocks and tables start small, as there are many shards.
   constexpr size_t kBlockBytes = size_t(2) << 10;
@@ -369,9 +369,8 @@ std::optional<SharedMasks::View> SharedMasks::Keep(const Key& key, const View& m
       if (slot.Hash != 0) shard.Slots[shard.SlotOf(slot.Hash, slot.Of)] = slot;
   }
   Slot& slot = shard.Slots[shard.SlotOf(hash, key)];
-  if (slot.Hash != 0) return slot.Mask;  // another band kept it first
+  if (slot.Hash != 0) return;  // another band kept it first
   View kept = mask;
-  kept.Coverage = nullptr;
   if (bytes > 0) {
     if (bytes > shard.LastBlockBytes - shard.LastBlockUsed) {
       shard.LastBlockBytes = std::max(bytes, kBlockBytes);
@@ -386,7 +385,6 @@ std::optional<SharedMasks::View> SharedMasks::Keep(const Key& key, const View& m
   }
   slot = {hash, key, kept};
   ++shard.Used;
-  return kept;
 }
 
 size_t SharedMasks::Kept() const {
@@ -408,16 +406,9 @@ void SharedMasks::LetGoIfFull() {
     shard.LastBlockBytes = shard.LastBlockUsed = 0;
   }
   bytes_ = 0;
-  generation_.fetch_add(1, std::memory_order_release);
 }
 
 GlyphMasks::GlyphMasks() : slots_(kFirstSlots) {}
-
-void GlyphMasks::ShareWith(SharedMasks* shared) {
-  LetGo();
-  shared_ = shared;
-  sharedGeneration_ = shared ? shared->Generation() : 0;
-}
 
 void GlyphMasks::LetGo() {
   slots_.assign(kFirstSlots, Slot());
@@ -443,10 +434,6 @@ void GlyphMasks::Grow() {
 uint32_t GlyphMasks::NumberOf(const Map& map) {
   // The table is never more than half full; past the most slots, bytes or
   // maps (a number fits its key), all are let go at once.
-  if (shared_ && shared_->Generation() != sharedGeneration_) {
-    LetGo();
-    sharedGeneration_ = shared_->Generation();
-  }
   if (kept_ > slots_.size() / 2 && slots_.size() < kMostSlots) Grow();
   if (kept_ > slots_.size() / 2 || coverage_.size() > kMostKeptBytes || maps_.size() > kMostSeenMaps) LetGo();
   return maps_.try_emplace(map, uint32_t(maps_.size())).first->second;
@@ -496,9 +483,10 @@ SharedMasks::View GlyphMasks::ViewOf(const Mask& mask) const {
   return {coverage_.data() + mask.Start, mask.Left, mask.Top, mask.Width, mask.Height};
 }
 
-SharedMasks::View GlyphMasks::ViewOf(const Slot& slot) const {
-  if (!slot.Shared) return ViewOf(slot.Kept);
-  return {slot.Shared, slot.Kept.Left, slot.Kept.Top, slot.Kept.Width, slot.Kept.Height};
+GlyphMasks::Mask GlyphMasks::CopyOf(const SharedMasks::View& mask) {
+  const size_t start = coverage_.size();
+  coverage_.insert(coverage_.end(), mask.Coverage, mask.Coverage + size_t(mask.Width) * mask.Height);
+  return {uint32_t(start), mask.Left, mask.Top, mask.Width, mask.Height};
 }
 
 uint64_t GlyphMasks::KeyOf(uint32_t number, const FaceGlyphs& face, char32_t c, uint32_t offset) {
@@ -510,19 +498,14 @@ void GlyphMasks::Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Mix(k
 SharedMasks::View GlyphMasks::MaskOf(uint64_t key, const Map& map, const QTransform& linear, const FaceGlyphs& face,
                                      char32_t c, uint32_t offset) {
   Slot& slot = slots_[FreeSlotOf(key)];
-  if (slot.Key == key) return ViewOf(slot);
+  if (slot.Key == key) return ViewOf(slot.Kept);
   const SharedMasks::Key sharedKey{face.Number(), map.Linear, face.Index(c), offset};
-  std::optional<SharedMasks::View> shared = shared_ ? shared_->Find(sharedKey) : std::nullopt;
-  if (!shared) {
-    const size_t start = coverage_.size();
-    const Mask made = Rasterise(linear, face, c, offset, start);
-    if (shared_) shared = shared_->Keep(sharedKey, ViewOf(made));
-    if (shared) coverage_.resize(start);  // the shared store holds it now
-    else slot = {key, made};              // here alone, the shared store being full
-  }
-  if (shared) slot = {key, {0, shared->Left, shared->Top, shared->Width, shared->Height}, shared->Coverage};
+  const std::optional<SharedMasks::View> found = shared_ ? shared_->Find(sharedKey) : std::nullopt;
+  const Mask kept = found ? CopyOf(*found) : Rasterise(linear, face, c, offset, coverage_.size());
+  if (shared_ && !found) shared_->Keep(sharedKey, ViewOf(kept));
+  slot = {key, kept};
   ++kept_;
-  return ViewOf(slot);
+  return ViewOf(kept);
 }
 
 namespace {

@@ -93,14 +93,10 @@ class SharedMasks {
 
   // The mask kept for `key`; its coverage stays until LetGoIfFull.
   std::optional<View> Find(const Key& key) const;
-  // Keeps a copy of `mask` for `key`, unless one is kept: gives the one kept,
-  // whose coverage stays until LetGoIfFull; none when the store is full.
-  std::optional<View> Keep(const Key& key, const View& mask);
+  // Keeps a copy of `mask` for `key`, unless one is kept or the store is full.
+  void Keep(const Key& key, const View& mask);
   // Lets go of every mask once the store is full; only while no band draws.
   void LetGoIfFull();
-  // How many times the store let go of its masks: views of them taken
-  // before are of coverage that is gone.
-  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
   // How many masks are kept (for tests).
   size_t Kept() const;
 
@@ -129,7 +125,6 @@ class SharedMasks {
   static constexpr size_t kShards = 512;
   std::array<Shard, kShards> shards_;
   std::atomic<size_t> bytes_{0};
-  std::atomic<uint64_t> generation_{0};
 };
 
 // The glyph tables of the faces a surface draws in, shared with its bands,
@@ -187,9 +182,8 @@ class GlyphMasks {
   // Masks made so far and kept (for tests).
   size_t Kept() const { return kept_; }
   // Masks not kept here are looked for in `shared`, and those made here are
-  // kept there; none (nullptr) for a surface that draws alone. A band draws
-  // from the shared coverage, without a copy of its own.
-  void ShareWith(SharedMasks* shared);
+  // kept there too; none (nullptr) for a surface that draws alone.
+  void ShareWith(SharedMasks* shared) { shared_ = shared; }
 
  private:
   // A face with the linear terms of a map from its reference pixels, in 1/512ths.
@@ -209,12 +203,10 @@ class GlyphMasks {
     uint16_t Width = 0, Height = 0;  // 0 for a glyph that covers nothing
   };
   // A slot of the table of kept masks, found by its key: the map's number,
-  // the glyph and the part-pixel offset; 0 for a free slot. A mask kept in
-  // the shared store is drawn from its coverage there.
+  // the glyph and the part-pixel offset; 0 for a free slot.
   struct Slot {
     uint64_t Key = 0;
     Mask Kept;
-    const uint8_t* Shared = nullptr;
   };
   // The key of the mask of `c` under the map numbered `number`, at `offset`
   // (quarter pixels across in the low two bits, half pixels down in the next).
@@ -226,7 +218,8 @@ class GlyphMasks {
   SharedMasks::View MaskOf(uint64_t key, const Map& map, const QTransform& linear, const FaceGlyphs& face, char32_t c,
                            uint32_t offset);
   SharedMasks::View ViewOf(const Mask& mask) const;
-  SharedMasks::View ViewOf(const Slot& slot) const;
+  // A mask of the shared store copied into this one's.
+  Mask CopyOf(const SharedMasks::View& mask);
   // The pixels a mask made for the moment covers, from the whole pixel of the glyph's origin.
   struct Window {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -243,7 +236,6 @@ class GlyphMasks {
   void Grow();
 
   SharedMasks* shared_ = nullptr;
-  uint64_t sharedGeneration_ = 0;  // of the shared masks the slots show
   std::vector<Slot> slots_;  // a power of two of them
   size_t kept_ = 0;
   std::unordered_map<Map, uint32_t, MapHash> maps_;

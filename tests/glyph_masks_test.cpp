@@ -153,7 +153,7 @@ TEST(GlyphMasks, BandsDrawTheMasksOthersMadeAsTheirOwn) {
   const size_t made = shared.Kept();
   EXPECT_EQ(first.Kept(), made);
   EXPECT_GE(made, 8u) << "one mask for each glyph that covers something";
-  // The other band finds every mask, draws it from the shared store, and makes none.
+  // The other band finds every mask, keeps copies of its own, and makes none.
   for (int twice = 0; twice < 2; ++twice) second.Blend(TargetOf(bySecond), face, 1, text, map, 0x2040C0);
   EXPECT_EQ(shared.Kept(), made);
   EXPECT_GT(second.Kept(), 0u);
@@ -161,28 +161,6 @@ TEST(GlyphMasks, BandsDrawTheMasksOthersMadeAsTheirOwn) {
   second.Blend(TargetOf(once), face, 1, text, map, 0x2040C0);
   EXPECT_EQ(byFirst, alone);
   EXPECT_EQ(once, alone);
-}
-
-// A band draws from the shared store's coverage: once the store has let go
-// of it, the band makes and shares its masks again, never reading what is gone.
-TEST(GlyphMasks, BandsMakeAgainWhatTheSharedStoreLetGoOf) {
-  const FaceGlyphs face(ReferenceFont(), 1);
-  const QTransform map = KeptMap(0.15, 20, QPointF(10.3, 70.6));
-  SharedMasks shared;
-  GlyphMasks band;
-  band.ShareWith(&shared);
-  QImage before = WhiteImage(), after = WhiteImage();
-  band.Blend(TargetOf(before), face, 1, "Raum 12", map, 0x2040C0);
-  ASSERT_GT(shared.Kept(), 0u);
-  // Masks of a glyph that no text has, large enough to fill the store.
-  const std::vector<uint8_t> coverage(size_t(2048) * 2048, 128);
-  const SharedMasks::View large{coverage.data(), 0, 0, 2048, 2048};
-  for (uint32_t k = 0; k < 4; ++k) ASSERT_TRUE(shared.Keep({2, {1, 0, 0, 1}, 1000 + k, 0}, large));
-  shared.LetGoIfFull();
-  EXPECT_EQ(shared.Kept(), 0u);
-  band.Blend(TargetOf(after), face, 1, "Raum 12", map, 0x2040C0);
-  EXPECT_GT(shared.Kept(), 0u) << "the band's masks are made and shared again";
-  EXPECT_EQ(after, before);
 }
 
 TEST(GlyphMasks, ChangeOnlyTheTargetsRows) {
