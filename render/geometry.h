@@ -62,6 +62,12 @@ class Mapping {
   // The map p -> (a b; c d) p + (ox, oy), the matrix by rows. A uniform one
   // gets insertion terms too: a turn, after a flip along x when it mirrors.
   static Mapping FromMatrix(double a, double b, double c, double d, double ox, double oy);
+  // The map that moves every point by (dx, dy) and does nothing more.
+  static Mapping Translation(double dx, double dy) {
+    Mapping moved;
+    moved.offsetX_ = dx, moved.offsetY_ = dy;
+    return moved;
+  }
 
   Point Apply(double x, double y) const { return {a_ * x + b_ * y + offsetX_, c_ * x + d_ * y + offsetY_}; }
   // The box that holds `box` mapped (its four corners mapped).

@@ -45,11 +45,12 @@ int64_t CellCount(double count, double spacing) {
 CellGrid GridOf(const DxfEntity& insert) {
   using namespace InsertPositions;
   const double columnSpacing = NumberOr(insert, ColumnSpacing, 0), rowSpacing = NumberOr(insert, RowSpacing, 0);
-  const double turn = DegreesToRadians(NumberOr(insert, Rotation, 0));
-  const double c = std::cos(turn), s = std::sin(turn);
   CellGrid grid;
   grid.Columns = CellCount(NumberOr(insert, Columns, 1), columnSpacing);
   grid.Rows = CellCount(NumberOr(insert, Rows, 1), rowSpacing);
+  if (grid.Columns == 1 && grid.Rows == 1) return grid;  // one copy, which no step moves
+  const double turn = DegreesToRadians(NumberOr(insert, Rotation, 0));
+  const double c = std::cos(turn), s = std::sin(turn);
   grid.ColumnStep = {columnSpacing * c, columnSpacing * s};
   grid.RowStep = {-rowSpacing * s, rowSpacing * c};
   return grid;
@@ -117,12 +118,12 @@ void ForEachInsertionCell(const DxfEntity& insert, const std::function<bool(cons
   for (int64_t r = 0; r < grid.Rows; ++r) {
     for (int64_t c = 0; c < grid.Columns; ++c) {
       const Point offset = grid.Offset(c, r);
-      if (!copy(Mapping(offset.X, offset.Y, 1, 1, 0).After(first))) return;
+      if (!copy(Mapping::Translation(offset.X, offset.Y).After(first))) return;
     }
   }
 }
 
-Mapping FromBlockBase(const DxfBlock& block) { return Mapping(-block.BaseX, -block.BaseY, 1, 1, 0); }
+Mapping FromBlockBase(const DxfBlock& block) { return Mapping::Translation(-block.BaseX, -block.BaseY); }
 
 Box BlockBoxFromBase(const PreparedDrawing& drawing, int k) {
   if (k < 0) return {};
@@ -161,7 +162,7 @@ void DrawInsertEntity(const DrawContext& context, const EntityPlace& place) {
         StepsInView(rowStart.MinY, rowStart.MaxY, column.Y, context.Visible.MinY, context.Visible.MaxY, grid.Columns));
     for (int64_t c = columns.First; c <= columns.Last; ++c) {
       const Point offset = grid.Offset(c, r);
-      const Mapping cell = Mapping(offset.X, offset.Y, 1, 1, 0).After(first);
+      const Mapping cell = Mapping::Translation(offset.X, offset.Y).After(first);
       if (!context.Blocks.PaintBlock(context.Block, context.Map.After(cell))) return;
     }
   }
