@@ -692,7 +692,10 @@ EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list,
   if (facts.ColorOfInsertion && !e.ColorByBlock && e.TrueColor < 0) facts.Cad.Source = ColorSource::InsertionLayer;
   facts.Block = BlockNamedBy(e);
   if (const BoxFunction bounds = RenderingOf(e.KindId).Bounds) facts.Bounds = bounds(*this, {list, i}, facts.Block);
-  if (const auto object = ObjectSystemMapping(e)) facts.Bounds = object->Apply(facts.Bounds);
+  if (const auto object = ObjectSystemMapping(e)) {
+    facts.Bounds = object->Apply(facts.Bounds);
+    facts.OwnPlane = true;
+  }
   return facts;
 }
 

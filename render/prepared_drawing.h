@@ -47,6 +47,9 @@ struct EntityFacts {
   // An entity of a block on layer "0" in the colour BYLAYER: drawn in the
   // colour of the layer of the insertion, which `Color` does not know.
   bool ColorOfInsertion = false;
+  // Whether it lies in a plane of its own (ObjectSystemMapping gives one),
+  // which few entities do: the others are drawn without reading their extrusion.
+  bool OwnPlane = false;
   // An attribute's: the layer of the INSERT it belongs to, which hides it
   // too; -1 for every other entity.
   int InsertionLayer = -1;

@@ -188,7 +188,7 @@ class NestedBlocks final : public BlockPainter {
 
 // DrawEntity with the entity's look and block already known.
 void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
-                     size_t index, const Mapping& mapping, int depth, const Inheritance& look, int block,
+                     size_t index, const Mapping& mapping, int depth, const Inheritance& look, int block, bool ownPlane,
                      DrawPass& pass) {
   const DxfEntity& e = entities[index];
   const DrawFunction draw = RenderingOf(e.KindId).Draw;
@@ -196,7 +196,7 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
   surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
   surface.SetDrawStyle(look.Style);
   NestedBlocks blocks(surface, drawing, depth, look, pass);
-  const std::optional<Mapping> object = ObjectSystemMapping(e);
+  const std::optional<Mapping> object = ownPlane ? ObjectSystemMapping(e) : std::nullopt;
   const Mapping& placed = object ? mapping.After(*object) : mapping;
   draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
         pass.BackgroundRgb},
@@ -275,7 +275,7 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
     DrawSpeck(surface, box, look.Color);
     return kDrawnCost;
   }
-  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, facts.Block, pass);
+  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, facts.Block, facts.OwnPlane, pass);
   return kDrawnCost * (1 + ShareOfPass(DrawingCost(entities[index], box, pass.UnitsPerPixel), box, pass));
 }
 
@@ -319,7 +319,8 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   facts.ColorNumber7 = drawing.HasColorNumber7(e);
   facts.Cad = drawing.CadLookOf(e);
   const Inheritance look = LookOf(drawing, e, facts, entityLayer, pass, TopLevel(pass, entityLayer));
-  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, drawing.BlockNamedBy(e), pass);
+  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, drawing.BlockNamedBy(e),
+                  ObjectSystemMapping(e).has_value(), pass);
 }
 
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
