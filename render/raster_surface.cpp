@@ -317,10 +317,15 @@ double RasterSurface::ChordAngle(double radius) {
   return arcTurns_.ChordAngle;
 }
 
+// Chords of an arc up to this many are turned one from the other to its
+// end: the rounding of so few turns moves a point by less than a
+// millionth of a pixel.
+constexpr int kFewTurns = 64;
+
 // Screen y grows downwards, so counter-clockwise on screen is -sin. Each
 // point is the one before turned by the step, which costs a few products
-// where a sine and a cosine would cost far more; the last point is worked
-// out from `end` itself, so that the rounding of many turns does not move it.
+// where a sine and a cosine would cost far more; the last point of many
+// turns is worked out from `end` itself, so that their rounding does not move it.
 void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments) {
   ArcTurns& turns = arcTurns_;
   const double step = (end - start) / segments;
@@ -329,16 +334,21 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
   double cosA = turns.Cos, sinA = turns.Sin;
   if (start != turns.Angle) cosA = std::cos(start), sinA = std::sin(start);
   double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
-  for (int k = 1; k < segments; ++k) {
+  const auto turn = [&] {
     const double nextCos = cosA * stepCos - sinA * stepSin;
     sinA = sinA * stepCos + cosA * stepSin;
     cosA = nextCos;
+  };
+  for (int k = 1; k < segments; ++k) {
+    turn();
     const double x = cx + radius * cosA, y = cy - radius * sinA;
     StrokeLine(previousX, previousY, x, y);
     previousX = x, previousY = y;
   }
-  turns.Angle = end, turns.Cos = std::cos(end), turns.Sin = std::sin(end);
-  StrokeLine(previousX, previousY, cx + radius * turns.Cos, cy - radius * turns.Sin);
+  if (segments <= kFewTurns) turn();
+  else cosA = std::cos(end), sinA = std::sin(end);
+  turns.Angle = end, turns.Cos = cosA, turns.Sin = sinA;
+  StrokeLine(previousX, previousY, cx + radius * cosA, cy - radius * sinA);
 }
 
 void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
