@@ -81,6 +81,14 @@ TEST(Snapping, ADrawingWithoutPointsAndBadInputsSnapNowhere) {
   EXPECT_TRUE(single.Nearest({5, 5}, 0)) << "a grid of one point, of no extent";
   EXPECT_FALSE(single.Nearest({5, 5}, std::nan("")));
   EXPECT_FALSE(single.Nearest({std::nan(""), 5}, 10));
+  // The middle of a line whose ends are near the largest doubles lies beyond them: it is left out.
+  const auto far = Prepare(fixture::EntitiesFile({{0, "LINE"}, {10, "1e308"}, {20, "0"}, {11, "1.5e308"}, {21, "0"}}));
+  const SnapGrid ends(*far);
+  EXPECT_EQ(ends.PointCount(), 2u);
+  const std::optional<SnapPoint> end = ends.Nearest({1e308, 1}, 10);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->At.X, 1e308);
+  EXPECT_EQ(end->Kind, SnapKind::End);
 }
 
 // Points spread over many cells: the grid finds what a walk over every point finds.

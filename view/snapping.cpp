@@ -20,11 +20,20 @@ Point OnCircle(double cx, double cy, double radius, double degrees) {
   return {cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
 }
 
+// Snap points as they are found, where each lies and what kind it is in
+// lists of their own: a point of 17 bytes, not 24 with its padding. The
+// grid of a large drawing holds millions, and its first list all of them too.
+struct FoundPoints {
+  std::vector<Point> At;
+  std::vector<SnapKind> Kinds;
+};
+
 // The snap points of the entities of a list placed by a mapping, and of
-// the blocks they insert, one level deeper each.
+// the blocks they insert, one level deeper each; those that are not finite
+// are left out.
 class SnapWalk {
  public:
-  SnapWalk(const PreparedDrawing& drawing, std::vector<SnapPoint>& points) : drawing_(drawing), points_(points) {}
+  SnapWalk(const PreparedDrawing& drawing, FoundPoints& points) : drawing_(drawing), points_(points) {}
 
   void TopLevel() {
     const std::vector<DxfEntity>& entities = drawing_.Model().Entities;
@@ -41,7 +50,12 @@ class SnapWalk {
     }
     own_.clear();
     AppendSnapPoints(entity, own_);
-    for (const SnapPoint& p : own_) points_.push_back({mapping.Apply(p.At.X, p.At.Y), p.Kind});
+    for (const SnapPoint& p : own_) {
+      const Point at = mapping.Apply(p.At.X, p.At.Y);
+      if (!IsFinite(at)) continue;
+      points_.At.push_back(at);
+      points_.Kinds.push_back(p.Kind);
+    }
     if (depth > 0) visitsLeft_ -= int64_t(own_.size());  // what blocks add costs as much as it takes
   }
 
@@ -59,7 +73,7 @@ class SnapWalk {
   }
 
   const PreparedDrawing& drawing_;
-  std::vector<SnapPoint>& points_;
+  FoundPoints& points_;
   std::vector<SnapPoint> own_;  // of the entity at hand, in its list's coordinates
   int64_t visitsLeft_ = kMostBlockVisits;
 };
@@ -139,30 +153,34 @@ void AppendKindPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
 }  // namespace
 
 SnapGrid::SnapGrid(const PreparedDrawing& drawing) {
-  std::vector<SnapPoint> found;
+  FoundPoints found;
   SnapWalk(drawing, found).TopLevel();
-  std::erase_if(found, [](const SnapPoint& p) { return !std::isfinite(p.At.X) || !std::isfinite(p.At.Y); });
-  if (found.empty()) return;
+  if (found.At.empty()) return;
 
   Box box;
-  for (const SnapPoint& p : found) box.Extend(p.At.X, p.At.Y);
+  for (const Point& p : found.At) box.Extend(p.X, p.Y);
   const double span = std::max(box.MaxX - box.MinX, box.MaxY - box.MinY);
-  const long side = std::clamp(long(std::ceil(std::sqrt(double(found.size())))), 1L, kMostCellsASide);
+  const long side = std::clamp(long(std::ceil(std::sqrt(double(found.At.size())))), 1L, kMostCellsASide);
   left_ = box.MinX, bottom_ = box.MinY;
   cellSize_ = span > 0 && std::isfinite(span) ? span / double(side) : 1;
   columns_ = std::min(side, CellColumn(box.MaxX) + 1);
   rows_ = std::min(side, CellRow(box.MaxY) + 1);
 
   // A counting sort by cell.
-  const auto cellOf = [this](const SnapPoint& p) {
-    return size_t(std::min(CellRow(p.At.Y), rows_ - 1) * columns_ + std::min(CellColumn(p.At.X), columns_ - 1));
+  const auto cellOf = [this](const Point& p) {
+    return size_t(std::min(CellRow(p.Y), rows_ - 1) * columns_ + std::min(CellColumn(p.X), columns_ - 1));
   };
   cellStarts_.assign(size_t(columns_ * rows_) + 1, 0);
-  for (const SnapPoint& p : found) ++cellStarts_[cellOf(p) + 1];
+  for (const Point& p : found.At) ++cellStarts_[cellOf(p) + 1];
   for (size_t c = 1; c < cellStarts_.size(); ++c) cellStarts_[c] += cellStarts_[c - 1];
   std::vector<uint32_t> next(cellStarts_.begin(), cellStarts_.end() - 1);
-  points_.resize(found.size());
-  for (const SnapPoint& p : found) points_[next[cellOf(p)]++] = p;
+  points_.resize(found.At.size());
+  kinds_.resize(found.At.size());
+  for (size_t k = 0; k < found.At.size(); ++k) {
+    const uint32_t to = next[cellOf(found.At[k])]++;
+    points_[to] = found.At[k];
+    kinds_[to] = found.Kinds[k];
+  }
 }
 
 long SnapGrid::CellColumn(double x) const {
@@ -181,19 +199,19 @@ std::optional<SnapPoint> SnapGrid::Nearest(Point at, double radius) const {
   const long firstColumn = CellColumn(at.X - radius), lastColumn = std::min(CellColumn(at.X + radius), columns_ - 1);
   const long firstRow = CellRow(at.Y - radius), lastRow = std::min(CellRow(at.Y + radius), rows_ - 1);
   if (firstColumn > lastColumn || firstRow > lastRow) return std::nullopt;  // beyond the grid's far side
-  std::optional<SnapPoint> best;
+  std::optional<size_t> best;
   double bestSquared = radius * radius;
   for (long row = firstRow; row <= lastRow; ++row) {
     const size_t rowStart = size_t(row * columns_);
     for (size_t k = cellStarts_[rowStart + size_t(firstColumn)]; k < cellStarts_[rowStart + size_t(lastColumn) + 1];
          ++k) {
-      const SnapPoint& p = points_[k];
-      const double dx = p.At.X - at.X, dy = p.At.Y - at.Y;
+      const double dx = points_[k].X - at.X, dy = points_[k].Y - at.Y;
       const double squared = dx * dx + dy * dy;
-      if (squared <= bestSquared) bestSquared = squared, best = p;
+      if (squared <= bestSquared) bestSquared = squared, best = k;
     }
   }
-  return best;
+  if (!best) return std::nullopt;
+  return SnapPoint{points_[*best], kinds_[*best]};
 }
 
 }  // namespace DXF

@@ -40,7 +40,10 @@ class SnapGrid {
   long CellColumn(double x) const;
   long CellRow(double y) const;
 
-  std::vector<SnapPoint> points_;      // ordered by cell, file order within a cell
+  // Ordered by cell, file order within a cell: where each point lies, and
+  // its kind, in lists of their own (a point of 24 bytes was 7 of padding).
+  std::vector<Point> points_;
+  std::vector<SnapKind> kinds_;
   std::vector<uint32_t> cellStarts_;   // points of cell c: [cellStarts_[c], cellStarts_[c + 1])
   double left_ = 0, bottom_ = 0, cellSize_ = 1;
   long columns_ = 0, rows_ = 0;
