@@ -41,7 +41,8 @@ class SnapGrid {
   long CellRow(double y) const;
 
   // Ordered by cell, file order within a cell: where each point lies, and
-  // its kind, in lists of their own (a point of 24 bytes was 7 of padding).
+  // its kind, in lists of their own, 17 bytes a point where one list of
+  // both would pad each to 24.
   std::vector<Point> points_;
   std::vector<SnapKind> kinds_;
   std::vector<uint32_t> cellStarts_;   // points of cell c: [cellStarts_[c], cellStarts_[c + 1])
