@@ -691,6 +691,9 @@ EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list,
   // Under CAD colours BYBLOCK and a true colour keep their own source.
   if (facts.ColorOfInsertion && !e.ColorByBlock && e.TrueColor < 0) facts.Cad.Source = ColorSource::InsertionLayer;
   facts.Block = BlockNamedBy(e);
+  facts.TextBytes = e.KindId == EntityKind::Image
+                        ? EntityFacts::kManyTextBytes
+                        : uint16_t(std::min<size_t>(TextStringBytes(e), EntityFacts::kManyTextBytes));
   if (const BoxFunction bounds = RenderingOf(e.KindId).Bounds) facts.Bounds = bounds(*this, {list, i}, facts.Block);
   if (const auto object = ObjectSystemMapping(e)) {
     facts.Bounds = object->Apply(facts.Bounds);

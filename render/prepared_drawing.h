@@ -50,6 +50,11 @@ struct EntityFacts {
   // Whether it lies in a plane of its own (ObjectSystemMapping gives one),
   // which few entities do: the others are drawn without reading their extrusion.
   bool OwnPlane = false;
+  // The bytes of its line of text (PreparedDrawing::TextLineBytes), read
+  // without the text; kManyTextBytes for as many or more, and for an image,
+  // whose are the drawing's.
+  static constexpr uint16_t kManyTextBytes = 0xFFFF;
+  uint16_t TextBytes = 0;
   // An attribute's: the layer of the INSERT it belongs to, which hides it
   // too; -1 for every other entity.
   int InsertionLayer = -1;

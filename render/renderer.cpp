@@ -247,9 +247,9 @@ bool DrawnWithinItsBox(const DxfEntity& entity) {
 
 // What the box of an entity must meet to be drawn in this pass: a line of
 // text too small to read may be drawn a pixel a character beyond its box.
-Box CullFor(const PreparedDrawing& drawing, const DxfEntity& entity, const DrawPass& pass) {
+Box CullFor(const PreparedDrawing& drawing, const DxfEntity& entity, const EntityFacts& facts, const DrawPass& pass) {
   if (DrawnWithinItsBox(entity)) return pass.ThinCull;
-  const size_t bytes = drawing.TextLineBytes(entity);
+  const size_t bytes = facts.TextBytes < EntityFacts::kManyTextBytes ? facts.TextBytes : drawing.TextLineBytes(entity);
   return bytes == 0 ? pass.Cull : Widened(pass.Cull, double(bytes + 1) * pass.UnitsPerPixel);
 }
 
@@ -267,7 +267,7 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
   // What is drawn beyond its box reaches every band its box in view does.
   const bool beyondBox = facts.Block >= 0 && drawing.ReachesEverywhere(size_t(facts.Block));
   const Visibility visibility = VisibilityOf(entities[index], box,
-                                             beyondBox ? pass.Visible : CullFor(drawing, entities[index], pass),
+                                             beyondBox ? pass.Visible : CullFor(drawing, entities[index], facts, pass),
                                              pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return kPassedOverCost;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);

@@ -116,8 +116,9 @@ bool SamePreparing(const DXF::PreparedDrawing& one, const DXF::PreparedDrawing& 
     const DXF::EntityFacts &a = one.Facts(i), &b = other.Facts(i);
     if (!SameBox(a.Bounds, b.Bounds) || a.Layer != b.Layer || !(a.Color == b.Color) || a.Block != b.Block ||
         a.ColorNumber7 != b.ColorNumber7 || a.ColorOfInsertion != b.ColorOfInsertion || a.OwnPlane != b.OwnPlane ||
-        a.InsertionLayer != b.InsertionLayer || !(a.Cad.Color == b.Cad.Color) || a.Cad.Source != b.Cad.Source ||
-        a.Cad.Style != b.Cad.Style || a.Cad.StyleFromInsertion != b.Cad.StyleFromInsertion)
+        a.TextBytes != b.TextBytes || a.InsertionLayer != b.InsertionLayer || !(a.Cad.Color == b.Cad.Color) ||
+        a.Cad.Source != b.Cad.Source || a.Cad.Style != b.Cad.Style ||
+        a.Cad.StyleFromInsertion != b.Cad.StyleFromInsertion)
       return false;
   }
   if (one.Grid().DrawnAnywhere() != other.Grid().DrawnAnywhere()) return false;
