@@ -186,17 +186,19 @@ class NestedBlocks final : public BlockPainter {
   DrawPass& pass_;
 };
 
-// DrawEntity with the entity's look and block already known.
+// DrawEntity with the entity's look and block already known. Its extrusion
+// is read only when it `mayHaveOwnPlane`: its facts say it lies in a plane of
+// its own, or no facts are known.
 void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
-                     size_t index, const Mapping& mapping, int depth, const Inheritance& look, int block, bool ownPlane,
-                     DrawPass& pass) {
+                     size_t index, const Mapping& mapping, int depth, const Inheritance& look, int block,
+                     bool mayHaveOwnPlane, DrawPass& pass) {
   const DxfEntity& e = entities[index];
   const DrawFunction draw = RenderingOf(e.KindId).Draw;
   if (!draw) return;
   surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
   surface.SetDrawStyle(look.Style);
   NestedBlocks blocks(surface, drawing, depth, look, pass);
-  const std::optional<Mapping> object = ownPlane ? ObjectSystemMapping(e) : std::nullopt;
+  const std::optional<Mapping> object = mayHaveOwnPlane ? ObjectSystemMapping(e) : std::nullopt;
   const Mapping& placed = object ? mapping.After(*object) : mapping;
   draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
         pass.BackgroundRgb},
@@ -319,8 +321,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   facts.ColorNumber7 = drawing.HasColorNumber7(e);
   facts.Cad = drawing.CadLookOf(e);
   const Inheritance look = LookOf(drawing, e, facts, entityLayer, pass, TopLevel(pass, entityLayer));
-  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, drawing.BlockNamedBy(e),
-                  ObjectSystemMapping(e).has_value(), pass);
+  DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, drawing.BlockNamedBy(e), true, pass);
 }
 
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
