@@ -331,8 +331,7 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
   const double step = (end - start) / segments;
   if (step != turns.Step) turns.Step = step, turns.StepCos = std::cos(step), turns.StepSin = std::sin(step);
   const double stepCos = turns.StepCos, stepSin = turns.StepSin;
-  double cosA = turns.Cos, sinA = turns.Sin;
-  if (start != turns.Angle) cosA = std::cos(start), sinA = std::sin(start);
+  double cosA = std::cos(start), sinA = std::sin(start);
   double previousX = cx + radius * cosA, previousY = cy - radius * sinA;
   const auto turn = [&] {
     const double nextCos = cosA * stepCos - sinA * stepSin;
@@ -347,7 +346,6 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
   }
   if (segments <= kFewTurns) turn();
   else cosA = std::cos(end), sinA = std::sin(end);
-  turns.Angle = end, turns.Cos = cosA, turns.Sin = sinA;
   StrokeLine(previousX, previousY, cx + radius * cosA, cy - radius * sinA);
 }
 

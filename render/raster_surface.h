@@ -124,12 +124,13 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   uint64_t dashCycleBits_ = 0;
   int dashPeriod_ = 1;
   int dashPhase_ = 0;
-  // What the last arc's chords were worked out from. An arc comes in pieces,
-  // each starting where the one before ended, on one radius, mostly with the
-  // same step: those sines, cosines and chord angles are asked again.
+  // What the last arc's chords were worked out from: an arc comes in pieces
+  // on one radius, many with the same step, whose chord angle, sine and
+  // cosine are asked again. Only what the radius or the step alone gives is
+  // kept, so that every surface, a band or the whole image, draws an arc
+  // alike whatever it drew before.
   struct ArcTurns {
     double Radius = -1, ChordAngle = 0;
-    double Angle = 0, Cos = 1, Sin = 0;      // of the last piece's end
     double Step = 0, StepCos = 1, StepSin = 0;
   } arcTurns_;
   RealisedFonts fonts_;
