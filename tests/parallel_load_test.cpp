@@ -311,7 +311,8 @@ TEST(ParallelLoad, AFileReadInPiecesOnThreadsIsItsBytes) {
 
 TEST(ParallelLoad, ThreadCountFollowsTheRequestTheEnvironmentAndTheSize) {
   const size_t large = size_t(100) << 20;
-  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  // The cores this process may run on (taskset narrows them), eight at most.
+  const int cores = std::clamp(UsableCores(), 1, 8);
   ::unsetenv("PELLORIN_THREADS");
   EXPECT_EQ(LoadThreadCount(0, 1000), 1) << "a small file";
   EXPECT_EQ(LoadThreadCount(0, large), cores);
