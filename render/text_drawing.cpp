@@ -145,15 +145,66 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
   return frame;
 }
 
+// Where Print's cell of a text goes when the map does more than turn and
+// scale it: within the text's mapped cell (the box its facts are culled and
+// fitted by), its baseline along the mapped one, whichever way is nearer the
+// direction `turned`, and its characters upright to that baseline, so that a
+// mirrored text reads forwards in its mirrored place. A sheared cell takes
+// the cell that fits in it, one height a character as its box allows.
+struct PlacedCell {
+  Point Origin;
+  double Degrees = 0, Height = 0;
+};
+
+std::optional<PlacedCell> CellInPlace(const Mapping& m, const SingleLineText& text, double turned) {
+  const double turn = DegreesToRadians(text.Rotation), c = std::cos(turn), s = std::sin(turn);
+  const double characters = double(CountUtf8Characters(text.String));
+  const Point along = m.ApplyToVector(text.Height * characters * c, text.Height * characters * s);
+  const Point up = m.ApplyToVector(-text.Height * s, text.Height * c);
+  const double length = std::hypot(along.X, along.Y);
+  if (!(length > 0) || !std::isfinite(length) || !IsFinite(up) || !std::isfinite(turned)) return std::nullopt;
+  Point dir{along.X / length, along.Y / length};
+  const double drawn = DegreesToRadians(turned);
+  if (dir.X * std::cos(drawn) + dir.Y * std::sin(drawn) < 0) dir = {-dir.X, -dir.Y};
+  const Point normal{-dir.Y, dir.X};
+  // The cell in coordinates along `dir` and `normal` from the mapped insertion.
+  const double alongA = along.X * dir.X + along.Y * dir.Y;
+  const double alongB = up.X * dir.X + up.Y * dir.Y, acrossB = up.X * normal.X + up.Y * normal.Y;
+  const double depth = std::fabs(acrossB);
+  PlacedCell cell;
+  if (!(depth > 0)) return cell;  // a cell of no height holds no characters
+  // The lower of the two long sides, where it starts, and how far the upper one is shifted along it.
+  const double lowest = std::fmin(0.0, acrossB);
+  const double start = (acrossB >= 0 ? 0.0 : alongB) + std::fmin(0.0, alongA);
+  const double shift = acrossB >= 0 ? alongB : -alongB;
+  cell.Height = std::fmin(depth, length / (characters + std::fabs(shift) / depth));
+  const double u = start + std::fmax(0.0, shift * cell.Height / depth);
+  const Point at = m.Apply(text.Insertion.X, text.Insertion.Y);
+  cell.Origin = {at.X + u * dir.X + lowest * normal.X, at.Y + u * dir.Y + lowest * normal.Y};
+  cell.Degrees = RadiansToDegrees(std::atan2(dir.Y, dir.X));
+  return cell;
+}
+
 // Print's way: the text's cell stands on its insertion point; under a
 // uniform map it turns with the map's own terms and keeps reading forwards,
-// under any other it runs along its mapped baseline.
+// under any other it runs along its mapped baseline. Either way it is drawn
+// within its mapped cell.
 void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   const Mapping& m = context.Map;
+  const bool uniform = m.IsUniform();
+  const double turned = uniform ? text.Rotation + RadiansToDegrees(m.Turn())
+                                : RadiansToDegrees(m.MappedAngle(DegreesToRadians(text.Rotation)));
+  const double height = text.Height * m.ScaleAlongY();
+  // A turn and a scale, with no flip: Print's cell is the mapped cell.
+  const bool turnedAlone = uniform && !m.FlipsX() && !m.FlipsY() && !m.Mirrors();
+  if (const std::optional<PlacedCell> cell = turnedAlone ? std::nullopt : CellInPlace(m, text, turned)) {
+    if (!(cell->Height > 0)) return;
+    DrawText(context.Surface, cell->Origin.X, cell->Origin.Y, cell->Degrees, std::fmin(height, cell->Height),
+             text.String, context.Color);
+    return;
+  }
   const Point at = m.Apply(text.Insertion.X, text.Insertion.Y);
-  const double turned = m.IsUniform() ? text.Rotation + RadiansToDegrees(m.Turn())
-                                      : RadiansToDegrees(m.MappedAngle(DegreesToRadians(text.Rotation)));
-  DrawText(context.Surface, at.X, at.Y, turned, text.Height * m.ScaleAlongY(), text.String, context.Color);
+  DrawText(context.Surface, at.X, at.Y, turned, height, text.String, context.Color);
 }
 
 // Its insertion point, `height` above it and an estimate of its width (one

@@ -631,3 +631,51 @@ TEST(BandedDrawing, WhatIsDrawnBeyondItsBoxReachesEveryBand) {
     EXPECT_GT(changed, 20) << "rows of quarter " << quarter;
   }
 }
+
+// A text in a copy of a block that mirrors, turns or stretches it stands
+// within the copy's box, which the fit and the bands go by: read forwards in
+// its mirrored place, and no taller than its stretched cell holds.
+TEST(BandedDrawing, TextsOfMirroredAndStretchedCopiesLieInTheCopysBox) {
+  struct Copy {
+    const char *ScaleX, *ScaleY, *Turn, *TextTurn;
+  };
+  const Copy copies[] = {{"1", "-1", "0", "0"},  {"-1", "1", "0", "30"}, {"-1", "-1", "0", "45"},
+                         {"3", "-3", "90", "0"}, {"1", "-1", "0", "90"}, {"2", "1", "0", "30"},
+                         {"1", "3", "0", "0"},   {"2", "8", "0", "30"}, {"-2", "1", "20", "60"}};
+  for (const Copy& copy : copies) {
+    const std::string name = std::string("scales ") + copy.ScaleX + ", " + copy.ScaleY + ", turn " + copy.Turn +
+                             ", text turned " + copy.TextTurn;
+    const auto drawing = Prepare(fixture::Dxf(fixture::Concat(
+        {{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "TAG"}, {70, "0"}, {10, "0"}, {20, "0"},
+          {0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "4"}, {1, "HELLO"}, {50, copy.TextTurn},
+          {0, "ENDBLK"}, {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+         {{0, "INSERT"}, {8, "0"}, {2, "TAG"}, {10, "0"}, {20, "0"}, {41, copy.ScaleX}, {42, copy.ScaleY},
+          {50, copy.Turn}},
+         {{0, "ENDSEC"}, {0, "EOF"}}})));
+    const Box box = drawing->Facts(0).Bounds;
+    ASSERT_FALSE(box.Empty()) << name;
+    // The copy's box in the middle of a view three times its size.
+    const double spanX = box.MaxX - box.MinX, spanY = box.MaxY - box.MinY;
+    RasterSurface surface(300, 300);
+    const auto scale = ViewScale({box.MinX - spanX, box.MinY - spanY, box.MaxX + spanX, box.MaxY + spanY}, 300, 300);
+    ASSERT_TRUE(scale) << name;
+    ApplyScale(surface, *scale);
+    DrawDrawing(surface, *drawing, "");
+    const UserScale view = ScaleOf(surface);
+    const double left = (box.MinX - view.Left) * 300 / view.Width, right = (box.MaxX - view.Left) * 300 / view.Width;
+    const double top = (-box.MaxY - view.Top) * 300 / view.Height, bottom = (-box.MinY - view.Top) * 300 / view.Height;
+    const QImage image = surface.Image();
+    int inked = 0, outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+        ++inked;
+        outside += x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
+      }
+    EXPECT_GT(inked, 40) << name << ": " << inked << " pixels inked";
+    EXPECT_EQ(outside, 0) << name << ": pixels beyond the copy's box";
+    for (const int threads : {2, 3, 8})
+      EXPECT_EQ(Difference(Drawn(*drawing, 1, {}, 96, 72), Drawn(*drawing, threads, {}, 96, 72)), "")
+          << name << " on " << threads << " threads";
+  }
+}

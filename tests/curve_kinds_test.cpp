@@ -206,7 +206,7 @@ TEST(ObjectCoordinates, AnExtrusionDownMirrorsX) {
 
   const auto prints = drawn.Calls("Print");
   ASSERT_EQ(prints.size(), 1u);
-  EXPECT_NEAR(prints[0].Args[0], -300, 1e-3) << "at the mirrored point, reading forwards";
+  EXPECT_NEAR(prints[0].Args[0], -304, 1e-3) << "in the mirrored cell, reading forwards to the mirrored point";
   EXPECT_EQ(prints[0].Font.lfEscapement, 0);
 }
 

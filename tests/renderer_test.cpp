@@ -202,9 +202,10 @@ TEST(Renderer, TextInsideABlockFollowsTheInsertion) {
   ASSERT_EQ(prints.size(), 1u);
   EXPECT_EQ(prints[0].Text, "Hi");
   EXPECT_EQ(prints[0].Font.lfEscapement, 900);
-  // Insertion at M(10, 0) = (100, 30); height 6 turned 90° puts the cell's
-  // top-left at (94, 30).
-  EXPECT_NEAR(prints[0].Args[0], 94, 1e-3);
+  // Insertion at M(10, 0) = (100, 30); the mirror puts the mapped cell of
+  // height 6 right of its upward baseline, x from 100 to 106. Read forwards,
+  // the text stands left of a baseline at x = 106: its top-left at (100, 30).
+  EXPECT_NEAR(prints[0].Args[0], 100, 1e-3);
   EXPECT_NEAR(prints[0].Args[1], -30, 1e-3);
 }
 
