@@ -80,8 +80,9 @@ class Layouter {
       for (size_t k = line.FirstPiece; k < line.EndPiece; ++k) {
         PlacedText& piece = layout_.Pieces[k];
         piece.Origin = {piece.Origin.X + dx, piece.Origin.Y + dy};
-        placed.Extent.Extend(piece.Origin.X, piece.Origin.Y);
-        placed.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + piece.Height);
+        // Its descenders and accents, which the text is culled and fitted by.
+        placed.Extent.Extend(piece.Origin.X, piece.Origin.Y - kGlyphDescent * piece.Height);
+        placed.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + kGlyphAscent * piece.Height);
       }
       for (size_t k = line.FirstBar; k < line.EndBar; ++k) {
         PlacedBar& bar = layout_.Bars[k];

@@ -17,11 +17,6 @@ namespace DXF {
 
 namespace {
 
-// How far a descender reaches below the baseline, in capital heights, as in
-// most fonts: where a text justified to its bottom stands.
-constexpr double kDescent = 0.3;
-// How far accents reach above the baseline, in capital heights.
-constexpr double kAscent = 1.3;
 // A text drawn smaller than this many pixels is a line along its baseline.
 constexpr double kSmallestGlyphs = 2;
 // Beyond these a width factor or an oblique angle is no text: the style's, or none, is used.
@@ -126,7 +121,7 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
     if (text.Horizontal == kCentre || text.Horizontal == kMiddle) u = width / 2;
     if (text.Horizontal == kRight) u = width;
     if (text.Horizontal == kMiddle || text.Vertical == kHalfway) v = 0.5;
-    if (text.Horizontal != kMiddle && text.Vertical == kBottom) v = -kDescent;
+    if (text.Horizontal != kMiddle && text.Vertical == kBottom) v = -kGlyphDescent;
     if (text.Horizontal != kMiddle && text.Vertical == kTop) v = 1;
   }
   const double height = terms.Height;
@@ -289,7 +284,7 @@ Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text
   Box box;
   if (!frame || frame->Advance == 0) return box;
   for (const double u : {0.0, frame->Advance})
-    for (const double v : {-kDescent, kAscent})
+    for (const double v : {-kGlyphDescent, kGlyphAscent})
       box.Extend(frame->Origin.X + u * frame->Along.X + v * frame->Up.X,
                  frame->Origin.Y + u * frame->Along.Y + v * frame->Up.Y);
   return box;

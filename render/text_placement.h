@@ -12,6 +12,12 @@
 
 namespace DXF {
 
+// How far a descender reaches below the baseline, and accents above it, in
+// capital heights, as in most fonts: where a text justified to its bottom
+// stands, and what a text's box holds of its characters.
+inline constexpr double kGlyphDescent = 0.3;
+inline constexpr double kGlyphAscent = 1.3;
+
 // In the coordinates of the entity's list; angles in degrees.
 struct SingleLineText {
   std::string_view String;  // UTF-8, as read

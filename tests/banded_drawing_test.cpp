@@ -19,6 +19,7 @@
 #include "dxf/parallel_load.h"
 #include "render/banded_drawing.h"
 #include "render/prepared_drawing.h"
+#include "render/qt_painting.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
@@ -632,6 +633,36 @@ TEST(BandedDrawing, WhatIsDrawnBeyondItsBoxReachesEveryBand) {
   }
 }
 
+// What a drawing inks of a view three times the size of `box` about it, and
+// how much of that lies more than two pixels beyond `box`.
+struct Inked {
+  int Pixels = 0, Beyond = 0;
+};
+
+Inked InkedAbout(const PreparedDrawing& drawing, const Box& box) {
+  constexpr int kSide = 300;
+  const double spanX = box.MaxX - box.MinX, spanY = box.MaxY - box.MinY;
+  RasterSurface surface(kSide, kSide);
+  const auto scale =
+      ViewScale({box.MinX - spanX, box.MinY - spanY, box.MaxX + spanX, box.MaxY + spanY}, kSide, kSide);
+  if (!scale) return {};
+  ApplyScale(surface, *scale);
+  DrawDrawing(surface, drawing, "");
+  const UserScale view = ScaleOf(surface);
+  const double left = (box.MinX - view.Left) * kSide / view.Width, right = (box.MaxX - view.Left) * kSide / view.Width;
+  const double top = (-box.MaxY - view.Top) * kSide / view.Height;
+  const double bottom = (-box.MinY - view.Top) * kSide / view.Height;
+  const QImage image = surface.Image();
+  Inked inked;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+      ++inked.Pixels;
+      inked.Beyond += x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
+    }
+  return inked;
+}
+
 // A text in a copy of a block that mirrors, turns or stretches it stands
 // within the copy's box, which the fit and the bands go by: read forwards in
 // its mirrored place, and no taller than its stretched cell holds.
@@ -654,28 +685,31 @@ TEST(BandedDrawing, TextsOfMirroredAndStretchedCopiesLieInTheCopysBox) {
          {{0, "ENDSEC"}, {0, "EOF"}}})));
     const Box box = drawing->Facts(0).Bounds;
     ASSERT_FALSE(box.Empty()) << name;
-    // The copy's box in the middle of a view three times its size.
-    const double spanX = box.MaxX - box.MinX, spanY = box.MaxY - box.MinY;
-    RasterSurface surface(300, 300);
-    const auto scale = ViewScale({box.MinX - spanX, box.MinY - spanY, box.MaxX + spanX, box.MaxY + spanY}, 300, 300);
-    ASSERT_TRUE(scale) << name;
-    ApplyScale(surface, *scale);
-    DrawDrawing(surface, *drawing, "");
-    const UserScale view = ScaleOf(surface);
-    const double left = (box.MinX - view.Left) * 300 / view.Width, right = (box.MaxX - view.Left) * 300 / view.Width;
-    const double top = (-box.MaxY - view.Top) * 300 / view.Height, bottom = (-box.MinY - view.Top) * 300 / view.Height;
-    const QImage image = surface.Image();
-    int inked = 0, outside = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
-        ++inked;
-        outside += x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
-      }
-    EXPECT_GT(inked, 40) << name << ": " << inked << " pixels inked";
-    EXPECT_EQ(outside, 0) << name << ": pixels beyond the copy's box";
+    const Inked inked = InkedAbout(*drawing, box);
+    EXPECT_GT(inked.Pixels, 40) << name;
+    EXPECT_EQ(inked.Beyond, 0) << name << ": pixels beyond the copy's box";
     for (const int threads : {2, 3, 8})
       EXPECT_EQ(Difference(Drawn(*drawing, 1, {}, 96, 72), Drawn(*drawing, threads, {}, 96, 72)), "")
           << name << " on " << threads << " threads";
   }
+}
+
+// An MTEXT's box holds its descenders and the accents over its capitals, so
+// that a band below or above its lines draws them as the whole image does.
+TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
+  // An accented capital and descenders, short enough that the box a band
+  // culls by is widened by no more than a pixel a byte; measured as the
+  // window measures it, so that the box is as wide as what is drawn.
+  const std::string word = "\xc3\x85gypt";
+  fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(
+      {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, word}}));
+  const auto drawing = std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
+                                                         TextSettings{false, RunFontMeasure()});
+  const Inked inked = InkedAbout(*drawing, drawing->Extents());
+  EXPECT_GT(inked.Pixels, 200);
+  EXPECT_EQ(inked.Beyond, 0);
+  const Look look;
+  const QImage single = Drawn(*drawing, 1, look, 1200, 900);
+  for (int threads = 2; threads <= 8; ++threads)
+    EXPECT_EQ(Difference(single, Drawn(*drawing, threads, look, 1200, 900)), "") << "on " << threads << " threads";
 }

@@ -17,6 +17,7 @@
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
+#include "render/text_placement.h"
 #include "view/fit_view.h"
 #include "view/view_scale.h"
 
@@ -253,7 +254,8 @@ TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
   const Box withText = Drawn(Leader()).prepared.Extents();
   EXPECT_NEAR(withText.MinX, 0, 1e-6);
   EXPECT_NEAR(withText.MinY, 0, 1e-6);
-  EXPECT_NEAR(withText.MaxY, 10, 1e-6) << "the top of the text attached at its top";
+  EXPECT_NEAR(withText.MaxY, 10 + (kGlyphAscent - 1) * 2, 1e-6)
+      << "the accents over the capitals of the text attached at its top, 2 high";
   EXPECT_GT(withText.MaxX, 20);
   // A level leader: only its arrowhead, 0.5 wide, reaches above and below it.
   const Box level = Drawn(Pairs{{0, "MULTILEADER"}, {300, "CONTEXT_DATA{"}, {140, "1.5"}, {302, "LEADER{"}, {10, "6"},
