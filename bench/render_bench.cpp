@@ -54,7 +54,7 @@ const LargeDrawing& AHundredThousandTexts() {
     DXF::DxfDrawing model;
     if (!DXF::LoadDrawingFromBytes(reader, GenerateTextDrawing(100'000), "texts", model).Loaded()) std::abort();
     loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
-                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+                                                              DXF::SurfaceTextSettings(false));
     return loaded;
   }();
   return *drawing;
@@ -79,7 +79,7 @@ const LargeDrawing& LikeCadPlan() {
       if (!DXF::LoadDrawingFromBytes(reader, text, "generated", model).Loaded()) std::abort();
     }
     loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
-                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+                                                              DXF::SurfaceTextSettings(false));
     return loaded;
   }();
   return *drawing;
@@ -216,7 +216,7 @@ const LargeDrawing& TwentyThousandJapaneseTexts() {
     DXF::DxfDrawing model;
     if (!DXF::LoadDrawingFromBytes(reader, text, "japanese", model).Loaded()) std::abort();
     loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
-                                                              DXF::TextSettings{false, DXF::RunFontMeasure()});
+                                                              DXF::SurfaceTextSettings(false));
     return loaded;
   }();
   return *drawing;
@@ -295,7 +295,7 @@ void BM_PrepareCadPlanOnThreads(benchmark::State& state) {
     std::vector<DXF::DxfLayer> layers = plan.Layers();
     state.ResumeTiming();
     auto prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(layers),
-                                                           DXF::TextSettings{false, DXF::RunFontMeasure()});
+                                                           DXF::SurfaceTextSettings(false));
     benchmark::DoNotOptimize(prepared->Extents());
     state.PauseTiming();  // the drawing is let go out of the timing
     prepared.reset();

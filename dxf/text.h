@@ -139,6 +139,21 @@ inline size_t CountUtf8Characters(std::string_view utf8) {
   for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
+// The next character of UTF-8 text from `at`, which moves past it; a byte
+// that starts no well-formed character reads as U+FFFD.
+inline char32_t NextUtf8Character(std::string_view text, size_t& at) {
+  const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  const int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (trailing == 0 || at + size_t(trailing) > text.size()) return 0xFFFD;
+  char32_t c = lead & (0x3F >> trailing);
+  for (int k = 0; k < trailing; ++k) {
+    if ((byte(at) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (byte(at++) & 0x3F);
+  }
+  return c;
+}
 std::string Windows1252ToUtf8(std::string_view bytes);
 // The length of `bytes` read as Windows-1252 and written as UTF-8.
 size_t Windows1252Utf8Length(std::string_view bytes);

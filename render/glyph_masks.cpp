@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dxf/text.h"
 #include "render/text_placement.h"
 
 #ifdef __SSE2__
@@ -21,22 +22,6 @@
 namespace DXF {
 
 namespace {
-
-// The next character of UTF-8 text from `at`, which moves past it; a byte
-// that starts no well-formed character reads as U+FFFD.
-char32_t NextCharacter(std::string_view text, size_t& at) {
-  const auto byte = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(at++);
-  if (lead < 0x80) return lead;
-  const int trailing = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (trailing == 0 || at + size_t(trailing) > text.size()) return 0xFFFD;
-  char32_t c = lead & (0x3F >> trailing);
-  for (int k = 0; k < trailing; ++k) {
-    if ((byte(at) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (byte(at++) & 0x3F);
-  }
-  return c;
-}
 
 // Masks are let go, all at once, past this many bytes.
 constexpr size_t kMostKeptBytes = size_t(8) << 20;
@@ -291,13 +276,13 @@ SharedFaceGlyphs::Face SharedFaceGlyphs::Of(const QFont& referenceFont) {
 
 bool FaceGlyphs::Covers(std::string_view text) const {
   for (size_t at = 0; at < text.size();)
-    if (Index(NextCharacter(text, at)) == 0) return false;
+    if (Index(NextUtf8Character(text, at)) == 0) return false;
   return true;
 }
 
 double FaceGlyphs::Advance(std::string_view text) const {
   double advance = 0;
-  for (size_t at = 0; at < text.size();) advance += AdvanceOf(NextCharacter(text, at));
+  for (size_t at = 0; at < text.size();) advance += AdvanceOf(NextUtf8Character(text, at));
   return advance;
 }
 
@@ -561,7 +546,7 @@ void GlyphMasks::Blend(const Target& target, const FaceGlyphs& face, uint32_t fa
   };
   double penX = 0;
   for (size_t at = 0; at < text.size();) {
-    const char32_t c = NextCharacter(text, at);
+    const char32_t c = NextUtf8Character(text, at);
     const QPointF origin = toPixels.map(QPointF(penX, 0));
     penX += face.AdvanceOf(c);
     if (!(origin.x() > target.Left - reachX && origin.x() < target.Right + reachX &&

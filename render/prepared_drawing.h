@@ -118,10 +118,16 @@ using ShownLayers = std::vector<LayerShown>;
 // fonts that draw it; empty for the estimate of surfaces without fonts.
 using TextMeasure = std::function<double(std::string_view text, const TextFace& face)>;
 
+// The width of `text` (UTF-8) as the surface's own face prints it, in
+// heights of its cell: the width of a plain text, drawn by Print.
+using PrintedWidth = std::function<double(std::string_view text)>;
+
 // How the texts of a drawing are measured, and which fonts draw them.
+// Without a PrintedWidth, a plain text is reckoned a height a character.
 struct TextSettings {
   bool DrawingFonts = false;  // "Drawing's fonts": each text in the font of its style
   TextMeasure Measure;
+  PrintedWidth PrintWidth = {};
 };
 
 // A loaded drawing as the renderer reads it: the model and its layer table,

@@ -10,12 +10,15 @@
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
+#include "dxf/text.h"
 #include "render/geometry.h"
 
 namespace DXF {
@@ -222,6 +225,59 @@ TextMeasure RunFontMeasure(const QString& family) {
     const std::lock_guard lock(shared->Lock);
     return shared->Fonts.Advance(text, face);
   };
+}
+
+PrintedWidth PrintFontWidths(const QString& family) {
+  // Characters of the Basic Multilingual Plane keep their width once
+  // measured, read without the lock; the font measures one at a time. The
+  // font is realised, and the characters of most drawings' texts measured,
+  // at the first text: on the thread that prepares the drawing, not on the
+  // window's.
+  constexpr char32_t kKeptCharacters = 0x10000, kMeasuredAtOnce = 0x300;
+  constexpr int kCellPixels = 64;
+  struct Widths {
+    QString Family;
+    std::once_flag Realised;
+    std::mutex Lock;
+    QFont Font;
+    std::unique_ptr<std::atomic<float>[]> Kept = std::make_unique<std::atomic<float>[]>(kKeptCharacters);
+    float Measured(char32_t c) {
+      const std::lock_guard lock(Lock);
+      return float(QFontMetricsF(Font).horizontalAdvance(QString::fromUcs4(&c, 1)) / kCellPixels);
+    }
+    void Realise() {
+      RealisedFonts fonts;
+      fonts.SetFamily(Family);
+      LogFont cell;
+      std::strcpy(cell.lfFaceName, "Arial Black");
+      cell.lfHeight = -kCellPixels;
+      cell.lfWidth = -kCellPixels * 3 / 4;  // as TextFont asks for it
+      Font = fonts.Of(cell);
+      for (char32_t c = 0; c < kKeptCharacters; ++c)
+        Kept[c].store(c < kMeasuredAtOnce ? Measured(c) : -1, std::memory_order_relaxed);
+    }
+  };
+  auto widths = std::make_shared<Widths>();
+  widths->Family = family;
+  return [widths](std::string_view text) {
+    std::call_once(widths->Realised, [&widths] { widths->Realise(); });
+    double total = 0;
+    for (size_t at = 0; at < text.size();) {
+      const char32_t c = NextUtf8Character(text, at);
+      if (c >= kKeptCharacters) {
+        total += widths->Measured(c);
+        continue;
+      }
+      float width = widths->Kept[c].load(std::memory_order_relaxed);
+      if (width < 0) widths->Kept[c].store(width = widths->Measured(c), std::memory_order_relaxed);
+      total += width;
+    }
+    return total;
+  };
+}
+
+TextSettings SurfaceTextSettings(bool drawingFonts) {
+  return {drawingFonts, RunFontMeasure(), PrintFontWidths()};
 }
 
 double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face) {

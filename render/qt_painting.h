@@ -122,6 +122,13 @@ class RunFonts {
 // TextSettings): the advances of RunFonts in `family` (as SetFamily). It
 // may be called from any thread.
 TextMeasure RunFontMeasure(const QString& family = {});
+// The widths of texts as Print draws them in `family` (as SetFamily), from
+// the font's advances, each character measured the first time it is met.
+// It may be called from any thread.
+PrintedWidth PrintFontWidths(const QString& family = {});
+// The settings a drawing's texts are prepared with for the surfaces here:
+// measured in their fonts, the drawing's fonts when `drawingFonts`.
+TextSettings SurfaceTextSettings(bool drawingFonts);
 
 // The advance of `text` in `face`, in text units (capital heights).
 double TextRunAdvance(RunFonts& fonts, std::string_view text, const TextFace& face);

@@ -140,6 +140,17 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
   return frame;
 }
 
+// How many heights of its cell a plain text takes along its baseline: one a
+// character, or what the surface's face prints where that is wider (a text
+// of capitals such as W and M, or of symbols such as @).
+double PlainCells(const PreparedDrawing& drawing, std::string_view text) {
+  const double characters = double(CountUtf8Characters(text));
+  const PrintedWidth& printed = drawing.Text().PrintWidth;
+  if (!printed) return characters;
+  const double width = printed(text);
+  return width > characters && std::isfinite(width) ? width : characters;
+}
+
 // Where Print's cell of a text goes when the map does more than turn and
 // scale it: within the text's mapped cell (the box its facts are culled and
 // fitted by), its baseline along the mapped one, whichever way is nearer the
@@ -151,10 +162,11 @@ struct PlacedCell {
   double Degrees = 0, Height = 0;
 };
 
-std::optional<PlacedCell> CellInPlace(const Mapping& m, const SingleLineText& text, double turned) {
+std::optional<PlacedCell> CellInPlace(const PreparedDrawing& drawing, const Mapping& m, const SingleLineText& text,
+                                      double turned) {
   const double turn = DegreesToRadians(text.Rotation), c = std::cos(turn), s = std::sin(turn);
-  const double characters = double(CountUtf8Characters(text.String));
-  const Point along = m.ApplyToVector(text.Height * characters * c, text.Height * characters * s);
+  const double cells = PlainCells(drawing, text.String);
+  const Point along = m.ApplyToVector(text.Height * cells * c, text.Height * cells * s);
   const Point up = m.ApplyToVector(-text.Height * s, text.Height * c);
   const double length = std::hypot(along.X, along.Y);
   if (!(length > 0) || !std::isfinite(length) || !IsFinite(up) || !std::isfinite(turned)) return std::nullopt;
@@ -172,7 +184,7 @@ std::optional<PlacedCell> CellInPlace(const Mapping& m, const SingleLineText& te
   const double lowest = std::fmin(0.0, acrossB);
   const double start = (acrossB >= 0 ? 0.0 : alongB) + std::fmin(0.0, alongA);
   const double shift = acrossB >= 0 ? alongB : -alongB;
-  cell.Height = std::fmin(depth, length / (characters + std::fabs(shift) / depth));
+  cell.Height = std::fmin(depth, length / (cells + std::fabs(shift) / depth));
   const double u = start + std::fmax(0.0, shift * cell.Height / depth);
   const Point at = m.Apply(text.Insertion.X, text.Insertion.Y);
   cell.Origin = {at.X + u * dir.X + lowest * normal.X, at.Y + u * dir.Y + lowest * normal.Y};
@@ -192,7 +204,7 @@ void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   const double height = text.Height * m.ScaleAlongY();
   // A turn and a scale, with no flip: Print's cell is the mapped cell.
   const bool turnedAlone = uniform && !m.FlipsX() && !m.FlipsY() && !m.Mirrors();
-  if (const std::optional<PlacedCell> cell = turnedAlone ? std::nullopt : CellInPlace(m, text, turned)) {
+  if (const std::optional<PlacedCell> cell = turnedAlone ? std::nullopt : CellInPlace(context.Drawing, m, text, turned)) {
     if (!(cell->Height > 0)) return;
     DrawText(context.Surface, cell->Origin.X, cell->Origin.Y, cell->Degrees, std::fmin(height, cell->Height),
              text.String, context.Color);
@@ -202,12 +214,12 @@ void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   DrawText(context.Surface, at.X, at.Y, turned, height, text.String, context.Color);
 }
 
-// Its insertion point, `height` above it and an estimate of its width (one
-// height a character), turned with the text.
-Box PlainTextBox(const SingleLineText& text) {
+// Its insertion point, `height` above it and its width (PlainCells), turned
+// with the text.
+Box PlainTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
   const double x = text.Insertion.X, y = text.Insertion.Y, height = text.Height;
   const double turn = DegreesToRadians(text.Rotation);
-  const double width = height * double(CountUtf8Characters(text.String));
+  const double width = height * PlainCells(drawing, text.String);
   const double c = std::cos(turn), s = std::sin(turn);
   Box box;
   for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{width, 0.0}, std::pair{0.0, height}, std::pair{width, height}})
@@ -279,7 +291,7 @@ void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) 
 
 Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
   const TextFace face = StyleFace(drawing, text.Style);
-  if (IsPlain(text, StyleTermsOf(drawing, text.Style), face)) return PlainTextBox(text);
+  if (IsPlain(text, StyleTermsOf(drawing, text.Style), face)) return PlainTextBox(drawing, text);
   const std::optional<LineFrame> frame = FrameOf(drawing, text, face);
   Box box;
   if (!frame || frame->Advance == 0) return box;

@@ -634,7 +634,8 @@ TEST(BandedDrawing, WhatIsDrawnBeyondItsBoxReachesEveryBand) {
 }
 
 // What a drawing inks of a view three times the size of `box` about it, and
-// how much of that lies more than two pixels beyond `box`.
+// how much of that lies more than two pixels beyond `box`; a pixel the edge
+// of a glyph covers by less than an eighth is not counted.
 struct Inked {
   int Pixels = 0, Beyond = 0;
 };
@@ -656,7 +657,7 @@ Inked InkedAbout(const PreparedDrawing& drawing, const Box& box) {
   Inked inked;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
-      if (image.pixel(x, y) == qRgb(255, 255, 255)) continue;
+      if (qGray(image.pixel(x, y)) > 255 - 32) continue;
       ++inked.Pixels;
       inked.Beyond += x < left - 2 || x > right + 2 || y < top - 2 || y > bottom + 2;
     }
@@ -704,8 +705,28 @@ TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
   fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(
       {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, word}}));
   const auto drawing = std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
-                                                         TextSettings{false, RunFontMeasure()});
+                                                         SurfaceTextSettings(false));
   const Inked inked = InkedAbout(*drawing, drawing->Extents());
+  EXPECT_GT(inked.Pixels, 200);
+  EXPECT_EQ(inked.Beyond, 0);
+  const Look look;
+  const QImage single = Drawn(*drawing, 1, look, 1200, 900);
+  for (int threads = 2; threads <= 8; ++threads)
+    EXPECT_EQ(Difference(single, Drawn(*drawing, threads, look, 1200, 900)), "") << "on " << threads << " threads";
+}
+
+// A line of text drawn in the surface's own face is boxed by the width its
+// characters print at where they are wider than a height each, as W, M and
+// @ are: turned upright, its end reached past its box into bands that passed
+// it over.
+TEST(BandedDrawing, APlainTextOfWideCharactersLiesInItsBox) {
+  fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(
+      {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "W@MW"}}));
+  const auto drawing = std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
+                                                         SurfaceTextSettings(false));
+  const Box box = drawing->Extents();
+  EXPECT_GT(box.MaxY - box.MinY, 4) << "wider than a height a character";
+  const Inked inked = InkedAbout(*drawing, box);
   EXPECT_GT(inked.Pixels, 200);
   EXPECT_EQ(inked.Beyond, 0);
   const Look look;

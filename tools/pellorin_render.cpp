@@ -314,8 +314,11 @@ int main(int argc, char** argv) {
   // Qt reads the system's font settings and caches at the first font it
   // realises, which every thread drawing the first texts waits for: they
   // are read while the file loads.
-  const DXF::TextMeasure measure = DXF::RunFontMeasure();
-  std::thread fontsRead([&measure] { (void)measure("A", DXF::TextFace{}); });
+  DXF::TextSettings text = DXF::SurfaceTextSettings(options.DrawingFonts);
+  std::thread fontsRead([&text] {
+    (void)text.Measure("A", DXF::TextFace{});
+    (void)text.PrintWidth("A");
+  });
   DXF::DxfReader reader;
   DXF::DxfDrawing drawing;
   const auto loadStart = std::chrono::steady_clock::now();
@@ -331,7 +334,7 @@ int main(int argc, char** argv) {
 
   const auto drawStart = std::chrono::steady_clock::now();
   const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
-                                      DXF::TextSettings{options.DrawingFonts, measure});
+                                      std::move(text));
   // Layer names are kept upper-cased, as every name of the model.
   for (const std::string& layer : options.Layers) options.Export.Layers.push_back(DXF::UpperAscii(layer));
   if (const std::string unknown = UnknownLayers(prepared, options.Export.Layers); !unknown.empty()) {

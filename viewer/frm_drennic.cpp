@@ -295,7 +295,7 @@ void frmDrennic::AddColourActions() {
 // and stays shown until the new one's first picture. A file being read is
 // read again in the fonts chosen.
 void frmDrennic::ShowDrawingFonts(bool on) {
-  TextSettings text{on, RunFontMeasure()};
+  TextSettings text = SurfaceTextSettings(on);
   if (load_->Loading() && loadingSource_ == LoadSource::File) return load_->Start(loadingPath_, std::move(text));
   if (!Prepared || Prepared->Text().DrawingFonts == on) {
     // A preparation in the fonts chosen before is no longer wanted.
@@ -395,7 +395,7 @@ void frmDrennic::OpenFile(const QString& path) {
   loading_ = file.fileName();
   loadingPath_ = file.absoluteFilePath();
   loadingSource_ = LoadSource::File;
-  load_->Start(file.absoluteFilePath(), TextSettings{DrawingFontsAction->isChecked(), RunFontMeasure()});
+  load_->Start(file.absoluteFilePath(), SurfaceTextSettings(DrawingFontsAction->isChecked()));
   loadClock_.start();
   progressTimer_->start();
 }
