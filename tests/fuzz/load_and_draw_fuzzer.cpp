@@ -26,6 +26,7 @@
 #include "dxf/image_objects.h"
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
+#include "render/qt_painting.h"
 #include "render/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
@@ -189,9 +190,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (result.Loaded() && !drawingPath.empty())
     DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
-  DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
+  // Plain texts boxed by the widths their characters print at, measured once
+  // for every input (the measure keeps what it measured).
+  static const DXF::PrintedWidth& printed = *new DXF::PrintedWidth(DXF::PrintFontWidths());
+  DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable), {false, {}, printed});
   {
-    const DXF::PreparedDrawing parted(DXF::DxfDrawing(prepared.Model()), prepared.Layers(), {}, 3);
+    const DXF::PreparedDrawing parted(DXF::DxfDrawing(prepared.Model()), prepared.Layers(), prepared.Text(), 3);
     if (!SamePreparing(prepared, parted)) {
       std::fprintf(stderr, "prepared in parts on 3 threads, the drawing is worked out otherwise than on one\n");
       __builtin_trap();
