@@ -664,6 +664,22 @@ Inked InkedAbout(const PreparedDrawing& drawing, const Box& box) {
   return inked;
 }
 
+// Prepared as the window prepares a drawing, its texts measured in the
+// surface's fonts, so that their boxes are as wide as what is drawn.
+std::unique_ptr<PreparedDrawing> PrepareMeasured(const fixture::Pairs& entities) {
+  fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(entities));
+  return std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
+                                           SurfaceTextSettings(false));
+}
+
+// Drawn fitted at a window's size, in bands on 2 to 8 threads: the image of one thread.
+void ExpectSameInBandsAtWindowSize(const PreparedDrawing& drawing) {
+  const Look look;
+  const QImage single = Drawn(drawing, 1, look, 1200, 900);
+  for (int threads = 2; threads <= 8; ++threads)
+    EXPECT_EQ(Difference(single, Drawn(drawing, threads, look, 1200, 900)), "") << "on " << threads << " threads";
+}
+
 // A text in a copy of a block that mirrors, turns or stretches it stands
 // within the copy's box, which the fit and the bands go by: read forwards in
 // its mirrored place, and no taller than its stretched cell holds.
@@ -699,20 +715,12 @@ TEST(BandedDrawing, TextsOfMirroredAndStretchedCopiesLieInTheCopysBox) {
 // that a band below or above its lines draws them as the whole image does.
 TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
   // An accented capital and descenders, short enough that the box a band
-  // culls by is widened by no more than a pixel a byte; measured as the
-  // window measures it, so that the box is as wide as what is drawn.
-  const std::string word = "\xc3\x85gypt";
-  fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(
-      {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, word}}));
-  const auto drawing = std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
-                                                         SurfaceTextSettings(false));
+  // culls by is widened by no more than a pixel a byte.
+  const auto drawing = PrepareMeasured({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, "\xc3\x85gypt"}});
   const Inked inked = InkedAbout(*drawing, drawing->Extents());
   EXPECT_GT(inked.Pixels, 200);
   EXPECT_EQ(inked.Beyond, 0);
-  const Look look;
-  const QImage single = Drawn(*drawing, 1, look, 1200, 900);
-  for (int threads = 2; threads <= 8; ++threads)
-    EXPECT_EQ(Difference(single, Drawn(*drawing, threads, look, 1200, 900)), "") << "on " << threads << " threads";
+  ExpectSameInBandsAtWindowSize(*drawing);
 }
 
 // A line of text drawn in the surface's own face is boxed by the width its
@@ -720,17 +728,11 @@ TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
 // @ are: turned upright, its end reached past its box into bands that passed
 // it over.
 TEST(BandedDrawing, APlainTextOfWideCharactersLiesInItsBox) {
-  fixture::Loaded loaded = fixture::LoadText(fixture::EntitiesFile(
-      {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "W@MW"}}));
-  const auto drawing = std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
-                                                         SurfaceTextSettings(false));
+  const auto drawing = PrepareMeasured({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "W@MW"}});
   const Box box = drawing->Extents();
   EXPECT_GT(box.MaxY - box.MinY, 4) << "wider than a height a character";
   const Inked inked = InkedAbout(*drawing, box);
   EXPECT_GT(inked.Pixels, 200);
   EXPECT_EQ(inked.Beyond, 0);
-  const Look look;
-  const QImage single = Drawn(*drawing, 1, look, 1200, 900);
-  for (int threads = 2; threads <= 8; ++threads)
-    EXPECT_EQ(Difference(single, Drawn(*drawing, threads, look, 1200, 900)), "") << "on " << threads << " threads";
+  ExpectSameInBandsAtWindowSize(*drawing);
 }
