@@ -155,8 +155,8 @@ double PlainCells(const PreparedDrawing& drawing, std::string_view text) {
 // scale it: within the text's mapped cell (the box its facts are culled and
 // fitted by), its baseline along the mapped one, whichever way is nearer the
 // direction `turned`, and its characters upright to that baseline, so that a
-// mirrored text reads forwards in its mirrored place. A sheared cell takes
-// the cell that fits in it, one height a character as its box allows.
+// mirrored text reads forwards in its mirrored place. A sheared cell holds
+// the upright one that fits in it, as wide as the box reckons the text.
 struct PlacedCell {
   Point Origin;
   double Degrees = 0, Height = 0;
@@ -204,7 +204,8 @@ void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   const double height = text.Height * m.ScaleAlongY();
   // A turn and a scale, with no flip: Print's cell is the mapped cell.
   const bool turnedAlone = uniform && !m.FlipsX() && !m.FlipsY() && !m.Mirrors();
-  if (const std::optional<PlacedCell> cell = turnedAlone ? std::nullopt : CellInPlace(context.Drawing, m, text, turned)) {
+  const std::optional<PlacedCell> cell = turnedAlone ? std::nullopt : CellInPlace(context.Drawing, m, text, turned);
+  if (cell) {
     if (!(cell->Height > 0)) return;
     DrawText(context.Surface, cell->Origin.X, cell->Origin.Y, cell->Degrees, std::fmin(height, cell->Height),
              text.String, context.Color);

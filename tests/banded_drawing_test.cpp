@@ -728,7 +728,8 @@ TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
 // @ are: turned upright, its end reached past its box into bands that passed
 // it over.
 TEST(BandedDrawing, APlainTextOfWideCharactersLiesInItsBox) {
-  const auto drawing = PrepareMeasured({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "W@MW"}});
+  const auto drawing =
+      PrepareMeasured({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {1, "W@MW"}});
   const Box box = drawing->Extents();
   EXPECT_GT(box.MaxY - box.MinY, 4) << "wider than a height a character";
   const Inked inked = InkedAbout(*drawing, box);
