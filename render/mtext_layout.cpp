@@ -81,8 +81,8 @@ class Layouter {
         PlacedText& piece = layout_.Pieces[k];
         piece.Origin = {piece.Origin.X + dx, piece.Origin.Y + dy};
         // Its descenders and accents, which the text is culled and fitted by.
-        placed.Extent.Extend(piece.Origin.X, piece.Origin.Y - kGlyphDescent * piece.Height);
-        placed.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + kGlyphAscent * piece.Height);
+        placed.Extent.Extend(piece.Origin.X, piece.Origin.Y - kInkBelow * piece.Height);
+        placed.Extent.Extend(piece.Origin.X + piece.Width, piece.Origin.Y + kInkAbove * piece.Height);
       }
       for (size_t k = line.FirstBar; k < line.EndBar; ++k) {
         PlacedBar& bar = layout_.Bars[k];

@@ -297,7 +297,7 @@ Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text
   Box box;
   if (!frame || frame->Advance == 0) return box;
   for (const double u : {0.0, frame->Advance})
-    for (const double v : {-kGlyphDescent, kGlyphAscent})
+    for (const double v : {-kInkBelow, kInkAbove})
       box.Extend(frame->Origin.X + u * frame->Along.X + v * frame->Up.X,
                  frame->Origin.Y + u * frame->Along.Y + v * frame->Up.Y);
   return box;

@@ -12,11 +12,15 @@
 
 namespace DXF {
 
-// How far a descender reaches below the baseline, and accents above it, in
-// capital heights, as in most fonts: where a text justified to its bottom
-// stands, and what a text's box holds of its characters.
+// How far a descender reaches below the baseline, in capital heights, as in
+// most fonts: where a text justified to its bottom stands.
 inline constexpr double kGlyphDescent = 0.3;
-inline constexpr double kGlyphAscent = 1.3;
+// How far below its baseline and above it a text's characters may ink, in
+// capital heights, which its box holds: descenders and brackets, reaching a
+// third of a capital below in the heavy face and further in some fonts, and
+// accents over capitals.
+inline constexpr double kInkBelow = 0.45;
+inline constexpr double kInkAbove = 1.3;
 
 // In the coordinates of the entity's list; angles in degrees.
 struct SingleLineText {

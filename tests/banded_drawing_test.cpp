@@ -633,26 +633,26 @@ TEST(BandedDrawing, WhatIsDrawnBeyondItsBoxReachesEveryBand) {
   }
 }
 
-// What a drawing inks of a view three times the size of `box` about it, and
-// how much of that lies more than two pixels beyond `box`; a pixel the edge
-// of a glyph covers by less than an eighth is not counted.
+// What a drawing inks of a view three times the size of `box` about it, a
+// square of `side` pixels, and how much of that lies more than two pixels
+// beyond `box`; a pixel the edge of a glyph covers by less than an eighth is
+// not counted.
 struct Inked {
   int Pixels = 0, Beyond = 0;
 };
 
-Inked InkedAbout(const PreparedDrawing& drawing, const Box& box) {
-  constexpr int kSide = 300;
+Inked InkedAbout(const PreparedDrawing& drawing, const Box& box, int side = 300) {
   const double spanX = box.MaxX - box.MinX, spanY = box.MaxY - box.MinY;
-  RasterSurface surface(kSide, kSide);
+  RasterSurface surface(side, side);
   const auto scale =
-      ViewScale({box.MinX - spanX, box.MinY - spanY, box.MaxX + spanX, box.MaxY + spanY}, kSide, kSide);
+      ViewScale({box.MinX - spanX, box.MinY - spanY, box.MaxX + spanX, box.MaxY + spanY}, side, side);
   if (!scale) return {};
   ApplyScale(surface, *scale);
   DrawDrawing(surface, drawing, "");
   const UserScale view = ScaleOf(surface);
-  const double left = (box.MinX - view.Left) * kSide / view.Width, right = (box.MaxX - view.Left) * kSide / view.Width;
-  const double top = (-box.MaxY - view.Top) * kSide / view.Height;
-  const double bottom = (-box.MinY - view.Top) * kSide / view.Height;
+  const double left = (box.MinX - view.Left) * side / view.Width, right = (box.MaxX - view.Left) * side / view.Width;
+  const double top = (-box.MaxY - view.Top) * side / view.Height;
+  const double bottom = (-box.MinY - view.Top) * side / view.Height;
   const QImage image = surface.Image();
   Inked inked;
   for (int y = 0; y < image.height(); ++y)
@@ -714,10 +714,12 @@ TEST(BandedDrawing, TextsOfMirroredAndStretchedCopiesLieInTheCopysBox) {
 // An MTEXT's box holds its descenders and the accents over its capitals, so
 // that a band below or above its lines draws them as the whole image does.
 TEST(BandedDrawing, AnMTextsDescendersAndAccentsLieInItsBox) {
-  // An accented capital and descenders, short enough that the box a band
-  // culls by is widened by no more than a pixel a byte.
-  const auto drawing = PrepareMeasured({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, "\xc3\x85gypt"}});
-  const Inked inked = InkedAbout(*drawing, drawing->Extents());
+  // An accented capital, a descender and a bar, short enough that the box a
+  // band culls by is widened by no more than a pixel a byte.
+  const auto drawing = PrepareMeasured({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "5"}, {40, "1"}, {1, "\xc3\x85j|"}});
+  // Drawn large, so that the heavy face's bar and descender, a third of a
+  // capital below the baseline, lie pixels past a box that reckoned less.
+  const Inked inked = InkedAbout(*drawing, drawing->Extents(), 1200);
   EXPECT_GT(inked.Pixels, 200);
   EXPECT_EQ(inked.Beyond, 0);
   ExpectSameInBandsAtWindowSize(*drawing);

@@ -254,7 +254,7 @@ TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
   const Box withText = Drawn(Leader()).prepared.Extents();
   EXPECT_NEAR(withText.MinX, 0, 1e-6);
   EXPECT_NEAR(withText.MinY, 0, 1e-6);
-  EXPECT_NEAR(withText.MaxY, 10 + (kGlyphAscent - 1) * 2, 1e-6)
+  EXPECT_NEAR(withText.MaxY, 10 + (kInkAbove - 1) * 2, 1e-6)
       << "the accents over the capitals of the text attached at its top, 2 high";
   EXPECT_GT(withText.MaxX, 20);
   // A level leader: only its arrowhead, 0.5 wide, reaches above and below it.

@@ -285,7 +285,7 @@ TEST(MTextLayout, TheAttachmentPointPlacesTheLinesAroundTheInsertion) {
     EXPECT_NEAR(first.Origin.Y - second.Origin.Y, c.Spacing * pitch, 1e-9) << c.Attachment;
     // From the accents over the first line's capitals to the descenders under the second.
     EXPECT_NEAR(laid.layout.Extent.MaxY - laid.layout.Extent.MinY,
-                kNominal * (kGlyphAscent + kGlyphDescent) + c.Spacing * pitch, 1e-9);
+                kNominal * (kInkAbove + kInkBelow) + c.Spacing * pitch, 1e-9);
   }
 }
 
@@ -412,8 +412,9 @@ TEST(MTextDrawing, TheBoxHoldsTheLaidOutLines) {
   const double width = MeasureAdvance(prepared, "abc", {}) * 10;
   EXPECT_NEAR(box.MinX, 100 - width / 2, 1e-6);
   EXPECT_NEAR(box.MaxX, 100 + width / 2, 1e-6);
-  EXPECT_NEAR((box.MinY + box.MaxY) / 2, 200, 1e-6);
-  EXPECT_NEAR(box.MaxY - box.MinY, 10 * (kGlyphAscent + kGlyphDescent) + 10 * 5.0 / 3, 1e-6)
+  // The lines' middle at the insertion, the box reaching past them by the ink above and below.
+  EXPECT_NEAR((box.MinY + box.MaxY) / 2, 200 + (kInkAbove - 1 - kInkBelow) * 10 / 2, 1e-6);
+  EXPECT_NEAR(box.MaxY - box.MinY, 10 * (kInkAbove + kInkBelow) + 10 * 5.0 / 3, 1e-6)
       << "the lines with their accents and descenders";
 
   // A long text is boxed by its layout, as a short one.
@@ -422,8 +423,8 @@ TEST(MTextDrawing, TheBoxHoldsTheLaidOutLines) {
   fixture::Loaded longer = fixture::LoadText(fixture::EntitiesFile(
       {{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}, {71, "7"}, {1, paragraphs + "abc"}}}));
   const PreparedDrawing longPrepared(std::move(longer.Drawing), std::move(longer.Reader.LayerTable));
-  EXPECT_NEAR(longPrepared.Extents().MinY, -10 * kGlyphDescent, 1e-6);
-  EXPECT_NEAR(longPrepared.Extents().MaxY, 10 * kGlyphAscent + 20'000 * 10 * 5.0 / 3, 1e-3);
+  EXPECT_NEAR(longPrepared.Extents().MinY, -10 * kInkBelow, 1e-6);
+  EXPECT_NEAR(longPrepared.Extents().MaxY, 10 * kInkAbove + 20'000 * 10 * 5.0 / 3, 1e-3);
   EXPECT_NEAR(longPrepared.Extents().MinX, 0, 1e-6);
 }
 
