@@ -17,6 +17,9 @@ namespace DXF {
 
 namespace {
 
+// How far a descender reaches below the baseline, in capital heights, as in
+// most fonts: where a text justified to its bottom stands.
+constexpr double kDescent = 0.3;
 // A text drawn smaller than this many pixels is a line along its baseline.
 constexpr double kSmallestGlyphs = 2;
 // Beyond these a width factor or an oblique angle is no text: the style's, or none, is used.
@@ -121,7 +124,7 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
     if (text.Horizontal == kCentre || text.Horizontal == kMiddle) u = width / 2;
     if (text.Horizontal == kRight) u = width;
     if (text.Horizontal == kMiddle || text.Vertical == kHalfway) v = 0.5;
-    if (text.Horizontal != kMiddle && text.Vertical == kBottom) v = -kGlyphDescent;
+    if (text.Horizontal != kMiddle && text.Vertical == kBottom) v = -kDescent;
     if (text.Horizontal != kMiddle && text.Vertical == kTop) v = 1;
   }
   const double height = terms.Height;

@@ -12,9 +12,6 @@
 
 namespace DXF {
 
-// How far a descender reaches below the baseline, in capital heights, as in
-// most fonts: where a text justified to its bottom stands.
-inline constexpr double kGlyphDescent = 0.3;
 // How far below its baseline and above it a text's characters may ink, in
 // capital heights, which its box holds: descenders and brackets, reaching a
 // third of a capital below in the heavy face and further in some fonts, and
