@@ -32,5 +32,9 @@ inline bool IsTrueColor(int64_t value) { return value >= 0 && value <= 0xFFFFFF;
 Rgb BackgroundColor(Background back);
 // What colour number 7 shows on `back`: black on white, white on black.
 Rgb ForegroundColor(Background back);
+// A colour of the viewer's own table as it is drawn on `back`: on black, the
+// black that the table gives every number it does not name is drawn in the
+// foreground, as CAD programs draw colour 7.
+Rgb DesignColorOn(Rgb color, Background back);
 
 }  // namespace DXF

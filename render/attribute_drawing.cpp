@@ -66,7 +66,7 @@ Mapping TableMapping(const DxfEntity& table) {
 
 }  // namespace
 
-Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
+Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   std::string spelled;
   const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
   return text ? SingleLineTextBox(drawing, *text) : Box();
@@ -78,7 +78,7 @@ void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place) {
     DrawSingleLineText(context, *text);
 }
 
-Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block) {
+Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block) {
   return TableMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block));
 }
 

@@ -144,24 +144,24 @@ double ListTolerance(const DrawContext& context) {
 
 }  // namespace
 
-Box CircleBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box CircleBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   using namespace CirclePositions;
   const DxfEntity& e = place.Entity();
   return BoxAround({Number(e, CentreX), Number(e, CentreY)}, Number(e, Radius));
 }
 
-Box ArcBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box ArcBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   using namespace ArcPositions;
   const DxfEntity& e = place.Entity();
   return CircularArcBox({Number(e, CentreX), Number(e, CentreY)}, std::fabs(Number(e, Radius)),
                         Number(e, StartAngle), Number(e, EndAngle));
 }
 
-Box EllipseBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box EllipseBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   return ConjugateArcBox(EllipseOf(place.Entity()));
 }
 
-Box SplineEntityBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box SplineEntityBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   return SplineBox(SplineOf(place.Entity()));
 }
 

@@ -23,6 +23,11 @@ struct Rgb {
 
 enum class DrawMode : int { Invert = 6, CopyPen = 13 };
 
+// Whether lines and curves are smoothed. Off draws as the viewer always
+// drew, with the fast pixel path for thin lines; inverted lines (a magnify
+// band) are never smoothed, so that drawn twice they restore every pixel.
+enum class Antialiasing { Off, On };
+
 // A point in surface (user) coordinates.
 struct SurfacePoint {
   float X = 0, Y = 0;

@@ -7,7 +7,7 @@
 
 namespace DXF {
 
-Box LineBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box LineBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   using namespace LinePositions;
   const DxfEntity& e = place.Entity();
   Box box;
@@ -17,7 +17,7 @@ Box LineBox(const PreparedDrawing&, const EntityPlace& place, int) {
 }
 
 // The block's box: a dimension's block is drawn where it stands.
-Box DimensionBox(const PreparedDrawing& drawing, const EntityPlace&, int block) {
+Box DimensionBox(const PreparedDrawing& drawing, const EntityPlace&, const BoxedBlock& block) {
   return BlockBoxFromBase(drawing, block);
 }
 

@@ -68,9 +68,18 @@ struct DrawContext {
   Rgb Background;  // what a wipeout covers with
 };
 
+// The block an entity names, as its box takes it: the block's index (-1 for
+// none) and the box, in the block's own coordinates, of what of the block
+// counts: all it holds for the box it may draw in, what the layers counted
+// show for a fit.
+struct BoxedBlock {
+  int Index = -1;
+  Box Contents;
+};
+
 // The box of an entity in the coordinates of its list, empty when it draws
-// nothing; `block` is the block it names (-1 for none).
-using BoxFunction = Box (*)(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+// nothing, its block boxed by `block`.
+using BoxFunction = Box (*)(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
 // Draws the entity. A step that fails (a value missing or not a number) is
 // skipped and the next one runs.
 using DrawFunction = void (*)(const DrawContext& context, const EntityPlace& place);
@@ -104,28 +113,30 @@ Mapping FromBlockBase(const DxfBlock& block);
 // The box of block k taken relative to its base point, as an insertion
 // places it; empty for -1.
 Box BlockBoxFromBase(const PreparedDrawing& drawing, int k);
+// The same of the box `block` gives.
+Box BlockBoxFromBase(const PreparedDrawing& drawing, const BoxedBlock& block);
 
 // The box functions.
-Box LineBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box CircleBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box ArcBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box EllipseBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box SplineEntityBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box PolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box DimensionBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
-Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int block);
+Box LineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box CircleBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box ArcBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box EllipseBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box SplineEntityBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box PolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box DimensionBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
+Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
 
 // The draw functions.
 void DrawLineEntity(const DrawContext& context, const EntityPlace& place);

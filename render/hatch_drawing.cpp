@@ -194,7 +194,7 @@ void DrawPattern(const DrawContext& context, const HatchShape& shape, const Hatc
 
 }  // namespace
 
-Box HatchBox(const PreparedDrawing&, const EntityPlace& place, int) { return HatchShapeBox(DecodeHatch(place.Entity())); }
+Box HatchBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) { return HatchShapeBox(DecodeHatch(place.Entity())); }
 
 void DrawHatchEntity(const DrawContext& context, const EntityPlace& place) {
   using namespace HatchPositions;

@@ -163,12 +163,12 @@ bool ShowImage(const DrawContext& context, const ImageFrame& frame, const std::s
 
 }  // namespace
 
-Box WipeoutBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box WipeoutBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   return BoxOf(ClipOutline(place.Entity()));
 }
 
 // The corners, and the clip boundary that its frame runs along when the file is missing.
-Box ImageBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box ImageBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   const DxfEntity& e = place.Entity();
   const ImageFrame frame = FrameOf(e);
   Box box = BoxOf(ImageCornersOf(frame));

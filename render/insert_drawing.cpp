@@ -130,9 +130,14 @@ Box BlockBoxFromBase(const PreparedDrawing& drawing, int k) {
   return FromBlockBase(drawing.Model().Blocks[size_t(k)]).Apply(drawing.BlockBox(size_t(k)));
 }
 
+Box BlockBoxFromBase(const PreparedDrawing& drawing, const BoxedBlock& block) {
+  if (block.Index < 0) return {};
+  return FromBlockBase(drawing.Model().Blocks[size_t(block.Index)]).Apply(block.Contents);
+}
+
 // The first cell's box moved to the grid's corner cells: every other cell
 // lies between them, so the grid is never walked.
-Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, int block) {
+Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block) {
   const Box cell = InsertionMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block));
   if (cell.Empty()) return cell;
   const CellGrid grid = GridOf(place.Entity());

@@ -122,7 +122,7 @@ PreparedText PrepareMLeader(const PreparedDrawing& drawing, const DxfEntity& mle
   return prepared;
 }
 
-Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
+Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   PreparedText made;
   const PreparedText& prepared = PreparedTextOf(drawing, place.Entity(), made);
   const MLeaderContent& content = prepared.Leaders;

@@ -162,7 +162,8 @@ Rgb MTextRunColor(const DrawContext& context, const MTextColor& color) {
     case MTextColor::Source::Number:
       if (color.Value == 0 || color.Value == 256) return context.Color;
       if (color.Value == 7) return ForegroundColor(colors.Back);
-      return colors.Scheme == ColorScheme::Cad ? AciPaletteColor(color.Value) : AciToColor(double(color.Value));
+      return colors.Scheme == ColorScheme::Cad ? AciPaletteColor(color.Value)
+                                               : DesignColorOn(AciToColor(double(color.Value)), colors.Back);
     case MTextColor::Source::True:
       return colors.Scheme == ColorScheme::Cad ? TrueColorRgb(color.Value) : context.Color;
   }
@@ -235,7 +236,7 @@ void DrawMTextEntity(const DrawContext& context, const EntityPlace& place) {
   DrawLaidOutMText(context, PreparedTextOf(context.Drawing, place.Entity(), made).Text);
 }
 
-Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
+Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   PreparedText made;
   return PlacedExtent(PreparedTextOf(drawing, place.Entity(), made).Text);
 }

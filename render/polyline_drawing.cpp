@@ -319,7 +319,7 @@ Box PointsBox(const std::vector<Point>& points) {
 
 // A polyface mesh by its positions (the face records hold none), a polygon
 // mesh by the vertices of its grid, a chain by its segments.
-Box PolylineBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box PolylineBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   switch (FormOf(place.Entity())) {
     case PolylineForm::PolyfaceMesh: return PointsBox(PolyfaceOf(place).Positions);
     case PolylineForm::PolygonMesh: return PointsBox(PolygonMeshOf(place).Points);
@@ -338,7 +338,7 @@ void DrawPolylineEntity(const DrawContext& context, const EntityPlace& place) {
   DrawChain(context, PolylineChain(place));
 }
 
-Box LwPolylineBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box LwPolylineBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   return ChainBox(LwPolylineChain(place.Entity()));
 }
 

@@ -202,7 +202,7 @@ void PreparedDrawing::ComputeFacts() {
   blockFacts_.assign(model.Blocks.size(), {});
   entityFacts_.clear();
   extents_ = Box();
-  const std::vector<size_t> blockOrder = ComputeBlockBoxes();
+  blockOrder_ = ComputeBlockBoxes();
   // An insertion met while its block was still being worked out (a block
   // that inserts itself) got an empty box; now that every block has its box,
   // the insertions get theirs.
@@ -231,7 +231,7 @@ void PreparedDrawing::ComputeFacts() {
   });
   RunInParts(model.Entities.size(), threads,
              [&](size_t from, size_t to) { NoteInsertions(model.Entities, entityFacts_, from, to); });
-  ComputeFitBoxes(blockOrder, threads);
+  ComputeFitBoxes(threads);
   grid_ = EntityGrid(entityFacts_, unbounded, threads);
   entityReachesEverywhere_ = std::move(unbounded);
   entityCount_ = model.Entities.size();
@@ -565,31 +565,51 @@ std::vector<size_t> PreparedDrawing::ComputeBlockBoxes() {
   return order;
 }
 
-// Once per load: the fit boxes of the blocks, each after those it inserts,
-// and from them the drawing's extents. The box functions of insertions read
-// BlockBox, which gives the fit boxes while they are worked out.
-void PreparedDrawing::ComputeFitBoxes(const std::vector<size_t>& blockOrder, int threads) {
-  std::vector<Box> fit(blockBoxes_.size());
-  std::swap(blockBoxes_, fit);
-  for (const size_t k : blockOrder)
-    blockBoxes_[k] = FitBoxOfList(drawing_.Blocks[k].Entities, blockFacts_[k], true, 0, drawing_.Blocks[k].Entities.size());
-  // The top-level entities' box in parts, joined: a box of boxes is the same whatever their order.
-  std::mutex joining;
-  RunInParts(drawing_.Entities.size(), threads, [&](size_t from, size_t to) {
-    const Box part = FitBoxOfList(drawing_.Entities, entityFacts_, false, from, to);
-    const std::lock_guard hold(joining);
-    extents_.Extend(part);
-  });
-  std::swap(blockBoxes_, fit);
-  fitBlockBoxes_ = std::move(fit);
+// Once per load: the fit boxes of the blocks as the drawing leaves its
+// layers, and from them the drawing's extents.
+void PreparedDrawing::ComputeFitBoxes(int threads) {
+  fitBlockBoxes_ = FitBlockBoxes(ownStates_);
+  extents_ = FitExtents(ownStates_, fitBlockBoxes_, threads);
 }
 
-// The box of the entities of a list that the layers shown draw; an insertion
-// is boxed again by the fit box of its block.
+std::vector<Box> PreparedDrawing::FitBlockBoxes(const ShownLayers& counted) const {
+  std::vector<Box> fit(blockBoxes_.size());
+  for (const size_t k : blockOrder_) {
+    const auto& entities = drawing_.Blocks[k].Entities;
+    fit[k] = FitBoxOfList(entities, blockFacts_[k], true, 0, entities.size(), counted, fit);
+  }
+  return fit;
+}
+
+Box PreparedDrawing::FitExtents(const ShownLayers& counted, const std::vector<Box>& blockFit, int threads) const {
+  // The top-level entities' box in parts, joined: a box of boxes is the same whatever their order.
+  Box extents;
+  std::mutex joining;
+  RunInParts(drawing_.Entities.size(), threads, [&](size_t from, size_t to) {
+    const Box part = FitBoxOfList(drawing_.Entities, entityFacts_, false, from, to, counted, blockFit);
+    const std::lock_guard hold(joining);
+    extents.Extend(part);
+  });
+  return extents;
+}
+
+Box PreparedDrawing::ExtentsShowing(const ShownLayers& shown) const {
+  if (shown == ownStates_) return extents_;
+  return FitExtents(shown, FitBlockBoxes(shown), PrepareThreads());
+}
+
+// The box of the entities of a list that the layers counted draw, as a
+// redraw shows them: at the top level the layers shown, in a block those
+// shown there too and layer "0", which is the insertion's. An insertion is
+// boxed by its block's box in `blockFit`.
 Box PreparedDrawing::FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts,
-                                  bool inBlock, size_t from, size_t to) const {
+                                  bool inBlock, size_t from, size_t to, const ShownLayers& counted,
+                                  const std::vector<Box>& blockFit) const {
   const auto counts = [&](int layer) {
-    return (inBlock && layer == layerZero_) || ownStates_[size_t(layer)] == LayerShown::Shown;
+    if (inBlock && layer == layerZero_) return true;
+    if (layer < 0 || size_t(layer) >= counted.size()) return false;
+    const LayerShown shown = counted[size_t(layer)];
+    return shown == LayerShown::Shown || (inBlock && shown == LayerShown::InBlocksOnly);
   };
   Box box;
   for (size_t i = from; i < to; ++i) {
@@ -601,7 +621,7 @@ Box PreparedDrawing::FitBoxOfList(const std::vector<DxfEntity>& list, const std:
     }
     const BoxFunction bounds = RenderingOf(list[i].KindId).Bounds;
     if (!bounds || (!inBlock && list[i].PaperSpace)) continue;
-    Box placed = bounds(*this, {list, i}, entity.Block);
+    Box placed = bounds(*this, {list, i}, {entity.Block, blockFit[size_t(entity.Block)]});
     if (const auto object = ObjectSystemMapping(list[i])) placed = object->Apply(placed);
     box.Extend(placed);
   }
@@ -694,7 +714,10 @@ EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list,
   facts.TextBytes = e.KindId == EntityKind::Image
                         ? EntityFacts::kManyTextBytes
                         : uint16_t(std::min<size_t>(TextStringBytes(e), EntityFacts::kManyTextBytes));
-  if (const BoxFunction bounds = RenderingOf(e.KindId).Bounds) facts.Bounds = bounds(*this, {list, i}, facts.Block);
+  if (const BoxFunction bounds = RenderingOf(e.KindId).Bounds) {
+    const Box contents = facts.Block >= 0 ? blockBoxes_[size_t(facts.Block)] : Box();
+    facts.Bounds = bounds(*this, {list, i}, {facts.Block, contents});
+  }
   if (const auto object = ObjectSystemMapping(e)) {
     facts.Bounds = object->Apply(facts.Bounds);
     facts.OwnPlane = true;

@@ -194,9 +194,6 @@ class PreparedDrawing {
   // are chosen (Text().DrawingFonts), when fontconfig is asked for them.
   const TextFace& StyleFontFace(size_t k) const { return styleFaces_[k]; }
 
-  // The colours redraws use; the viewer's own palette on white unless chosen.
-  const ColorChoice& Colors() const { return colors_; }
-  void SetColors(const ColorChoice& colors) { colors_ = colors; }
   const EntityFacts& Facts(size_t i) const { return entityFacts_[i]; }  // of top-level entity i
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
   // The box of block k in its own coordinates, of all it holds: where it may draw.
@@ -230,16 +227,23 @@ class PreparedDrawing {
   // gives a point: what the layers shown draw (OwnLayerStates), inserted
   // blocks by their fit boxes.
   const Box& Extents() const { return extents_; }
+  // The same of what the layers `shown` draw, as a redraw with them shows
+  // the drawing; worked out anew for any choice but OwnLayerStates.
+  [[nodiscard]] Box ExtentsShowing(const ShownLayers& shown) const;
   // The texts laid out (MTEXT, MULTILEADER), top-level and in blocks.
   const LaidOutTexts& Texts() const { return texts_; }
 
  private:
   void ComputeFacts();
   std::vector<size_t> ComputeBlockBoxes();
-  void ComputeFitBoxes(const std::vector<size_t>& blockOrder, int threads);
+  void ComputeFitBoxes(int threads);
+  // The fit box of every block, and the box of the top-level entities, of
+  // what the layers `counted` show.
+  std::vector<Box> FitBlockBoxes(const ShownLayers& counted) const;
+  Box FitExtents(const ShownLayers& counted, const std::vector<Box>& blockFit, int threads) const;
   // The box of entities [from, to) of a list.
   Box FitBoxOfList(const std::vector<DxfEntity>& list, const std::vector<EntityFacts>& facts, bool inBlock,
-                   size_t from, size_t to) const;
+                   size_t from, size_t to, const ShownLayers& counted, const std::vector<Box>& blockFit) const;
   void ComputeBlockFacts(size_t k);
   void IndexLayers();
   int PrepareThreads() const;
@@ -271,7 +275,6 @@ class PreparedDrawing {
 
   std::unordered_map<std::string_view, LayerLook> layerLooks_;
   std::vector<const LayerLook*> layerLooksByIndex_;  // by layer index; into layerLooks_ or a layer of none
-  ColorChoice colors_;
   TextSettings text_;
   int threads_ = 0;  // the threads it is worked out on; 0 for as many as a redraw takes
   std::unordered_map<std::string_view, int> styleIndices_;
@@ -285,6 +288,7 @@ class PreparedDrawing {
   std::vector<char> paperBlocks_;
   std::vector<Box> blockBoxes_;
   std::vector<Box> fitBlockBoxes_;
+  std::vector<size_t> blockOrder_;  // each block after the blocks it inserts
   std::vector<char> unboundedBlocks_;
   std::vector<std::vector<EntityFacts>> blockFacts_;
   std::vector<EntityFacts> entityFacts_;

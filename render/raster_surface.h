@@ -13,11 +13,6 @@
 
 namespace DXF {
 
-// Whether lines and curves are smoothed. Off draws as the viewer always
-// drew, with the fast pixel path for thin lines; inverted lines (a magnify
-// band) are never smoothed, so that drawn twice they restore every pixel.
-enum class Antialiasing { Off, On };
-
 // The real surface: an image in memory, painted with QPainter, its pixels
 // the device's (at a device pixel ratio of 2 the canvas hands it twice as
 // many pixels a side). A redraw of a large drawing draws it in bands, on

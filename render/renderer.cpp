@@ -73,10 +73,11 @@ constexpr int64_t kBlockBudget = 2'000'000 * kDrawnCost;
 // rather than hang.
 struct DrawPass {
   DrawPass(const DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-           const ColorChoice& colors)
+           const ColorChoice& colors, StopToken stop = nullptr)
       : Visible(VisibleBox(surface)), Cull(Visible), ThinCull(Visible), UnitsPerPixel(UnitsPerPixelOf(surface)),
         TextReach(double(drawing.LongestTextLine()) * UnitsPerPixel), Shown(shown), Colors(colors),
-        Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)) {}
+        Foreground(ForegroundColor(colors.Back)), BackgroundRgb(BackgroundColor(colors.Back)),
+        Stop(stop) {}
   Box Visible;  // what draw functions are told the view is
   Box Cull;     // what an entity's box must meet to be drawn: the view, or a band of it
   Box ThinCull;  // the same for a curve of a thin pen, which draws no farther than its box
@@ -88,13 +89,18 @@ struct DrawPass {
   ColorChoice Colors;
   Rgb Foreground;     // colour number 7's
   Rgb BackgroundRgb;  // what the picture is cleared to
+  StopToken Stop;
   int64_t BlockBudgetLeft = kBlockBudget;
   // The budget bands share, which each takes a piece of at a time; none on one thread.
   std::atomic<int64_t>* SharedBudget = nullptr;
   static constexpr int64_t kBudgetPiece = 4096 * kDrawnCost;
 
-  // Whether more entities of blocks may be drawn.
+  // Whether the redraw was asked to stop.
+  bool Stopped() const { return Stop && Stop->load(std::memory_order_relaxed); }
+
+  // Whether more entities of blocks may be drawn: not once the redraw is stopped.
   bool HasBudget() {
+    if (Stopped()) return false;
     while (BlockBudgetLeft <= 0) {
       if (!SharedBudget) return false;
       const int64_t left = SharedBudget->fetch_sub(kBudgetPiece);
@@ -133,7 +139,7 @@ Inheritance LookOf(const PreparedDrawing& drawing, const DxfEntity& entity, cons
   const Rgb foreground = pass.Foreground;
   if (pass.Colors.Scheme == ColorScheme::Design) {
     const Rgb color = facts.ColorOfInsertion ? drawing.LayerRgb(layer) : facts.ColorNumber7 ? foreground : facts.Color;
-    return {color, entity.LineStyle, layer};
+    return {DesignColorOn(color, pass.Colors.Back), entity.LineStyle, layer};
   }
   CadLook cad = facts.Cad;
   if (cad.Source == ColorSource::InsertionLayer) {
@@ -314,7 +320,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   const DxfEntity& e = entities[index];
   if (!layer.empty() && layer != e.Layer) return;
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, drawing, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, ColorChoice());
   const int entityLayer = drawing.LayerIndex(e.Layer);
   EntityFacts facts;
   facts.Color = drawing.ColorOf(e);
@@ -327,7 +333,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
 void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name, const Mapping& mapping,
                int depth) {
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, drawing, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, ColorChoice());
   DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, TopLevel(pass, drawing.LayerZero()), pass);
 }
 
@@ -363,24 +369,16 @@ class Redraw {
 
 }  // namespace
 
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer) {
-  DrawDrawing(surface, drawing, layer, drawing.Colors());
-}
-
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer,
                  const ColorChoice& colors) {
   if (layer.empty()) DrawDrawing(surface, drawing, drawing.OwnLayerStates(), colors);
   else DrawDrawing(surface, drawing, drawing.OnlyLayer(layer), colors);
 }
 
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown) {
-  DrawDrawing(surface, drawing, shown, drawing.Colors());
-}
-
 namespace {
 
 // Draws the top-level entities whose boxes meet pass.Cull, in the order of
-// the drawing, and what they insert.
+// the drawing, and what they insert, until the pass is stopped.
 void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
@@ -404,7 +402,11 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
   // then the records of those the pass draws (their numbers at their ends).
   const auto drawAll = [&](const std::vector<uint32_t>& indices) {
     constexpr size_t kFactsAhead = 16, kRecordsAhead = 8;
+    // Looked at between runs of entities: once a picture is not wanted, it
+    // ends after at most a run of entities more.
+    constexpr size_t kEntitiesBetweenStops = 64;
     for (size_t k = 0; k < indices.size(); ++k) {
+      if (k % kEntitiesBetweenStops == 0 && pass.Stopped()) return;
       if (k + kFactsAhead < indices.size()) __builtin_prefetch(&drawing.Facts(indices[k + kFactsAhead]));
       if (k + kRecordsAhead < indices.size() && drawn(indices[k + kRecordsAhead])) {
         const auto* record = reinterpret_cast<const char*>(&entities[indices[k + kRecordsAhead]]);
@@ -434,6 +436,7 @@ Box WithHeightOf(const Box& visible, const Box& band) {
 // bands sharing one block budget. False when they spent it: one redraw of
 // the whole view, which spends no more than all bands together, might then
 // have stopped short where the bands did not, and the pictures would differ.
+// A pass stopped spends it at once.
 bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
                            const DrawPass& pass, int threads) {
   // A band for each thread, each of the rows that took a thread's share of
@@ -477,23 +480,25 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
 
 }  // namespace
 
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors) {
+bool DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                 const ColorChoice& colors, StopToken stop) {
   // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
   auto* banded = dynamic_cast<BandedSurface*>(&surface);
   const int threads = banded && SquarePixels(surface) ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
   Redraw redraw(surface, threads > 1 ? Redraw::Clearing::ByTheBands : Redraw::Clearing::Whole);
-  DrawPass pass(surface, drawing, shown, colors);
-  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return;
+  DrawPass pass(surface, drawing, shown, colors, stop);
+  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return !pass.Stopped();
+  if (pass.Stopped()) return false;
   if (threads > 1) surface.ClearPicture();
   DrawModelSpace(surface, drawing, pass);
+  return !pass.Stopped();
 }
 
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {
   Redraw redraw(surface);
   if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
   const ShownLayers all = drawing.AllLayers();
-  DrawPass pass(surface, drawing, all, drawing.Colors());
+  DrawPass pass(surface, drawing, all, ColorChoice());
   DrawBlockAt(surface, drawing, k, Mapping(), 1, TopLevel(pass, drawing.LayerZero()), pass);
 }
 

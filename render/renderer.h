@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -10,21 +11,24 @@
 
 namespace DXF {
 
+// Set by another thread to have a redraw under way end soon; nullptr for a
+// redraw that always ends whole.
+using StopToken = const std::atomic<bool>*;
+
 // Clears the surface and draws the model space: the top-level entities of
 // the layers shown, and what they insert, then keeps the image as the
 // background picture. An entity of a block on layer "0" is on the layer of
 // its insertion. Entities whose box lies outside the view are passed over,
 // and one smaller than a pixel is shown as that pixel. Every redraw starts
-// with the copy mode and a solid pen. The colours are the drawing's choice
-// (PreparedDrawing::Colors) unless given.
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown);
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors);
+// with the copy mode and a solid pen. The colours are the viewer's own on
+// white unless given. Once `stop` is set, the redraw ends within a run of
+// entities on each thread, the image left in part: false then.
+bool DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                 const ColorChoice& colors = {}, StopToken stop = nullptr);
 // As above with the layers as the drawing leaves them, or with the layer
 // `layer` alone when it is not empty.
-void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer);
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer,
-                 const ColorChoice& colors);
+                 const ColorChoice& colors = {});
 
 // Draws entities[index] under `mapping`. A step that fails (a value that is
 // missing or not a number) is skipped and the next one runs. `depth` counts

@@ -115,20 +115,20 @@ LeaderShape LeaderShapeOf(const DxfEntity& leader) {
 
 }  // namespace
 
-Box SolidBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box SolidBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   Box box;
   for (const Point& corner : CornersOf(place.Entity())) box.Extend(corner.X, corner.Y);
   return box;
 }
 
-Box PointBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box PointBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   const Point point = PointAt(place.Entity(), PointPositions::X, PointPositions::Y);
   Box box;
   box.Extend(point.X, point.Y);
   return box;
 }
 
-Box LeaderBox(const PreparedDrawing&, const EntityPlace& place, int) {
+Box LeaderBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   const LeaderShape shape = LeaderShapeOf(place.Entity());
   Box box;
   for (const Point& vertex : shape.Vertices) box.Extend(vertex.X, vertex.Y);

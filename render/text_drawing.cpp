@@ -311,7 +311,7 @@ void DrawTextEntity(const DrawContext& context, const EntityPlace& place) {
   DrawSingleLineText(context, TextEntityLine(place.Entity(), spelled));
 }
 
-Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, int) {
+Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   std::string spelled;
   return SingleLineTextBox(drawing, TextEntityLine(place.Entity(), spelled));
 }

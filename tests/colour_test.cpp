@@ -60,7 +60,6 @@ struct DrawnLine {
 DrawnLine DrawLine(const std::string& text, const ColorChoice& colors) {
   fixture::Loaded loaded = fixture::LoadText(text);
   PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
-  prepared.SetColors(colors);
   RecordingSurface surface(800, 800);
   surface.SetScaleLeft(-100);
   surface.SetScaleTop(-100);
@@ -68,7 +67,7 @@ DrawnLine DrawLine(const std::string& text, const ColorChoice& colors) {
   surface.SetScaleHeight(200);
   // Every layer shown, as when the user ticks them all, so that the colour
   // of a layer the drawing switched off can be seen.
-  DrawDrawing(surface, prepared, prepared.AllLayers());
+  DrawDrawing(surface, prepared, prepared.AllLayers(), colors);
   DrawnLine drawn;
   for (const SurfaceCall& call : surface.Calls) {
     if (call.Name == "SetDrawStyle") drawn.Style = static_cast<DrawStyle>(int(call.Args.at(0)));
@@ -193,10 +192,9 @@ TEST(ColourSchemes, FieldFileDrawsItsTrueColoursUnderCadColours) {
   ASSERT_TRUE(LoadDrawing(reader, file.string(), drawing).Loaded());
   PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
   const auto colours = [&prepared](const ColorChoice& colors) {
-    prepared.SetColors(colors);
     RecordingSurface surface(800, 800);
     (void)FitToExtents(surface, prepared);
-    DrawDrawing(surface, prepared, "");
+    DrawDrawing(surface, prepared, "", colors);
     std::set<std::tuple<int, int, int>> seen;
     for (const SurfaceCall& call : surface.Calls)
       if (call.Name != "SetDrawStyle" && call.Name != "SetDrawWidth") seen.insert({call.Color.R, call.Color.G, call.Color.B});

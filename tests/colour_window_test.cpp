@@ -48,7 +48,7 @@ TEST(ColourActions, KeysSwitchTableAndBackgroundAtOnce) {
   EXPECT_TRUE(window.DarkBackgroundAction->isChecked());
   EXPECT_EQ(corner(), 0x000000u);
   QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(lineColor(), 0x000000u) << "black in the viewer's own table, even on black";
+  EXPECT_EQ(lineColor(), 0xFFFFFFu) << "what the viewer's own table draws black is white on black";
   QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(corner(), 0xFFFFFFu);
 }

@@ -86,7 +86,7 @@ class FontsWindow : public testing::Test {
     const UserScale view = ScaleOf(*canvas);
     const QColor back = canvas->BackColor();
     const ShownLayers shown = window->Navigation.Shown();
-    const ColorChoice colors = window->Prepared->Colors();
+    const ColorChoice colors = window->Navigation.State().Colors;
     QImage image;
     std::thread([&] {
       fixture::Loaded loaded = fixture::LoadText(kStyledDrawing);
@@ -153,7 +153,7 @@ TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
   Settle();
   const UserScale view = ScaleOf(*canvas);
   const ShownLayers shown = window->Navigation.Shown();
-  const ColorChoice colors = window->Prepared->Colors();
+  const ColorChoice colors = window->Navigation.State().Colors;
   ASSERT_NE(shown, window->Prepared->OwnLayerStates()) << "a choice of layers of the user's own";
   ExpectFreshRedraw(false);
 
@@ -171,7 +171,7 @@ TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
     EXPECT_EQ(window->Navigation.Shown(), shown);
     EXPECT_EQ(notes->checkState(0), Qt::Unchecked);
     EXPECT_EQ(LayerNode("WALLS")->checkState(0), Qt::Checked);
-    EXPECT_EQ(window->Prepared->Colors(), colors);
+    EXPECT_EQ(window->Navigation.State().Colors, colors);
     EXPECT_TRUE(window->DarkBackgroundAction->isChecked());
     EXPECT_TRUE(canvas->ShowsCurrentView());
     ExpectFreshRedraw(on);

@@ -88,7 +88,7 @@ class WindowSpeed : public testing::Test {
   QImage FreshRedraw() {
     RasterSurface fresh(canvas->WidthPixels(), canvas->HeightPixels());
     ApplyScale(fresh, ScaleOf(*canvas));
-    DrawDrawing(fresh, *window->Prepared, window->Navigation.Shown(), window->Prepared->Colors());
+    DrawDrawing(fresh, *window->Prepared, window->Navigation.Shown(), window->Navigation.State().Colors);
     return fresh.Image();
   }
 

@@ -99,6 +99,15 @@ class Window : public testing::Test {
     const QPointF at = Canvas()->WidgetPoint(x, -drawingY) * Canvas()->devicePixelRatioF();
     return Canvas()->Image().pixel(qRound(at.x()), qRound(at.y()));
   }
+  // Whether any pixel of the canvas is of `color`.
+  bool Shows(QRgb color) {
+    Settle();
+    const QImage& image = Canvas()->Image();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == color) return true;
+    return false;
+  }
   UserScale Scale() { return ScaleOf(*Canvas()); }
   QPoint WidgetAt(double x, double y) { return Canvas()->WidgetPoint(x, y).toPoint(); }
 
@@ -217,7 +226,7 @@ TEST_F(Window, TheLayerChoiceLastsThroughEveryChangeOfTheView) {
     SCOPED_TRACE(name);
     change();
     EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
-    EXPECT_EQ(PixelAt(25, 50), qRgb(255, 255, 255)) << "RED stays hidden";
+    EXPECT_FALSE(Shows(qRgb(255, 0, 0))) << "RED stays hidden";
     EXPECT_EQ(tree->topLevelItem(0)->child(1)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(tree->topLevelItem(0)->child(2)->checkState(0), Qt::Checked);
   }

@@ -26,13 +26,10 @@ namespace DXF {
 
 namespace {
 
-// The layers given drawn alone, or the drawing's own choice when none is given.
-ShownLayers ShownLayersOf(const PreparedDrawing& drawing, const ExportOptions& options) {
-  if (options.Layers.empty()) return drawing.OwnLayerStates();
-  ShownLayers shown = drawing.OnlyLayer({});
-  for (const std::string& name : options.Layers)
-    if (const int index = drawing.LayerIndex(name); index >= 0) shown[size_t(index)] = LayerShown::Shown;
-  return shown;
+// The layers the state shows, or the drawing's own choice when it names none.
+const ShownLayers& ShownLayersOf(const PreparedDrawing& drawing, const ExportOptions& options) {
+  const ShownLayers& shown = options.State.Layers;
+  return shown.size() == drawing.LayerCount() ? shown : drawing.OwnLayerStates();
 }
 
 // Around a drawing fitted centred, a margin of this share of its larger side.
@@ -44,11 +41,11 @@ constexpr double kPixelsPerInch = 96;
 
 QString FileName(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
-// The drawing's box; empty when nothing gives a point.
-Box ExtentsOf(const PreparedDrawing& drawing) {
+// The box of what the layers shown draw; empty when nothing gives a point.
+Box ExtentsOf(const PreparedDrawing& drawing, const ShownLayers& shown) {
   Point min, max;
   Box box;
-  if (!DrawingExtents(drawing, min, max)) return box;
+  if (!DrawingExtents(drawing, shown, min, max)) return box;
   box.Extend(min.X, min.Y);
   box.Extend(max.X, max.Y);
   return box;
@@ -82,13 +79,27 @@ bool FitCentred(DrawingSurface& surface, const Box& box, int width, int height) 
   return scale.has_value();
 }
 
-// The view the options ask for, or else the fit; a view or a drawing that
-// cannot be shown leaves the view the surface starts with.
-void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const ExportOptions& options) {
-  if (!options.View) {
-    (void)FitToExtents(surface, drawing);
-  } else if (const auto scale = ViewScale(*options.View, surface.Width(), surface.Height())) {
-    ApplyScale(surface, *scale);
+// The scale of a view as it stands on a surface of width x height pixels:
+// its left, top and width, its height in the surface's proportions.
+UserScale AsViewed(const UserScale& view, int width, int height) {
+  return {view.Left, view.Top, view.Width, view.Width * float(height) / float(width)};
+}
+
+// The view the options ask for, or else their framing; a view or a drawing
+// that cannot be shown leaves the view the surface starts with.
+void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const ExportOptions& options, int width,
+                 int height) {
+  if (options.View) {
+    if (const auto scale = ViewScale(*options.View, surface.Width(), surface.Height())) ApplyScale(surface, *scale);
+    return;
+  }
+  switch (options.Frame) {
+    case Framing::Fitted: (void)FitToExtents(surface, drawing, ShownLayersOf(drawing, options)); break;
+    case Framing::Centred: (void)FitCentred(surface, ExtentsOf(drawing, ShownLayersOf(drawing, options)), width, height); break;
+    case Framing::AsViewed:
+      if (const UserScale scale = AsViewed(options.State.Scale, width, height); UsableScale(scale))
+        ApplyScale(surface, scale);
+      break;
   }
 }
 
@@ -99,19 +110,26 @@ bool WriteImage(const QImage& image, ExportType type, const std::string& path) {
   return writer.write(image);
 }
 
-// Vector drawings are shown on white, whatever background was chosen.
-ColorChoice OnWhite(ColorChoice colors) {
-  colors.Back = Background::White;
+// Vector drawings are shown on white unless their background is asked for.
+ColorChoice VectorColors(const ExportOptions& options) {
+  ColorChoice colors = options.State.Colors;
+  if (!options.PaintBackground) colors.Back = Background::White;
   return colors;
+}
+
+// A vector drawing's background, where it is asked for, under all it shows.
+void PaintBackgroundOf(QPainter& painter, const ExportOptions& options, int width, int height) {
+  if (options.PaintBackground) painter.fillRect(QRect(0, 0, width, height), ToQColor(BackgroundColor(options.State.Colors.Back)));
 }
 
 bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                  const ExportOptions& options) {
   RasterSurface surface(options.Width, options.Height);
   surface.SetDrawThreads(UnattendedDrawThreads(drawing.EntityCount()));
-  surface.SetBackColor(ToQColor(BackgroundColor(options.Colors.Back)));
-  ShowAsAsked(surface, drawing, options);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.Colors);
+  surface.SetBackColor(ToQColor(BackgroundColor(options.State.Colors.Back)));
+  surface.SetAntialiasing(options.State.Smoothing);
+  ShowAsAsked(surface, drawing, options, options.Width, options.Height);
+  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.State.Colors);
   return WriteImage(surface.Image(), type, path);
 }
 
@@ -124,9 +142,10 @@ bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const Exp
   svg.setDescription(QStringLiteral("Drawn by Pellorin"));
   QPainter painter;
   if (!painter.begin(&svg)) return false;
+  PaintBackgroundOf(painter, options, options.Width, options.Height);
   PainterSurface surface(painter, options.Width, options.Height);
-  ShowAsAsked(surface, drawing, options);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), OnWhite(options.Colors));
+  ShowAsAsked(surface, drawing, options, options.Width, options.Height);
+  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options));
   return painter.end();
 }
 
@@ -142,13 +161,13 @@ QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& 
 }  // namespace
 
 QPageLayout SheetLayout(const PreparedDrawing& drawing, const ExportOptions& options) {
-  const Box box = options.View.value_or(ExtentsOf(drawing));
+  const Box box = options.View.value_or(ExtentsOf(drawing, ShownLayersOf(drawing, options)));
   return QPageLayout(QPageSize(options.Page), OrientationFor(options.Orientation, box),
                      QMarginsF(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin), QPageLayout::Millimeter);
 }
 
 bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, const ExportOptions& options) {
-  const Box box = options.View.value_or(ExtentsOf(drawing));
+  const Box box = options.View.value_or(ExtentsOf(drawing, ShownLayersOf(drawing, options)));
   sheet.setPageLayout(SheetLayout(drawing, options));
   QPainter painter;
   if (!painter.begin(&sheet)) return false;
@@ -162,10 +181,11 @@ bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, cons
   const int width = std::max(1, int(area.width() / dotsPerPixel)),
             height = std::max(1, int(area.height() / dotsPerPixel));
   painter.setClipRect(QRect(0, 0, width, height));
+  PaintBackgroundOf(painter, options, width, height);
   PainterSurface surface(painter, width, height);
-  if (options.View) ShowAsAsked(surface, drawing, options);
+  if (options.View || options.Frame == Framing::AsViewed) ShowAsAsked(surface, drawing, options, width, height);
   else (void)FitCentred(surface, box, width, height);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), OnWhite(options.Colors));
+  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options));
   return painter.end();
 }
 
@@ -236,14 +256,21 @@ bool ExportDrawing(const PreparedDrawing& drawing, ExportType type, const std::s
   return false;
 }
 
+ShownLayers LayersNamed(const PreparedDrawing& drawing, const std::vector<std::string>& names) {
+  ShownLayers shown = drawing.OnlyLayer({});
+  for (const std::string& name : names)
+    if (const int index = drawing.LayerIndex(UpperAscii(name)); index >= 0) shown[size_t(index)] = LayerShown::Shown;
+  return shown;
+}
+
 bool CanThumbnail(const PreparedDrawing& drawing) {
-  const Box box = ExtentsOf(drawing);
+  const Box box = ExtentsOf(drawing, drawing.OwnLayerStates());
   return CentredScale(box, 1, 1).has_value();
 }
 
 bool WriteThumbnail(const PreparedDrawing& drawing, int longerSide, const std::string& path,
                     const ColorChoice& colors) {
-  const Box box = ExtentsOf(drawing);
+  const Box box = ExtentsOf(drawing, drawing.OwnLayerStates());
   if (box.Empty()) return false;
   const QSize size = ThumbnailSize(box, longerSide);
   RasterSurface surface(size.width(), size.height());

@@ -14,6 +14,7 @@
 
 #include "render/aci_palette.h"
 #include "render/prepared_drawing.h"
+#include "view/view_state.h"
 
 namespace DXF {
 
@@ -28,31 +29,46 @@ enum class PageOrientation {
   Landscape,
 };
 
+// What part of the drawing a file shows, unless ExportOptions::View names one.
+enum class Framing {
+  Fitted,    // the whole drawing, fitted as the viewer fits it (a PDF sheet: centred)
+  Centred,   // the whole drawing, whole and centred within a margin
+  AsViewed,  // the view state's scale: its left, top and width, the height in the file's proportions
+};
+
 struct ExportOptions {
   // The size of an image or an SVG drawing in pixels.
   int Width = 1600, Height = 1200;
-  // The layers drawn alone, upper-cased as every name of the model; none for
-  // the layers as the drawing leaves them.
-  std::vector<std::string> Layers;
+  // What is drawn, as a view shows it: the layers (none for the layers as the
+  // drawing leaves them), the colours, the smoothing of an image, and with
+  // Framing::AsViewed the scale.
+  ViewState State;
+  Framing Frame = Framing::Fitted;
   // The sheet of a PDF file, which the drawing is fitted on within a margin.
   QPageSize::PageSizeId Page = QPageSize::A4;
   PageOrientation Orientation = PageOrientation::FollowDrawing;
-  // The colours drawn with. An SVG drawing and a PDF sheet have no background
-  // of their own and are drawn as on white; an image is cleared to its background.
-  ColorChoice Colors;
+  // An image is cleared to the background of the state's colours. An SVG
+  // drawing and a PDF sheet have no background of their own and are drawn as
+  // on white, unless this asks for the state's background to be painted.
+  bool PaintBackground = false;
   // The rectangle of drawing space shown, whole and centred, instead of the
-  // fitted drawing; nothing for the fit.
+  // framing; nothing for the framing.
   std::optional<Box> View;
 };
+
+// The layers named shown wherever they lie, and the others where shown
+// insertions draw them, but for layers off or frozen; names that the drawing
+// has no layer of are passed over. Names are upper-cased, as the model's.
+[[nodiscard]] ShownLayers LayersNamed(const PreparedDrawing& drawing, const std::vector<std::string>& names);
 
 // The sheet called `name` (A4, Letter, ..., in any case).
 [[nodiscard]] std::optional<QPageSize::PageSizeId> PageSizeNamed(std::string_view name);
 // The names PageSizeNamed knows, for a message: "A0, A1, ...".
 std::string KnownPageNames();
 
-// Writes the drawing as `type` to `path`, fitted as the viewer fits it (on a
-// PDF sheet: centred), or showing the options' view. False when the file cannot be written; what was
-// written of it may be left.
+// Writes the drawing as `type` to `path`, as the options frame it, or
+// showing the options' view. False when the file cannot be written; what
+// was written of it may be left.
 [[nodiscard]] bool ExportDrawing(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                                  const ExportOptions& options);
 
@@ -67,9 +83,10 @@ std::string KnownPageNames();
 
 // Whether the drawing gives a box to fit a thumbnail to.
 [[nodiscard]] bool CanThumbnail(const PreparedDrawing& drawing);
-// Writes a PNG picture of the whole drawing, `longerSide` pixels on its
-// longer side and in the drawing's proportions. False when the drawing cannot
-// be fitted (see CanThumbnail) or the file cannot be written.
+// Writes a PNG picture of the whole drawing with its layers as it leaves
+// them, `longerSide` pixels on its longer side and in the drawing's
+// proportions. False when the drawing cannot be fitted (see CanThumbnail)
+// or the file cannot be written.
 [[nodiscard]] bool WriteThumbnail(const PreparedDrawing& drawing, int longerSide, const std::string& path,
                                   const ColorChoice& colors = {});
 

@@ -77,7 +77,7 @@ struct Options {
 std::string UnknownLayers(const DXF::PreparedDrawing& drawing, const std::vector<std::string>& names) {
   std::string unknown;
   for (const std::string& name : names)
-    if (drawing.LayerIndex(name) < 0) unknown += (unknown.empty() ? "" : ", ") + name;
+    if (drawing.LayerIndex(DXF::UpperAscii(name)) < 0) unknown += (unknown.empty() ? "" : ", ") + name;
   if (unknown.empty()) return {};
   std::string layers;
   for (size_t i = 0; i < drawing.LayerCount(); ++i) layers.append(i ? ", " : "").append(drawing.LayerName(i));
@@ -181,9 +181,9 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
     else if (argument == "--time-limit")
       error = ReadTimeLimit(argv[++i], options.TimeLimitMs);
     else if (argument == "--background")
-      error = ReadBackground(argv[++i], options.Export.Colors.Back);
+      error = ReadBackground(argv[++i], options.Export.State.Colors.Back);
     else if (argument == "--cad-colours")
-      options.Export.Colors.Scheme = DXF::ColorScheme::Cad;
+      options.Export.State.Colors.Scheme = DXF::ColorScheme::Cad;
     else if (argument == "--drawing-fonts")
       options.DrawingFonts = true;
     else if (argument == "--view")
@@ -335,18 +335,17 @@ int main(int argc, char** argv) {
   const auto drawStart = std::chrono::steady_clock::now();
   const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
                                       std::move(text));
-  // Layer names are kept upper-cased, as every name of the model.
-  for (const std::string& layer : options.Layers) options.Export.Layers.push_back(DXF::UpperAscii(layer));
-  if (const std::string unknown = UnknownLayers(prepared, options.Export.Layers); !unknown.empty()) {
+  if (const std::string unknown = UnknownLayers(prepared, options.Layers); !unknown.empty()) {
     std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
     return 2;
   }
+  if (!options.Layers.empty()) options.Export.State.Layers = DXF::LayersNamed(prepared, options.Layers);
   if (thumbnail && !DXF::CanThumbnail(prepared)) {
     std::fprintf(stderr, "pellorin-render: %s has nothing to draw\n", options.File.c_str());
     return 1;
   }
   const bool written = WriteWhole(options.Output, deadline ? &*deadline : nullptr, [&](const std::string& path) {
-    return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.Colors)
+    return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.State.Colors)
                      : DXF::ExportDrawing(prepared, *type, path, options.Export);
   });
   const double drawMs = MillisecondsSince(drawStart);

@@ -10,9 +10,13 @@ void ExtendBox(Point& min, Point& max, double x, double y) {
 }
 
 bool DrawingExtents(const PreparedDrawing& drawing, Point& min, Point& max) {
+  return DrawingExtents(drawing, drawing.OwnLayerStates(), min, max);
+}
+
+bool DrawingExtents(const PreparedDrawing& drawing, const ShownLayers& shown, Point& min, Point& max) {
   min = {9e99, 9e99};
   max = {-9e99, -9e99};
-  const Box& box = drawing.Extents();
+  const Box box = drawing.ExtentsShowing(shown);
   if (box.Empty()) return false;
   ExtendBox(min, max, box.MinX, box.MinY);
   ExtendBox(min, max, box.MaxX, box.MaxY);

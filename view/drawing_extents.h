@@ -15,5 +15,7 @@ void ExtendBox(Point& min, Point& max, double x, double y);
 // insertion point, height and an estimate of their width. False, with `min`
 // at (9e99, 9e99) and `max` at (-9e99, -9e99), when nothing gives a point.
 [[nodiscard]] bool DrawingExtents(const PreparedDrawing& drawing, Point& min, Point& max);
+// The same of what the layers `shown` draw.
+[[nodiscard]] bool DrawingExtents(const PreparedDrawing& drawing, const ShownLayers& shown, Point& min, Point& max);
 
 }  // namespace DXF

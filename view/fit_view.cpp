@@ -16,8 +16,12 @@ void ApplyScale(DrawingSurface& surface, const UserScale& scale) {
 }
 
 bool FitToExtents(DrawingSurface& surface, const PreparedDrawing& drawing) {
+  return FitToExtents(surface, drawing, drawing.OwnLayerStates());
+}
+
+bool FitToExtents(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown) {
   Point min, max;
-  if (!DrawingExtents(drawing, min, max)) return false;
+  if (!DrawingExtents(drawing, shown, min, max)) return false;
   Box box;
   box.Extend(min.X, min.Y);
   box.Extend(max.X, max.Y);

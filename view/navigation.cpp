@@ -15,7 +15,28 @@ constexpr double kZoomIn = 0.75, kZoomOut = 1.25;
 
 void Navigator::SetDrawing(const PreparedDrawing* drawing) {
   drawing_ = drawing;
-  shown_ = drawing ? drawing->OwnLayerStates() : ShownLayers();
+  state_.Layers = drawing ? drawing->OwnLayerStates() : ShownLayers();
+  state_.Scale = ScaleOf(surface_);
+}
+
+void Navigator::ReplaceDrawing(const PreparedDrawing* drawing) {
+  drawing_ = drawing;
+  if (!drawing) state_.Layers.clear();
+  // A drawing prepared from the same model has the same layer indices.
+  else if (state_.Layers.size() != drawing->LayerCount()) state_.Layers = drawing->OwnLayerStates();
+  Redraw();
+}
+
+void Navigator::SetColors(const ColorChoice& colors) {
+  if (state_.Colors == colors) return;
+  state_.Colors = colors;
+  Redraw();
+}
+
+void Navigator::SetSmoothing(Antialiasing smoothing) {
+  if (state_.Smoothing == smoothing) return;
+  state_.Smoothing = smoothing;
+  Redraw();
 }
 
 void Navigator::Redraw(std::string_view layer) {
@@ -24,14 +45,15 @@ void Navigator::Redraw(std::string_view layer) {
 }
 
 void Navigator::ShowLayers(ShownLayers shown) {
-  shown_ = std::move(shown);
+  state_.Layers = std::move(shown);
   Redraw();
 }
 
 void Navigator::Redraw() {
+  state_.Scale = ScaleOf(surface_);
   if (drawing_ && DrawElsewhere) return DrawElsewhere();
   if (drawing_) {
-    DrawDrawing(surface_, *drawing_, shown_);
+    DrawView(surface_, *drawing_, state_);
   } else {
     surface_.Cls();
     surface_.ClearPicture();
@@ -47,7 +69,7 @@ void Navigator::ZoomToExtents() {
   Panning = false;
   Banding = false;
   LatchedTool = MouseTool::None;
-  if (drawing_) (void)FitToExtents(surface_, *drawing_);
+  if (drawing_) (void)FitToExtents(surface_, *drawing_, state_.Layers);
   Redraw();
 }
 

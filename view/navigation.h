@@ -2,9 +2,11 @@
 
 // The navigation over a drawing shown on a surface, as the window's tools and
 // the mouse drive it: zoom, wheel zoom, pan, the magnify band, the fit and
-// the resize. Every point is in the surface's user units (drawing y negated);
-// a change of scale that single precision cannot hold is refused, the view
-// left as it was.
+// the resize. It owns the view state (ViewState), the one input of every
+// picture of the drawing, and keeps the surface's scale at the state's.
+// Every point is in the surface's user units (drawing y negated); a change
+// of scale that single precision cannot hold is refused, the view left as
+// it was.
 
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "render/drawing_surface.h"
 #include "render/prepared_drawing.h"
 #include "view/view_scale.h"
+#include "view/view_state.h"
 
 namespace DXF {
 
@@ -24,8 +27,20 @@ class Navigator {
   explicit Navigator(DrawingSurface& surface) : surface_(surface) {}
 
   // The drawing shown, nullptr for none; it must outlive its use here. Its
-  // layers are shown as the drawing leaves them.
+  // layers are shown as the drawing leaves them; the other choices stay.
   void SetDrawing(const PreparedDrawing* drawing);
+  // The drawing shown, prepared anew (in other fonts, say) from the same
+  // model: the view and the layers shown stay.
+  void ReplaceDrawing(const PreparedDrawing* drawing);
+
+  // What every picture of the drawing is drawn with.
+  const ViewState& State() const { return state_; }
+  // The choices of the state beside the view and the layers; each redraws
+  // when it changes what is drawn.
+  void SetColors(const ColorChoice& colors);
+  void SetSmoothing(Antialiasing smoothing);
+  // Noted only: the drawing's owner prepares it in the fonts chosen.
+  void SetDrawingFonts(bool on) { state_.DrawingFonts = on; }
 
   // Draws the drawing again with the layers chosen, or clears the surface
   // when there is no drawing. A band under way is shown again over the new
@@ -45,9 +60,10 @@ class Navigator {
   // redraws. The choice lasts through every change of the view until the
   // next choice or drawing.
   void ShowLayers(ShownLayers shown);
-  const ShownLayers& Shown() const { return shown_; }
-  // Fits the whole drawing, ends a pan or a band under way, releases the tool
-  // and redraws; the view stays as it was when the drawing gives no point.
+  const ShownLayers& Shown() const { return state_.Layers; }
+  // Fits the whole drawing as its layers shown draw it, ends a pan or a band
+  // under way, releases the tool and redraws; the view stays as it was when
+  // what is shown gives no point.
   void ZoomToExtents();
   // Both sides times 0.75, or times 1.25, the top-left corner kept; then a redraw.
   void ZoomIn();
@@ -88,7 +104,7 @@ class Navigator {
 
   DrawingSurface& surface_;
   const PreparedDrawing* drawing_ = nullptr;
-  ShownLayers shown_;
+  ViewState state_;
 };
 
 }  // namespace DXF

@@ -12,6 +12,7 @@ namespace DXF {
 
 struct UserScale {
   float Left = 0, Top = 0, Width = 0, Height = 0;
+  friend bool operator==(const UserScale&, const UserScale&) = default;
 };
 
 // True when the scale is finite, not degenerate, and fine enough that one

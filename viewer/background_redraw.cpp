@@ -6,47 +6,11 @@
 #include <QElapsedTimer>
 #include <utility>
 
+#include "render/qt_painting.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 
 namespace DXF {
-
-// A raster surface whose drawing calls do nothing once the picture is given
-// up, so that the renderer's walk through the drawing ends soon.
-class BackgroundRedraw::GivingUpSurface final : public RasterSurface {
- public:
-  GivingUpSurface(int width, int height, const std::atomic<bool>& givingUp)
-      : RasterSurface(width, height), givingUp_(givingUp) {}
-
-  void Line(float x1, float y1, float x2, float y2, Rgb color) override {
-    if (!GivenUp()) RasterSurface::Line(x1, y1, x2, y2, color);
-  }
-  void Box(float x1, float y1, float x2, float y2, Rgb color) override {
-    if (!GivenUp()) RasterSurface::Box(x1, y1, x2, y2, color);
-  }
-  void Circle(float cx, float cy, float radius, Rgb color) override {
-    if (!GivenUp()) RasterSurface::Circle(cx, cy, radius, color);
-  }
-  void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override {
-    if (!GivenUp()) RasterSurface::Arc(cx, cy, radius, color, start, end);
-  }
-  void Polygon(std::span<const SurfacePoint> points, Rgb color) override {
-    if (!GivenUp()) RasterSurface::Polygon(points, color);
-  }
-  void PSet(float x, float y, Rgb color) override {
-    if (!GivenUp()) RasterSurface::PSet(x, y, color);
-  }
-  void Print(std::string_view text) override {
-    if (!GivenUp()) RasterSurface::Print(text);
-  }
-  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override {
-    if (!GivenUp()) RasterSurface::DrawTextRun(text, face, frame, color);
-  }
-  bool GivenUp() const { return givingUp_.load(std::memory_order_relaxed); }
-
- private:
-  const std::atomic<bool>& givingUp_;
-};
 
 BackgroundRedraw::BackgroundRedraw(QObject* parent) : QObject(parent), thread_([this] { Run(); }) {}
 
@@ -117,7 +81,7 @@ void BackgroundRedraw::Run() {
     job = {};  // the drawing is let go here, not when the next job comes
     {
       const std::lock_guard lock(mutex_);
-      if (surface_->GivenUp()) {
+      if (givingUp_.load()) {
         --unreported_;
         continue;
       }
@@ -147,17 +111,17 @@ RedrawnImage BackgroundRedraw::Draw(const RedrawJob& job) {
   clock.start();
   const int width = std::max(1, job.Pixels.width()), height = std::max(1, job.Pixels.height());
   if (!surface_ || surface_->WidthPixels() != width || surface_->HeightPixels() != height)
-    surface_ = std::make_unique<GivingUpSurface>(width, height, givingUp_);
-  surface_->SetBackColor(job.Back);
-  surface_->SetAntialiasing(job.Smoothing);
-  ApplyScale(*surface_, job.View);
+    surface_ = std::make_unique<RasterSurface>(width, height);
+  surface_->SetBackColor(ToQColor(BackgroundColor(job.State.Colors.Back)));
+  surface_->SetAntialiasing(job.State.Smoothing);
   if (job.Drawing) {
-    DrawDrawing(*surface_, *job.Drawing, job.Shown, job.Colors);
+    DrawView(*surface_, *job.Drawing, job.State, &givingUp_);
   } else {
+    ApplyScale(*surface_, job.State.Scale);
     surface_->Cls();
     surface_->ClearPicture();
   }
-  return {surface_->Image(), job.View, job.Generation, double(clock.nsecsElapsed()) / 1e6};
+  return {surface_->Image(), job.State.Scale, job.Generation, double(clock.nsecsElapsed()) / 1e6};
 }
 
 }  // namespace DXF

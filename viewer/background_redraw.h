@@ -16,6 +16,7 @@
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
 #include "view/view_scale.h"
+#include "view/view_state.h"
 
 namespace DXF {
 
@@ -37,11 +38,7 @@ enum class PictureUnderway { Finish, GiveUp };
 // setting travels with the job.
 struct RedrawJob {
   std::shared_ptr<const PreparedDrawing> Drawing;
-  ShownLayers Shown;
-  ColorChoice Colors;
-  QColor Back = Qt::white;
-  Antialiasing Smoothing = Antialiasing::Off;
-  UserScale View;
+  ViewState State;
   QSize Pixels;
   uint64_t Generation = 0;  // rises with every job asked
   PictureUnderway Underway = PictureUnderway::GiveUp;
@@ -97,11 +94,10 @@ class BackgroundRedraw : public QObject {
   std::optional<RedrawnImage> finished_;
   int unreported_ = 0;  // jobs asked, not replaced, and not yet reported
   bool stopping_ = false;
-  // Set to have the picture under way given up: its drawing calls are passed
-  // over from then on, and it is not reported.
+  // Set to have the picture under way given up: the redraw's stop token, so
+  // that it ends soon, on every band; it is not reported.
   std::atomic<bool> givingUp_{false};
-  class GivingUpSurface;
-  std::unique_ptr<GivingUpSurface> surface_;  // the thread's own, kept while the size stays
+  std::unique_ptr<RasterSurface> surface_;  // the thread's own, kept while the size stays
   std::thread thread_;
 };
 

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QImageWriter>
 #include <QSpinBox>
 
 #include "render/renderer.h"
@@ -19,18 +18,6 @@ namespace DXF {
 namespace {
 
 constexpr int kLargestSide = 20000;  // pixels: larger images take more memory than a desktop has to spare
-
-bool WriteView(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
-               Antialiasing antialiasing, ExportType type) {
-  RasterSurface surface(choice.Pixels.width(), choice.Pixels.height());
-  surface.SetAntialiasing(antialiasing);
-  ApplyScale(surface, {view.Left, view.Top, view.Width,
-                       view.Width * float(choice.Pixels.height()) / float(choice.Pixels.width())});
-  DrawDrawing(surface, drawing, "");
-  QImageWriter writer(choice.Path, type == ExportType::Png ? "png" : "jpeg");
-  writer.setQuality(type == ExportType::Png ? 85 : 92);
-  return writer.write(surface.Image());
-}
 
 // The size and area of an image export.
 bool AskImageOptions(QWidget* parent, ExportChoice& choice) {
@@ -63,8 +50,8 @@ bool AskImageOptions(QWidget* parent, ExportChoice& choice) {
 
 }  // namespace
 
-bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
-                     Antialiasing antialiasing, QString& error) {
+bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const ViewState& state,
+                     QString& error) {
   const std::string path = choice.Path.toStdString();
   const std::optional<ExportType> type = ExportTypeOf(path);
   if (!type) {
@@ -80,9 +67,13 @@ bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice,
   ExportOptions options;
   options.Width = choice.Pixels.width();
   options.Height = choice.Pixels.height();
-  const bool written = image && choice.Area == ExportArea::CurrentView && UsableScale(view)
-                           ? WriteView(drawing, choice, view, antialiasing, *type)
-                           : ExportDrawing(drawing, *type, path, options);
+  options.State = state;
+  // The whole drawing of an image is centred, as on a PDF sheet; the view
+  // shown where it is, with its margin.
+  const bool asViewed = choice.Area == ExportArea::CurrentView && UsableScale(state.Scale);
+  options.Frame = asViewed ? Framing::AsViewed : Framing::Centred;
+  options.PaintBackground = image || choice.PaintBackground;
+  const bool written = ExportDrawing(drawing, *type, path, options);
   if (!written) error = choice.Path + " cannot be written";
   return written;
 }

@@ -7,26 +7,31 @@
 #include "render/prepared_drawing.h"
 #include "render/raster_surface.h"
 #include "view/view_scale.h"
+#include "view/view_state.h"
 
 class QWidget;
 
 namespace DXF {
 
-// What an export shows: the canvas's view (images only) or the whole drawing fitted.
+// What an export shows: the canvas's view or the whole drawing, centred.
 enum class ExportArea { CurrentView, WholeDrawing };
 
 struct ExportChoice {
   QString Path;  // its extension gives the type: .png, .jpg, .jpeg, .svg or .pdf
   ExportArea Area = ExportArea::WholeDrawing;
   QSize Pixels{1600, 1200};  // of an image or an SVG drawing
+  // An SVG drawing or a PDF sheet on the view's background, not on white paper.
+  bool PaintBackground = false;
 };
 
-// Writes the drawing as `choice` says. A view is the canvas's user scale; an
-// image of it keeps its left, top and width, its height following the
-// image's proportions. SVG and PDF show the whole drawing. False, with the
-// reason in `error`, when the type is unknown or the file cannot be written.
-[[nodiscard]] bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
-                                   Antialiasing antialiasing, QString& error);
+// Writes the drawing as `choice` says, as `state` shows it: its layers,
+// colours, background and smoothing. The current view keeps the state's
+// left, top and width, its height following the file's proportions; the
+// whole drawing is what the layers shown draw, centred. An image is on the
+// view's background. False, with the reason in `error`, when the type is
+// unknown or the file cannot be written.
+[[nodiscard]] bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const ViewState& state,
+                                   QString& error);
 
 // Asks for the file, and for an image its size and area; nothing when the user cancels.
 std::optional<ExportChoice> AskExport(QWidget* parent, const QString& folder, QSize viewPixels);

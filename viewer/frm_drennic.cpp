@@ -280,10 +280,10 @@ void frmDrennic::AddColourActions() {
   CadColoursAction = menu_.CadColours;
   DarkBackgroundAction = menu_.DarkBackground;
   connect(CadColoursAction, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({on ? ColorScheme::Cad : ColorScheme::Design, colors_.Back});
+    ShowInColors({on ? ColorScheme::Cad : ColorScheme::Design, Navigation.State().Colors.Back});
   });
   connect(DarkBackgroundAction, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({colors_.Scheme, on ? Background::Black : Background::White});
+    ShowInColors({Navigation.State().Colors.Scheme, on ? Background::Black : Background::White});
   });
   DrawingFontsAction = menu_.DrawingFonts;
   connect(DrawingFontsAction, &QAction::toggled, this, &frmDrennic::ShowDrawingFonts);
@@ -318,11 +318,9 @@ void frmDrennic::ShowFontsOfDrawing() {
 }
 
 void frmDrennic::ShowInColors(const ColorChoice& colors) {
-  colors_ = colors;
-  if (Prepared) Prepared->SetColors(colors_);
-  DrennicDXF->SetBackColor(ToQColor(BackgroundColor(colors_.Back)));
+  DrennicDXF->SetBackColor(ToQColor(BackgroundColor(colors.Back)));
+  Navigation.SetColors(colors);
   PaintLayerSwatches();
-  Navigation.Redraw();
 }
 
 void frmDrennic::SetFolder(const QString& folder) {
@@ -439,7 +437,6 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   Navigation.SetDrawing(nullptr);
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
-  Prepared->SetColors(colors_);
   Navigation.SetDrawing(Prepared.get());
   const QFileInfo file(loaded->Path);
   path_ = file.absoluteFilePath();
@@ -460,14 +457,10 @@ void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
     return;
   }
   // The same model and layer table give the same layer indices: the choice holds.
-  ShownLayers shown = Navigation.Shown();
-  assert(shown.size() == loaded->Prepared->LayerCount());
-  Navigation.SetDrawing(nullptr);
+  assert(Navigation.Shown().size() == loaded->Prepared->LayerCount());
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
-  Prepared->SetColors(colors_);
-  Navigation.SetDrawing(Prepared.get());
-  Navigation.ShowLayers(std::move(shown));  // the last job asked of the previous drawing is replaced here
+  Navigation.ReplaceDrawing(Prepared.get());  // the last job asked of the previous drawing is replaced here
   redraw_->LetGo(std::move(previous));
 }
 
@@ -477,32 +470,20 @@ void frmDrennic::SnapsGathered(const std::shared_ptr<const PreparedDrawing>& dra
 }
 
 void frmDrennic::RequestRedraw() {
-  RedrawJob job{Prepared,
-                Navigation.Shown(),
-                colors_,
-                DrennicDXF->BackColor(),
-                DrennicDXF->Smoothing(),
-                ScaleOf(*DrennicDXF),
-                QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
-                lastJob_.Generation + 1,
-                Navigation.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp};
-  const bool sameContent = job.Drawing == lastJob_.Drawing && job.Shown == lastJob_.Shown &&
-                           job.Colors == lastJob_.Colors && job.Back == lastJob_.Back &&
-                           job.Smoothing == lastJob_.Smoothing;
-  if (!sameContent) contentSince_ = job.Generation;
-  lastJob_ = job;
-  redraw_->Request(std::move(job));
+  const ViewState& state = Navigation.State();
+  redraw_->Request({Prepared, state, QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
+                    generations_.Asked(Prepared.get(), state),
+                    Navigation.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp});
   DrennicDXF->update();
 }
 
 // A picture newer than the one shown, of what is wanted, is shown at once,
 // moved to the view when the view went on meanwhile; older ones are dropped.
 void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
-  if (picture.Generation <= shownGeneration_ || picture.Generation < contentSince_) return;
-  shownGeneration_ = picture.Generation;
+  if (!generations_.TakeDrawn(picture.Generation)) return;
   DrennicDXF->ShowDrawn(picture.Image, picture.View);
   load_->PictureShown();
-  if (picture.Generation == lastJob_.Generation) Navigation.ImageReplaced();
+  if (generations_.IsLastAsked(picture.Generation)) Navigation.ImageReplaced();
   if (firstPicture_) {
     firstPicture_->DrawMs = picture.DrawMs;
     status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
@@ -566,10 +547,11 @@ void frmDrennic::PaintLayerSwatches() {
     QTreeWidgetItem* node = root->child(i);
     const QVariant index = node->data(0, kLayerIndexRole);
     if (!index.isValid()) continue;
-    Rgb color = Prepared->LayerRgb(index.toInt());
-    if (colors_.Scheme == ColorScheme::Cad) {
+    const ColorChoice& colors = Navigation.State().Colors;
+    Rgb color = DesignColorOn(Prepared->LayerRgb(index.toInt()), colors.Back);
+    if (colors.Scheme == ColorScheme::Cad) {
       const CadLook& look = Prepared->LayerCadLook(index.toInt());
-      color = look.Source == ColorSource::Foreground ? ForegroundColor(colors_.Back) : look.Color;
+      color = look.Source == ColorSource::Foreground ? ForegroundColor(colors.Back) : look.Color;
     }
     node->setIcon(0, Swatch(color));
   }
@@ -646,9 +628,10 @@ void frmDrennic::SetMeasuring(bool on) {
 }
 
 void frmDrennic::SetAntialiasing(bool on) {
-  DrennicDXF->SetAntialiasing(on ? Antialiasing::On : Antialiasing::Off);
+  const Antialiasing smoothing = on ? Antialiasing::On : Antialiasing::Off;
+  DrennicDXF->SetAntialiasing(smoothing);
   menu_.Antialias->setChecked(on);
-  Navigation.Redraw();
+  Navigation.SetSmoothing(smoothing);
 }
 
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
@@ -726,7 +709,7 @@ bool frmDrennic::ExportTo(const ExportChoice& choice, QString& error) {
     error = "There is no drawing to export.";
     return false;
   }
-  return ExportDrawingAs(*Prepared, choice, ScaleOf(*DrennicDXF), DrennicDXF->Smoothing(), error);
+  return ExportDrawingAs(*Prepared, choice, Navigation.State(), error);
 }
 
 void frmDrennic::ChooseExport() {
@@ -743,12 +726,7 @@ bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& 
     error = "There is no drawing to print.";
     return false;
   }
-  PrintedState state{ScaleOf(*DrennicDXF), colors_, {}};
-  const ShownLayers& shown = Navigation.Shown();
-  if (shown != Prepared->OwnLayerStates())
-    for (size_t i = 0; i < shown.size(); ++i)
-      if (shown[i] == LayerShown::Shown) state.Layers.emplace_back(Prepared->LayerName(i));
-  return PrintDrawing(printer, *Prepared, choice, state, error);
+  return PrintDrawing(printer, *Prepared, choice, Navigation.State(), error);
 }
 
 void frmDrennic::ChoosePrint() {

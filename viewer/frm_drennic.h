@@ -12,6 +12,7 @@
 #include "viewer/status_line.h"
 #include "view/measuring.h"
 #include "view/navigation.h"
+#include "view/redraw_generations.h"
 #include "view/snapping.h"
 #include "viewer/background_load.h"
 #include "viewer/background_redraw.h"
@@ -184,18 +185,14 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   LoadSource loadingSource_ = LoadSource::File;
   QElapsedTimer loadClock_;
   QTimer* progressTimer_ = nullptr;
-  // The redraws: the generation of the last asked, of the picture shown,
-  // and of the first asked since what is drawn (drawing, layers, colours)
-  // last changed; pictures older than that one show what is no longer wanted.
-  RedrawJob lastJob_;
-  uint64_t shownGeneration_ = 0, contentSince_ = 0;
+  // Which pictures of the redraws asked are shown.
+  RedrawGenerations generations_;
   // The status line's report of the drawing loaded last, until its first picture tells the time it took.
   std::optional<LoadSummary> firstPicture_;
   std::shared_ptr<const SnapGrid> snapGrid_;  // of the drawing shown, once gathered
   MeasureTool measure_;
   std::optional<Measurement> lastMeasured_;
   bool measuring_ = false;
-  ColorChoice colors_;  // what every drawing loaded is shown in
   // The node whose check box the last click toggled, which is then no click on its name.
   QTreeWidgetItem* checkToggled_ = nullptr;
   const DxfDrawing noDrawing_;

@@ -23,11 +23,11 @@ Box ViewBox(const UserScale& view) {
   return box;
 }
 
-Box AreaOf(const PreparedDrawing& drawing, const PrintChoice& choice, const PrintedState& state) {
-  if (choice.Area == ExportArea::CurrentView) return UsableScale(state.View) ? ViewBox(state.View) : Box();
+Box AreaOf(const PreparedDrawing& drawing, const PrintChoice& choice, const ViewState& state) {
+  if (choice.Area == ExportArea::CurrentView) return UsableScale(state.Scale) ? ViewBox(state.Scale) : Box();
   Point min, max;
   Box box;
-  if (DrawingExtents(drawing, min, max)) box.Extend(min.X, min.Y), box.Extend(max.X, max.Y);
+  if (DrawingExtents(drawing, state.Layers, min, max)) box.Extend(min.X, min.Y), box.Extend(max.X, max.Y);
   return box;
 }
 
@@ -44,15 +44,14 @@ std::optional<double> ParseScale(const QString& text) {
 }
 
 bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
-                  const PrintedState& state, QString& error) {
+                  const ViewState& state, QString& error) {
   const Box area = AreaOf(drawing, choice, state);
   if (area.Empty()) {
     error = "There is nothing to print: the drawing gives no point.";
     return false;
   }
   ExportOptions options;
-  options.Colors = state.Colors;
-  options.Layers = state.Layers;
+  options.State = state;
   const QPageSize::PageSizeId page = printer.pageLayout().pageSize().id();
   if (page != QPageSize::Custom) options.Page = page;
   options.Orientation =

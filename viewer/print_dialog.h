@@ -8,6 +8,7 @@
 #include "render/aci_palette.h"
 #include "render/prepared_drawing.h"
 #include "view/view_scale.h"
+#include "view/view_state.h"
 #include "viewer/export_dialog.h"
 
 class QPrinter;
@@ -22,18 +23,13 @@ struct PrintChoice {
   double ScaleDenominator = 0;  // 0 fits the area on the sheet
 };
 
-// The window's state a print draws with.
-struct PrintedState {
-  UserScale View;  // the canvas's, for ExportArea::CurrentView
-  ColorChoice Colors;
-  std::vector<std::string> Layers;  // the layers shown alone; none for the drawing's own choice
-};
-
-// Prints the drawing on one sheet of `printer`'s page size, within the
-// margin of a PDF export, oriented as the area is. False, with the reason in
-// `error`, when the area gives nothing to print or the printer cannot be painted on.
+// Prints the drawing as `state` shows it (its layers and colours, on white
+// paper) on one sheet of `printer`'s page size, within the margin of a PDF
+// export, oriented as the area is: the whole drawing as the layers shown
+// draw it, or the state's view. False, with the reason in `error`, when the
+// area gives nothing to print or the printer cannot be painted on.
 [[nodiscard]] bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
-                                const PrintedState& state, QString& error);
+                                const ViewState& state, QString& error);
 
 // Asks for the printer, with the area and the scale on a page of the print
 // dialog; nothing when the user cancels.

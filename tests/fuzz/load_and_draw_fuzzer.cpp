@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,6 +103,12 @@ bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::is
 bool SameBox(const DXF::Box& a, const DXF::Box& b) {
   return SameNumber(a.MinX, b.MinX) && SameNumber(a.MinY, b.MinY) && SameNumber(a.MaxX, b.MaxX) &&
          SameNumber(a.MaxY, b.MaxY);
+}
+
+// Whether `outer` holds `inner`, sides that are not numbers aside.
+bool Holds(const DXF::Box& outer, const DXF::Box& inner) {
+  return !(outer.MinX > inner.MinX) && !(outer.MinY > inner.MinY) && !(outer.MaxX < inner.MaxX) &&
+         !(outer.MaxY < inner.MaxY);
 }
 
 // Whether two preparings of one drawing worked out the same facts, layers,
@@ -208,6 +215,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The images are compared where that is cheap: a drawing that spends the
   // whole block budget takes seconds a redraw here.
   const bool cheap = surface.CallCount < kMostCallsCompared;
+  // Every layer shown, as when the user ticks them all: fitted around at
+  // least what the drawing's own layers show, drawn in the viewer's own
+  // colours on black, and once more asked to stop before it starts.
+  const DXF::ShownLayers all = prepared.AllLayers();
+  if (!prepared.Extents().Empty() && !Holds(prepared.ExtentsShowing(all), prepared.Extents())) {
+    std::fprintf(stderr, "the layers all shown are fitted within what fewer of them show\n");
+    __builtin_trap();
+  }
+  DXF::FitToExtents(surface, prepared, all);
+  DXF::DrawDrawing(surface, prepared, all, {DXF::ColorScheme::Design, DXF::Background::Black});
+  if (cheap) {
+    const std::atomic<bool> stop{true};
+    DXF::RasterSurface stopped(96, 72);
+    stopped.SetDrawThreads(3);
+    if (DXF::DrawDrawing(stopped, prepared, all, {}, &stop)) std::abort();
+  }
   // Images the surface cannot show are drawn as their frames and names.
   surface.ShowsImages = false;
   DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
