@@ -218,16 +218,21 @@ void DrawPlainText(const DrawContext& context, const SingleLineText& text) {
   DrawText(context.Surface, at.X, at.Y, turned, height, text.String, context.Color);
 }
 
-// Its insertion point, `height` above it and its width (PlainCells), turned
-// with the text.
+// How far below the insertion point Print's characters ink, in heights of
+// its cell: the heavy face's descenders and brackets reach 0.15 of one,
+// the fonts that fall back for other scripts further.
+constexpr double kPlainInkBelow = 0.3;
+
+// From kPlainInkBelow under its insertion point to `height` above it, and
+// its width (PlainCells), turned with the text.
 Box PlainTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
   const double x = text.Insertion.X, y = text.Insertion.Y, height = text.Height;
   const double turn = DegreesToRadians(text.Rotation);
   const double width = height * PlainCells(drawing, text.String);
   const double c = std::cos(turn), s = std::sin(turn);
   Box box;
-  for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{width, 0.0}, std::pair{0.0, height}, std::pair{width, height}})
-    box.Extend(x + u * c - v * s, y + u * s + v * c);
+  for (const double u : {0.0, width})
+    for (const double v : {-kPlainInkBelow * height, height}) box.Extend(x + u * c - v * s, y + u * s + v * c);
   return box;
 }
 
