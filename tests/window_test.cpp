@@ -560,6 +560,59 @@ TEST_F(Window, ExportWritesEachTypeTheNameAsksFor) {
   EXPECT_TRUE(error.contains(".png")) << error.toStdString();
 }
 
+// What the screen shows is what is written: the layers ticked, CAD colours
+// and the dark background, the view as it stands; the whole drawing centred.
+TEST_F(Window, ExportWritesWhatTheCanvasShows) {
+  Write("three_layers.dxf", Dxf({
+      {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+      {0, "LAYER"}, {2, "WHITE"}, {62, "7"}, {0, "LAYER"}, {2, "RED"}, {62, "1"}, {0, "LAYER"}, {2, "OFF"}, {62, "-30"},
+      {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "LINE"}, {8, "WHITE"}, {10, "0"}, {20, "0"}, {11, "100"}, {21, "40"},
+      {0, "LINE"}, {8, "RED"}, {10, "0"}, {20, "40"}, {11, "100"}, {21, "0"},
+      {0, "CIRCLE"}, {8, "OFF"}, {10, "300"}, {20, "20"}, {40, "10"},
+      {0, "ENDSEC"}, {0, "EOF"}}));
+  window->SetFolder(folder.path());
+  ClickFile("three_layers.dxf");
+  const auto layer = [this](const char* name) {
+    const auto found = Find<QTreeWidget>("TreeViewLayer")->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(found.size(), 1) << name;
+    return found.value(0);
+  };
+  ASSERT_TRUE(layer("RED") && layer("OFF"));
+  layer("RED")->setCheckState(0, Qt::Unchecked);
+  layer("OFF")->setCheckState(0, Qt::Checked);  // off in the file
+  window->CadColoursAction->trigger();
+  window->DarkBackgroundAction->trigger();
+  window->ZoomToExtents();
+  Settle();
+  EXPECT_EQ(PixelAt(300, 30), qRgb(255, 127, 0)) << "the fit frames a layer ticked on";
+  const QImage canvas = Canvas()->Image().convertToFormat(QImage::Format_RGB32);
+  QString error;
+  const QString view = folder.filePath("view.png");
+  ASSERT_TRUE(window->ExportTo({view, ExportArea::CurrentView, canvas.size()}, error)) << error.toStdString();
+  EXPECT_EQ(QImage(view).convertToFormat(QImage::Format_RGB32), canvas) << "pixel for pixel";
+
+  // Only the white line, whose ink the whole drawing's image frames with
+  // margins alike on either side.
+  layer("OFF")->setCheckState(0, Qt::Unchecked);
+  Settle();
+  const QString whole = folder.filePath("whole.png");
+  ASSERT_TRUE(window->ExportTo({whole, ExportArea::WholeDrawing, {401, 201}}, error)) << error.toStdString();
+  const QImage image(whole);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0)) << "on the dark background";
+  QRect ink;
+  bool red = false;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+      red |= image.pixel(x, y) == qRgb(255, 0, 0);
+    }
+  EXPECT_FALSE(red) << "RED stays hidden";
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_NEAR(ink.left(), image.width() - 1 - ink.right(), 1) << "centred across";
+  EXPECT_NEAR(ink.top(), image.height() - 1 - ink.bottom(), 1) << "and down";
+}
+
 TEST(CommandLine, TakesAtMostOneDrawing) {
   EXPECT_EQ(ParseCommandLine({"pellorin"}).File, "");
   EXPECT_TRUE(ParseCommandLine({"pellorin"}).Error.isEmpty());

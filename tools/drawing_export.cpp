@@ -80,9 +80,12 @@ bool FitCentred(DrawingSurface& surface, const Box& box, int width, int height) 
 }
 
 // The scale of a view as it stands on a surface of width x height pixels:
-// its left, top and width, its height in the surface's proportions.
+// its left, top and width, its height in the surface's proportions; in the
+// view's own proportions, its own height, so that the picture is the view's.
 UserScale AsViewed(const UserScale& view, int width, int height) {
-  return {view.Left, view.Top, view.Width, view.Width * float(height) / float(width)};
+  const float proportional = view.Width * float(height) / float(width);
+  const bool sameShape = std::fabs(proportional - view.Height) <= 1e-6f * std::fabs(view.Height);
+  return {view.Left, view.Top, view.Width, sameShape ? view.Height : proportional};
 }
 
 // The view the options ask for, or else their framing; a view or a drawing
