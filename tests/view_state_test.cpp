@@ -120,11 +120,11 @@ TEST(ViewState, TheLayersOfAFarEntityGiveAFitOrNoneButNeverABrokenView) {
   RecordingSurface surface(800, 600);
   Navigator navigator(surface);
   navigator.SetDrawing(drawing.get());
-  navigator.ZoomToExtents();
+  EXPECT_TRUE(navigator.ZoomToExtents());
   const UserScale fitted = ScaleOf(surface);
   ASSERT_TRUE(UsableScale(fitted));
   navigator.ShowLayers(With(*drawing, navigator.Shown(), "HUGE", LayerShown::Shown));
-  navigator.ZoomToExtents();
+  EXPECT_FALSE(navigator.ZoomToExtents());
   EXPECT_TRUE(UsableScale(ScaleOf(surface))) << "a fit single precision cannot hold leaves the view";
   EXPECT_EQ(ScaleOf(surface), fitted);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QSet>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -611,6 +612,66 @@ TEST_F(Window, ExportWritesWhatTheCanvasShows) {
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_NEAR(ink.left(), image.width() - 1 - ink.right(), 1) << "centred across";
   EXPECT_NEAR(ink.top(), image.height() - 1 - ink.bottom(), 1) << "and down";
+}
+
+// A view asked for and given up again and again, choices changed while a
+// file loads, a file replaced between two reloads, a layer far beyond any
+// fit ticked on: the window ends each usable, showing what is wanted.
+TEST_F(Window, StaysUsableUnderRequestsLoadsAndFilesThatChange) {
+  ClickFile("two_layers.dxf");
+  const UserScale fitted = Scale();
+  for (int i = 0; i < 1000; ++i) {
+    window->Navigation.ZoomIn();
+    window->ZoomToExtents();  // the zoomed picture under way is given up
+  }
+  Settle();
+  EXPECT_TRUE(Canvas()->ShowsCurrentView());
+  EXPECT_EQ(Scale(), fitted);
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
+
+  window->OpenFile(folder.filePath("two_layers.dxf"));
+  window->CadColoursAction->trigger();
+  window->DarkBackgroundAction->trigger();
+  Settle();
+  EXPECT_EQ(window->Navigation.State().Colors, (ColorChoice{ColorScheme::Cad, Background::Black}));
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
+  EXPECT_EQ(Canvas()->Image().pixel(0, 0), qRgb(0, 0, 0));
+  window->CadColoursAction->trigger();
+  window->DarkBackgroundAction->trigger();
+
+  QAction* reload = nullptr;
+  for (QAction* action : window->findChildren<QAction*>())
+    if (action->text() == "&Reload") reload = action;
+  ASSERT_NE(reload, nullptr);
+  Write("two_layers.dxf", Dxf({
+      {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+      {0, "LAYER"}, {2, "GREEN"}, {62, "3"}, {0, "LAYER"}, {2, "FAR"}, {62, "-1"},
+      {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "LINE"}, {8, "GREEN"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "10"},
+      {0, "LINE"}, {8, "FAR"}, {10, "-1e300"}, {20, "0"}, {11, "1e300"}, {21, "0"},
+      {0, "ENDSEC"}, {0, "EOF"}}));
+  reload->trigger();
+  Settle();
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "GREEN");
+  EXPECT_EQ(PixelAt(5, 5), qRgb(0, 255, 0));
+  const UserScale greenFit = Scale();
+  tree->topLevelItem(0)->child(1)->setCheckState(0, Qt::Checked);
+  window->ZoomToExtents();
+  Settle();
+  EXPECT_EQ(Scale(), greenFit) << "a fit that cannot be held leaves the view";
+  auto* status = window->findChild<QStatusBar*>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->currentMessage().contains("Nothing to fit")) << status->currentMessage().toStdString();
+
+  Write("two_layers.dxf", "this is no drawing any more\n");
+  messages.clear();
+  reload->trigger();
+  Settle();
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "GREEN") << "the drawing shown stays";
+  EXPECT_EQ(PixelAt(5, 5), qRgb(0, 255, 0));
 }
 
 TEST(CommandLine, TakesAtMostOneDrawing) {

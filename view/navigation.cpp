@@ -65,12 +65,13 @@ void Navigator::ImageReplaced() {
   if (Banding) DrawBand(BandEndX, BandEndY);
 }
 
-void Navigator::ZoomToExtents() {
+bool Navigator::ZoomToExtents() {
   Panning = false;
   Banding = false;
   LatchedTool = MouseTool::None;
-  if (drawing_) (void)FitToExtents(surface_, *drawing_, state_.Layers);
+  const bool fitted = drawing_ && FitToExtents(surface_, *drawing_, state_.Layers);
   Redraw();
+  return fitted;
 }
 
 void Navigator::ZoomIn() { Zoom(kZoomIn); }

@@ -62,9 +62,9 @@ class Navigator {
   void ShowLayers(ShownLayers shown);
   const ShownLayers& Shown() const { return state_.Layers; }
   // Fits the whole drawing as its layers shown draw it, ends a pan or a band
-  // under way, releases the tool and redraws; the view stays as it was when
-  // what is shown gives no point.
-  void ZoomToExtents();
+  // under way, releases the tool and redraws; false, the view staying as it
+  // was, when what is shown gives no point or cannot be fitted at once.
+  bool ZoomToExtents();
   // Both sides times 0.75, or times 1.25, the top-left corner kept; then a redraw.
   void ZoomIn();
   void ZoomOut();

@@ -295,6 +295,7 @@ void frmDrennic::AddColourActions() {
 // and stays shown until the new one's first picture. A file being read is
 // read again in the fonts chosen.
 void frmDrennic::ShowDrawingFonts(bool on) {
+  Navigation.SetDrawingFonts(on);
   TextSettings text = SurfaceTextSettings(on);
   if (load_->Loading() && loadingSource_ == LoadSource::File) return load_->Start(loadingPath_, std::move(text));
   if (!Prepared || Prepared->Text().DrawingFonts == on) {
@@ -313,8 +314,10 @@ void frmDrennic::ShowDrawingFonts(bool on) {
 }
 
 void frmDrennic::ShowFontsOfDrawing() {
+  const bool on = Prepared ? Prepared->Text().DrawingFonts : Navigation.State().DrawingFonts;
+  Navigation.SetDrawingFonts(on);
   const QSignalBlocker quiet(DrawingFontsAction);
-  DrawingFontsAction->setChecked(Prepared && Prepared->Text().DrawingFonts);
+  DrawingFontsAction->setChecked(on);
 }
 
 void frmDrennic::ShowInColors(const ColorChoice& colors) {
@@ -393,7 +396,7 @@ void frmDrennic::OpenFile(const QString& path) {
   loading_ = file.fileName();
   loadingPath_ = file.absoluteFilePath();
   loadingSource_ = LoadSource::File;
-  load_->Start(file.absoluteFilePath(), SurfaceTextSettings(DrawingFontsAction->isChecked()));
+  load_->Start(file.absoluteFilePath(), SurfaceTextSettings(Navigation.State().DrawingFonts));
   loadClock_.start();
   progressTimer_->start();
 }
@@ -596,7 +599,9 @@ void frmDrennic::ReAfficheDXF(const QString& layer) {
 }
 
 void frmDrennic::ZoomToExtents() {
-  Navigation.ZoomToExtents();
+  if (!Navigation.ZoomToExtents() && Prepared)
+    status_->showMessage("Nothing to fit: the layers shown draw nothing, or lie too far apart to be shown at once",
+                         8000);
   ShowTool();
 }
 
