@@ -196,5 +196,26 @@ int main(int argc, char** argv) {
   Shot(window, "wheel-settled");
   std::printf("wheel: 10 notches in %.0f ms, %d frames, longest block %.1f ms, exact picture %.0f ms after the last\n",
               spinMs, wheelFrames, watchdog.LongestMs(), double(clock.nsecsElapsed()) / 1e6);
+
+  // A new picture asked a fifth into one nobody wants any more: the fitted
+  // drawing in the other background, then back, each a whole picture.
+  window.ZoomToExtents();
+  WaitFor([&] { return window.Settled(); }, 60000);
+  const auto pictureOf = [&] {
+    clock.restart();
+    window.DarkBackgroundAction->trigger();
+    WaitFor([&] { return window.Settled(); }, 60000);
+    return double(clock.nsecsElapsed()) / 1e6;
+  };
+  const double wholeMs = std::min(pictureOf(), pictureOf());
+  window.DarkBackgroundAction->trigger();
+  clock.restart();
+  WaitFor([&] { return double(clock.nsecsElapsed()) / 1e6 >= wholeMs / 5; }, 60000);
+  clock.restart();
+  window.DarkBackgroundAction->trigger();
+  WaitFor([&] { return window.Settled(); }, 60000);
+  const double replacedMs = double(clock.nsecsElapsed()) / 1e6;
+  std::printf("asked a fifth into a picture of %.0f ms, the new one is shown %.0f ms later (%.2f pictures)\n",
+              wholeMs, replacedMs, replacedMs / wholeMs);
   return 0;
 }
