@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -721,6 +722,22 @@ TEST(PrintScale, ReadsTheRatioAsTyped) {
       {"1:-5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseScale(c.typed), c.denominator) << c.typed;
+}
+
+// The print dialog opens on the area and the scale, not folded away behind its options.
+TEST(PrintDialog, ShowsTheAreaAndTheScaleAtOnce) {
+  QPrinter printer;
+  bool seen = false;
+  QTimer::singleShot(0, [&seen] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* area = dialog->findChild<QComboBox*>("printArea");
+    auto* scale = dialog->findChild<QComboBox*>("printScale");
+    seen = area && scale && area->isVisible() && scale->isVisible();
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(AskPrint(nullptr, printer).has_value());
+  EXPECT_TRUE(seen);
 }
 
 // Printing is the PDF export's painting on a printer: here one that writes a PDF file.

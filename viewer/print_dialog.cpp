@@ -4,6 +4,8 @@
 #include <QFormLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -29,6 +31,17 @@ Box AreaOf(const PreparedDrawing& drawing, const PrintChoice& choice, const View
   Box box;
   if (DrawingExtents(drawing, state.Layers, min, max)) box.Extend(min.X, min.Y), box.Extend(max.X, max.Y);
   return box;
+}
+
+// The page of a print dialog's options shown at once: the dialog's folded
+// options unfolded and the page's tab chosen. A dialog laid out otherwise
+// (another platform's) is left as it is: the page is still among its tabs.
+void ShowOptionPage(QPrintDialog& dialog, QWidget& page) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text().contains(">>")) button->click();
+  for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i) == &page || tabs->widget(i)->isAncestorOf(&page)) tabs->setCurrentIndex(i);
 }
 
 }  // namespace
@@ -95,6 +108,8 @@ std::optional<PrintChoice> AskPrint(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle("Print the drawing");
   dialog.setOptionTabs({page});
+  // What a drawing is printed by is chosen on the dialog's first sight.
+  ShowOptionPage(dialog, *page);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   PrintChoice choice;
   choice.Area = ExportArea(area->currentData().toInt());
