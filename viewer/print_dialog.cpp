@@ -65,6 +65,7 @@ bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const Print
   }
   ExportOptions options;
   options.State = state;
+  options.PaintBackground = choice.PaintBackground;
   const QPageSize::PageSizeId page = printer.pageLayout().pageSize().id();
   if (page != QPageSize::Custom) options.Page = page;
   options.Orientation =
@@ -101,9 +102,15 @@ std::optional<PrintChoice> AskPrint(QWidget* parent, QPrinter& printer) {
   for (const char* common : {"1:1", "1:2", "1:5", "1:10", "1:20", "1:50", "1:100", "1:200", "1:500", "1:1000"})
     scale->addItem(common);
   scale->setToolTip("A scale in the drawing's units, such as 1:100; or the fit");
+  auto* background = new QComboBox(page);
+  background->setObjectName("printBackground");
+  background->addItem("White paper", false);
+  background->addItem("The view's background", true);
+  background->setToolTip("A drawing shown on black prints its colour 7 in white on black sheets");
   auto* form = new QFormLayout(page);
   form->addRow("Area:", area);
   form->addRow("Scale:", scale);
+  form->addRow("Background:", background);
 
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle("Print the drawing");
@@ -115,6 +122,7 @@ std::optional<PrintChoice> AskPrint(QWidget* parent, QPrinter& printer) {
   choice.Area = ExportArea(area->currentData().toInt());
   // What is no scale (the fit's own words among it) fits the area.
   choice.ScaleDenominator = ParseScale(scale->currentText()).value_or(0);
+  choice.PaintBackground = background->currentData().toBool();
   return choice;
 }
 

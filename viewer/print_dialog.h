@@ -21,10 +21,12 @@ namespace DXF {
 struct PrintChoice {
   ExportArea Area = ExportArea::WholeDrawing;
   double ScaleDenominator = 0;  // 0 fits the area on the sheet
+  // The sheet painted in the view's background, not left white paper.
+  bool PaintBackground = false;
 };
 
 // Prints the drawing as `state` shows it (its layers and colours, on white
-// paper) on one sheet of `printer`'s page size, within the margin of a PDF
+// paper unless the choice paints the background) on one sheet of `printer`'s page size, within the margin of a PDF
 // export, oriented as the area is: the whole drawing as the layers shown
 // draw it, or the state's view. False, with the reason in `error`, when the
 // area gives nothing to print or the printer cannot be painted on.
