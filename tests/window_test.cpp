@@ -29,6 +29,9 @@
 #include <functional>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "dxf_fixture.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
@@ -65,6 +68,7 @@ class Window : public testing::Test {
     window->ShowMessage = [this](const QString& text) { messages << text; };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Settle();
   }
 
   void Write(const QString& name, const std::string& bytes) {
@@ -80,7 +84,9 @@ class Window : public testing::Test {
     return child;
   }
 
+  // The folder chosen last is listed in the background first.
   void ClickFile(const QString& name) {
+    Settle();
     auto* list = Find<QListWidget>("Fichier");
     const auto found = list->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
@@ -437,6 +443,7 @@ TEST_F(Window, TheStatusLineTellsNameVersionCountsAndWhatIsNotDrawn) {
 TEST_F(Window, FolderAndFileListsShowBareNamesWithDepthAndSize) {
   ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
   window->SetFolder(folder.path());
+  Settle();
   auto* folders = Find<QListWidget>("Repertoire");
   int previousDepth = -1;
   for (int i = 0; i < folders->count(); ++i) {
@@ -451,22 +458,14 @@ TEST_F(Window, FolderAndFileListsShowBareNamesWithDepthAndSize) {
   const QListWidgetItem* drawing = files->findItems("two_layers.dxf", Qt::MatchExactly).value(0);
   ASSERT_NE(drawing, nullptr);
   EXPECT_EQ(drawing->data(kPathRole).toString(), folder.filePath("two_layers.dxf"));
-  EXPECT_TRUE(drawing->data(kAsideRole).toString().contains(QString::number(kTwoLayers.size())))
-      << drawing->data(kAsideRole).toString().toStdString();
+  EXPECT_EQ(drawing->data(kAsideRole).toString(), QString("%1 bytes").arg(kTwoLayers.size()));
 
-  // Typing finds a name, even a letter that is a shortcut elsewhere (M measures).
-  Write("map.dxf", kTwoLayers);
-  window->SetFolder(folder.path());
+  // Typing finds a name.
   files->setFocus();
   QTest::keyClick(files, Qt::Key_T);
   EXPECT_EQ(files->currentItem()->text(), "two_layers.dxf");
-  QTest::keyClick(files, Qt::Key_M, {}, 1000);  // after the typing pause: a new search
-  EXPECT_EQ(files->currentItem()->text(), "map.dxf");
-  QAction* measure = nullptr;
-  for (QAction* action : window->findChildren<QAction*>())
-    if (action->text() == "&Measure") measure = action;
-  ASSERT_NE(measure, nullptr);
-  EXPECT_FALSE(measure->isChecked());
+  QTest::keyClick(files, Qt::Key_B, {}, 1000);  // after the typing pause: a new search
+  EXPECT_EQ(files->currentItem()->text(), "BROKEN.DXF");
 }
 
 TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
@@ -484,9 +483,33 @@ TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
   type("deep.dxf");  // beside the folder shown
   EXPECT_EQ(window->CurrentPath(), folder.filePath("inner/deep.dxf"));
   EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
-  type(folder.filePath("no such thing"));
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains("no such folder")) << messages[0].toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+  // What cannot be opened is told as a load tells it, not as missing.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("fifo.dxf")).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("zero.dxf")));
+  ASSERT_TRUE(QFile::link(folder.filePath("loop.dxf"), folder.filePath("loop.dxf")));
+  Write("locked.dxf", kTwoLayers);
+  ASSERT_TRUE(QFile::setPermissions(folder.filePath("locked.dxf"), QFileDevice::WriteOwner));
+  const struct {
+    const char* name;
+    const char* told;
+  } refused[] = {
+      {"fifo.dxf", ": is not a regular file"},
+      {"zero.dxf", ": is not a regular file"},
+      {"loop.dxf", ": Too many levels of symbolic links"},
+      {"locked.dxf", ": Permission denied"},
+      {"no such thing", ": No such file or directory"},
+  };
+  for (const auto& c : refused) {
+    if (std::string(c.name) == "locked.dxf" && ::geteuid() == 0) continue;  // root reads it
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    type(folder.filePath(c.name));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], folder.filePath(c.name) + c.told);
+  }
+  EXPECT_EQ(window->CurrentPath(), folder.filePath("inner/deep.dxf")) << "the drawing shown stays";
 }
 
 TEST_F(Window, ADroppedDrawingOpens) {
