@@ -530,9 +530,12 @@ int frmDrennic::PanelWidth() const {
   const int frame = 2 * Fichier->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Fichier);
   // The style's margins around an item's text, and a little air.
   const int textMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Fichier) + 1) + 8;
-  const int names = metrics.averageCharWidth() * kNameChars + textMargins;
-  return std::max(margins + frame + names + ListItemDelegate::AsideWidth(metrics, FileSizeText(999000)),
-                  picControls->minimumWidth());
+  // A lower-case letter of middling width stands for a name's characters.
+  const int names = metrics.horizontalAdvance(QString(kNameChars, QChar('n'))) + textMargins;
+  int aside = 0;
+  for (const int64_t size : {999, 999000, 999900000})
+    aside = std::max(aside, ListItemDelegate::AsideWidth(metrics, FileSizeText(size)));
+  return std::max(margins + frame + names + aside, picControls->minimumWidth());
 }
 
 void frmDrennic::GoToPath(const QString& typed) {
