@@ -78,35 +78,47 @@ bool Cancelled(const DxfReader& reader) { return reader.Cancel && reader.Cancel-
 
 LoadResult CancelledLoad(std::string_view name) { return Failure(LoadStatus::Cancelled, name, "was not read to its end"); }
 
+// Opens the file at `path` for reading, into `fd`, when it is a regular file
+// of a size a load takes; else a failure, with `fd` closed. Without blocking:
+// a FIFO is refused, not waited on.
+LoadResult OpenRegularFile(const std::string& path, int& fd, struct stat& info) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+  LoadResult result;
+  if (::fstat(fd, &info) != 0)
+    result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+  else if (!S_ISREG(info.st_mode))
+    result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
+  else if (info.st_size > kLargestFile)
+    result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
+  if (!result.Loaded()) {
+    ::close(fd);
+    fd = -1;
+  }
+  return result;
+}
+
 // The bytes of a file: mapped where the system can map it, else read into
 // `bytes`; `mapped` or `bytes` then holds them.
 LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, MappedFile& mapped, FileBytes& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+  int fd = -1;
   struct stat info {};
-  LoadResult result;
-  if (::fstat(fd, &info) != 0) {
-    result = Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
-  } else if (!S_ISREG(info.st_mode)) {
-    result = Failure(LoadStatus::CannotOpen, path, S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file");
-  } else if (info.st_size > kLargestFile) {
-    result = Failure(LoadStatus::CannotOpen, path, "is too large to be read");
+  LoadResult result = OpenRegularFile(path, fd, info);
+  if (!result.Loaded()) return result;
+  const auto size = static_cast<size_t>(info.st_size);
+  const int threads = LoadThreadCount(reader.Threads, size);
+  FileRead read;
+  const bool inMemory = mapped.Map(fd, size) || bytes.Allocate(size);
+  if (!inMemory) {
+    result = OutOfMemory(path);
+  } else if (mapped.View().data()) {
+    read = mapped.BringIn(fd, threads, reader.OnProgress, reader.Cancel);
   } else {
-    const auto size = static_cast<size_t>(info.st_size);
-    const int threads = LoadThreadCount(reader.Threads, size);
-    FileRead read;
-    const bool inMemory = mapped.Map(fd, size) || bytes.Allocate(size);
-    if (!inMemory) {
-      result = OutOfMemory(path);
-    } else if (mapped.View().data()) {
-      read = mapped.BringIn(fd, threads, reader.OnProgress, reader.Cancel);
-    } else {
-      read = ReadFileOnThreads(fd, bytes.Data(), size, threads, reader.OnProgress, reader.Cancel);
-      bytes.SetSize(read.Bytes);
-    }
-    if (read.Cancelled) result = CancelledLoad(path);
-    else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
+    read = ReadFileOnThreads(fd, bytes.Data(), size, threads, reader.OnProgress, reader.Cancel);
+    bytes.SetSize(read.Bytes);
   }
+  if (read.Cancelled) result = CancelledLoad(path);
+  else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
   ::close(fd);
   return result;
 }
@@ -125,15 +137,25 @@ class SectionWalker {
         log_(drawing.Problems, drawing.UnlistedProblems), threads_(LoadThreadCount(reader.Threads, text.size())),
         pages_(pages) {
     log_.OnBlockError = reader.OnBlockError;
+    if (reader.OnParsed) parsed_ = [this](size_t at) { TellParsed(at); };
   }
 
   void Run() {
     ReadSections();
     DropStrayAttributes(drawing_, threads_);
     ReportMissingBlocks();
+    if (reader_.OnParsed) reader_.OnParsed(int64_t(text_.size()), int64_t(text_.size()));
   }
 
  private:
+  // A megabyte apart at most, and never back: the parts read on threads tell less than a reading after them.
+  void TellParsed(size_t at) {
+    constexpr size_t kTellingStep = size_t(1) << 20;
+    if (at < told_ + kTellingStep || at >= text_.size()) return;
+    told_ = at;
+    reader_.OnParsed(int64_t(at), int64_t(text_.size()));
+  }
+
   void ReadSections() {
     DxfPair pair;
     while (NextGoodPair(pairs_, log_, pair)) {
@@ -141,6 +163,7 @@ class SectionWalker {
       if (EqualsIgnoringAsciiCase(pair.Value, "EOF")) return;
       if (EqualsIgnoringAsciiCase(pair.Value, "SECTION")) {
         if (!ReadSectionBody(pair.Line)) return;
+        if (parsed_) parsed_(pairs_.BytesRead());
       } else {
         ReportStray(pair, "outside any section");
       }
@@ -211,11 +234,11 @@ class SectionWalker {
     const EntityListTarget entities{drawing_.Entities, log_, drawing_.UnlistedProblems, references_,
                                     drawing_.SkippedKinds};
     if (threads_ > 1) {
-      ReadEntityListInParts(text_, pairs_, threads_, entities, pages_, reader_.Cancel);
+      ReadEntityListInParts(text_, pairs_, threads_, entities, pages_, reader_.Cancel, parsed_);
       if (Cancelled(reader_)) return false;
     }
     for (;;) {
-      if (!ReadEntityListInSteps(text_, pairs_, entities, pages_)) return false;
+      if (!ReadEntityListInSteps(text_, pairs_, entities, pages_, parsed_)) return false;
       pairs_.Next(pair);
       if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
@@ -295,6 +318,7 @@ class SectionWalker {
       if (EqualsIgnoringAsciiCase(pair.Value, "BLOCK")) {
         DxfBlock& block = drawing_.Blocks.emplace_back();
         if (!ReadBlock(pairs_, block, log_, pair.Line, blockEntities_, &references_, &drawing_.SkippedKinds)) return false;
+        if (parsed_) parsed_(pairs_.BytesRead());
       } else if (EqualsIgnoringAsciiCase(pair.Value, "ENDSEC") || EndsSection(pair.Value)) {
         pairs_.PutBack(pair);
         return true;
@@ -313,6 +337,8 @@ class SectionWalker {
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
   int threads_;
   TextPages pages_;
+  ParsedBytes parsed_;  // set when the reader hears the parsing
+  size_t told_ = 0;
 };
 
 // The first group that is not a comment (999) must open a section.
@@ -414,6 +440,14 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
+}
+
+std::string WhyFileCannotBeRead(const std::string& path) {
+  int fd = -1;
+  struct stat info {};
+  const LoadResult opened = OpenRegularFile(path, fd, info);
+  if (fd >= 0) ::close(fd);
+  return opened.Message;
 }
 
 LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,

@@ -24,6 +24,11 @@ struct DxfReader {
   // Called from the loading thread as the load goes on, with the bytes dealt
   // with so far and the file's size. May be empty.
   std::function<void(int64_t done, int64_t total)> OnProgress;
+  // Called from the loading thread as the text is parsed, at most a megabyte
+  // apart, with the bytes of it parsed so far (those of every part read on
+  // the threads, wherever they lie) and its size, the file's unless it was
+  // converted; last with the size twice. May be empty.
+  std::function<void(int64_t parsed, int64_t total)> OnParsed;
   // Set from any thread to stop the load, which then ends Cancelled; may be null.
   // It is heard while the file is read and between the parts of a list read
   // on several threads.
@@ -56,6 +61,11 @@ struct LoadResult {
 // empty layer table; so does a cancelled load. The files of its images are
 // looked up from the file's folder (FindImageFiles).
 [[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
+
+// Why the file at `path` cannot be read, in the words of a load's message
+// ("PATH: is not a regular file", "PATH: Permission denied"); empty when it
+// opens as a regular file of a size a load takes.
+[[nodiscard]] std::string WhyFileCannotBeRead(const std::string& path);
 
 // The same for the bytes of a file held in memory; `name` is used in
 // messages. No image file is looked up: every image shows its frame.

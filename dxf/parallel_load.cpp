@@ -110,14 +110,32 @@ struct Part {
   std::exception_ptr Failure;
 };
 
-void ReadPart(std::string_view text, TextEncoding encoding, TextPages pages, Part& part) {
+// A part is read a megabyte at a time, each step's bytes added to `parsed`
+// and told to `stepped`: a progress bar follows the parts as they are read.
+void ReadPart(std::string_view text, TextEncoding encoding, TextPages pages, Part& part, std::atomic<size_t>& parsed,
+              const std::function<void()>& stepped) {
   PairReader pairs(text, part.StartMark, encoding);
   ProblemLog log(part.Problems, part.Unlisted);
-  if (ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, part.Stop) && part.Stop) {
+  const size_t partEnd = part.Stop ? static_cast<size_t>(part.Stop - text.data()) : text.size();
+  size_t counted = part.Start;
+  for (;;) {
+    const size_t stepEnd = pairs.BytesRead() + kReleaseStep;
+    const bool lastStep = stepEnd >= partEnd;
+    const char* const stop = lastStep ? part.Stop : text.data() + stepEnd;
+    const bool listGoesOn = ReadEntityList(pairs, part.Entities, log, &part.References, &part.Skipped, stop);
+    const size_t reached = std::min(pairs.BytesRead(), partEnd);
+    if (reached > counted) parsed.fetch_add(reached - counted, std::memory_order_relaxed);
+    counted = std::max(counted, reached);
+    if (stepped) stepped();
+    if (!listGoesOn || !stop) break;
     DxfPair next;
     (void)pairs.Next(next);  // the pair the list ended at, given back again
     pairs.PutBack(next);
-    part.HandedOver = next.Value.data() == part.NextKeyword;
+    if (lastStep) {
+      part.HandedOver = next.Value.data() == part.NextKeyword;
+      break;
+    }
+    if (next.Value.data() < stop) break;  // the list ended before the step did
   }
   part.Pairs.emplace(pairs);
   part.Read = true;
@@ -382,7 +400,7 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 }
 
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           TextPages pages, const std::atomic<bool>* cancel) {
+                           TextPages pages, const std::atomic<bool>* cancel, const ParsedBytes& parsed) {
   if (pairs.HasPutBack()) return;
   const LineReader::Mark first = pairs.Save();
   const std::vector<size_t> starts = FindPartStarts(text, first.Position, threads * kPartsPerThread);
@@ -415,10 +433,15 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
   GiveRoomForParts(text.size() - first.Position, target.Entities);
   PartsInOrder inOrder(parts, text, target.Skipped, pages, target.Entities);
   const TextEncoding encoding = pairs.Encoding();
+  std::atomic<size_t> parsedInParts{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  const std::function<void()> stepped = [&] {
+    if (parsed && std::this_thread::get_id() == caller) parsed(first.Position + parsedInParts.load());
+  };
   ForEachOnThreads(threads, parts.size(), [&](size_t k) {
     if (!cancel || !cancel->load(std::memory_order_relaxed)) {
       try {
-        ReadPart(text, encoding, pages, parts[k]);
+        ReadPart(text, encoding, pages, parts[k], parsedInParts, stepped);
       } catch (...) {
         parts[k].Failure = std::current_exception();
       }
@@ -435,11 +458,11 @@ void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads
 }
 
 bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
-                           TextPages pages) {
+                           TextPages pages, const ParsedBytes& parsed) {
   size_t kept = pairs.BytesRead();  // the text from here on may still be read
   for (;;) {
     const size_t stop = pairs.BytesRead() + kReleaseStep;
-    if (pages == TextPages::Kept || stop >= text.size())
+    if ((pages == TextPages::Kept && !parsed) || stop >= text.size())
       return ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped);
     if (!ReadEntityList(pairs, target.Entities, target.Log, &target.References, &target.Skipped, text.data() + stop))
       return false;
@@ -448,8 +471,9 @@ bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const Entit
     pairs.PutBack(next);
     if (next.Value.data() < text.data() + stop) return true;  // the list ended before the step did
     const auto reading = static_cast<size_t>(next.Value.data() - text.data());
-    ReleasePages(const_cast<char*>(text.data()) + kept, reading - kept);
+    if (pages != TextPages::Kept) ReleasePages(const_cast<char*>(text.data()) + kept, reading - kept);
     kept = reading;
+    if (parsed) parsed(reading);
   }
 }
 

@@ -147,6 +147,10 @@ struct EntityListTarget {
 // section first ends the list.
 std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts);
 
+// Hears how far a reading of a text has come: the bytes from the text's
+// start up to where it stands, at most a megabyte apart. May be empty.
+using ParsedBytes = std::function<void(size_t parsed)>;
+
 // Reads the entity list that starts where `pairs` stands (with nothing put
 // back) on `threads` threads, as ReadEntityList would on one, into `target`.
 // Leaves `pairs` where a reading on one thread is once its parts cannot tell
@@ -154,13 +158,16 @@ std::vector<size_t> FindPartStarts(std::string_view text, size_t from, int parts
 // part did not end at the start of the next), for that reading to go on
 // from. The pages of the text are given back as `pages` says, as the parts
 // are read. A set `cancel` leaves parts unread; the reading then goes on
-// from the first of them.
+// from the first of them. `parsed` hears, on the calling thread, the list's
+// start plus the bytes of all parts read so far, whichever thread read them.
 void ReadEntityListInParts(std::string_view text, PairReader& pairs, int threads, const EntityListTarget& target,
-                           TextPages pages = TextPages::Kept, const std::atomic<bool>* cancel = nullptr);
+                           TextPages pages = TextPages::Kept, const std::atomic<bool>* cancel = nullptr,
+                           const ParsedBytes& parsed = {});
 
-// ReadEntityList on one thread into `target`; with pages to give back, a
-// megabyte of text at a time, giving back the pages read after each.
+// ReadEntityList on one thread into `target`, a megabyte of text at a time
+// where pages are to be given back or `parsed` hears the steps: the pages
+// read are given back after each step, as `pages` says.
 [[nodiscard]] bool ReadEntityListInSteps(std::string_view text, PairReader& pairs, const EntityListTarget& target,
-                                         TextPages pages);
+                                         TextPages pages, const ParsedBytes& parsed = {});
 
 }  // namespace DXF

@@ -127,6 +127,41 @@ TEST(ParallelLoad, ALargeFileReadsAsItsBytesDoWhileItsTextIsGivenBack) {
   for (const int threads : {1, 2, 8}) EXPECT_EQ(DumpOfFile(path, threads), fromBytes) << threads << " threads";
 }
 
+// A text of parts larger than the step a part is read in, on one thread and
+// on two: the parsing is told from near the start to the text's size,
+// growing, and the drawing is the one the text read whole gives.
+TEST(ParallelLoad, TheParsingIsToldAsThePartsAreRead) {
+  std::string entities;
+  for (int k = 0; k < 240000; ++k)
+    entities += "0\nLINE\n8\nL" + std::to_string(k % 13) + "\n10\n" + std::to_string(k) + "\n20\n2\n11\n3\n21\n4\n";
+  const std::string blocks = "0\nSECTION\n2\nBLOCKS\n" +
+                             Repeated("0\nBLOCK\n2\nB\n0\nLINE\n10\n1\n0\nENDBLK\n", 20000) + "0\nENDSEC\n";
+  const std::string text = blocks + EntitiesText(entities);
+  ASSERT_GT(text.size(), size_t(8) << 20);
+  const TemporaryFolder folder;
+  const auto path = folder.Path() / "told.dxf";
+  std::ofstream(path, std::ios::binary) << text;
+  const std::string whole = DumpOfText(text, 1);
+  for (const int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    DxfReader reader;
+    reader.Threads = threads;
+    std::vector<int64_t> told;
+    reader.OnParsed = [&](int64_t parsed, int64_t total) {
+      EXPECT_EQ(total, int64_t(text.size()));
+      told.push_back(parsed);
+    };
+    DxfDrawing drawing;
+    ASSERT_TRUE(LoadDrawing(reader, path.string(), drawing).Loaded());
+    EXPECT_EQ("\n" + DumpDrawing(drawing, reader.LayerTable), whole);
+    // How much the other thread has read by each step of this one's varies; the steps are there.
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_LT(told.front(), int64_t(text.size() / 2));
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), int64_t(text.size()));
+  }
+}
+
 // Each text is long enough to be cut into parts many times over, and each
 // holds something a part boundary could break.
 TEST(ParallelLoad, TextsThatBreakPartsReadAsOnOneThread) {

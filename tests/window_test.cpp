@@ -7,7 +7,14 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolTip>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -28,8 +35,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dxf_fixture.h"
 #include "view/fit_view.h"
@@ -38,7 +51,9 @@
 #include "viewer/export_dialog.h"
 #include "viewer/list_items.h"
 #include "viewer/print_dialog.h"
+#include "viewer/file_browser.h"
 #include "viewer/frm_drennic.h"
+#include "viewer/status_line.h"
 
 using namespace DXF;
 using fixture::Dxf;
@@ -67,6 +82,7 @@ class Window : public testing::Test {
     window->ShowMessage = [this](const QString& text) { messages << text; };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Settle();
   }
 
   void Write(const QString& name, const std::string& bytes) {
@@ -82,7 +98,9 @@ class Window : public testing::Test {
     return child;
   }
 
+  // The folder chosen last is listed in the background first.
   void ClickFile(const QString& name) {
+    Settle();
     auto* list = Find<QListWidget>("Fichier");
     const auto found = list->findItems(name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << name.toStdString();
@@ -405,6 +423,10 @@ TEST_F(Window, ProblemsOfALoadAreCountedAndListedWithoutAModalBox) {
   EXPECT_EQ(window->CurrentDrawing().Entities.size(), 1u);
   auto* button = Find<QPushButton>("StatusProblems");
   EXPECT_EQ(button->text(), "2 problems");
+  // It looks and behaves like a link.
+  EXPECT_TRUE(button->font().underline());
+  EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(button->toolTip().contains("line number")) << button->toolTip().toStdString();
   auto* panel = Find<QDialog>("ProblemsPanel");
   EXPECT_FALSE(panel->isVisible());
   QTest::mouseClick(button, Qt::LeftButton);
@@ -448,6 +470,7 @@ TEST_F(Window, TheStatusLineTellsNameVersionCountsAndWhatIsNotDrawn) {
 TEST_F(Window, FolderAndFileListsShowBareNamesWithDepthAndSize) {
   ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
   window->SetFolder(folder.path());
+  Settle();
   auto* folders = Find<QListWidget>("Repertoire");
   int previousDepth = -1;
   for (int i = 0; i < folders->count(); ++i) {
@@ -462,22 +485,14 @@ TEST_F(Window, FolderAndFileListsShowBareNamesWithDepthAndSize) {
   const QListWidgetItem* drawing = files->findItems("two_layers.dxf", Qt::MatchExactly).value(0);
   ASSERT_NE(drawing, nullptr);
   EXPECT_EQ(drawing->data(kPathRole).toString(), folder.filePath("two_layers.dxf"));
-  EXPECT_TRUE(drawing->data(kAsideRole).toString().contains(QString::number(kTwoLayers.size())))
-      << drawing->data(kAsideRole).toString().toStdString();
+  EXPECT_EQ(drawing->data(kAsideRole).toString(), QString("%1 bytes").arg(kTwoLayers.size()));
 
-  // Typing finds a name, even a letter that is a shortcut elsewhere (M measures).
-  Write("map.dxf", kTwoLayers);
-  window->SetFolder(folder.path());
+  // Typing finds a name.
   files->setFocus();
   QTest::keyClick(files, Qt::Key_T);
   EXPECT_EQ(files->currentItem()->text(), "two_layers.dxf");
-  QTest::keyClick(files, Qt::Key_M, {}, 1000);  // after the typing pause: a new search
-  EXPECT_EQ(files->currentItem()->text(), "map.dxf");
-  QAction* measure = nullptr;
-  for (QAction* action : window->findChildren<QAction*>())
-    if (action->text() == "&Measure") measure = action;
-  ASSERT_NE(measure, nullptr);
-  EXPECT_FALSE(measure->isChecked());
+  QTest::keyClick(files, Qt::Key_B, {}, 1000);  // after the typing pause: a new search
+  EXPECT_EQ(files->currentItem()->text(), "BROKEN.DXF");
 }
 
 TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
@@ -495,9 +510,33 @@ TEST_F(Window, ATypedPathShowsAFolderOrOpensADrawing) {
   type("deep.dxf");  // beside the folder shown
   EXPECT_EQ(window->CurrentPath(), folder.filePath("inner/deep.dxf"));
   EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
-  type(folder.filePath("no such thing"));
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains("no such folder")) << messages[0].toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+
+  // What cannot be opened is told as a load tells it, not as missing.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("fifo.dxf")).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", folder.filePath("zero.dxf")));
+  ASSERT_TRUE(QFile::link(folder.filePath("loop.dxf"), folder.filePath("loop.dxf")));
+  Write("locked.dxf", kTwoLayers);
+  ASSERT_TRUE(QFile::setPermissions(folder.filePath("locked.dxf"), QFileDevice::WriteOwner));
+  const struct {
+    const char* name;
+    const char* told;
+  } refused[] = {
+      {"fifo.dxf", ": is not a regular file"},
+      {"zero.dxf", ": is not a regular file"},
+      {"loop.dxf", ": Too many levels of symbolic links"},
+      {"locked.dxf", ": Permission denied"},
+      {"no such thing", ": No such file or directory"},
+  };
+  for (const auto& c : refused) {
+    if (std::string(c.name) == "locked.dxf" && ::geteuid() == 0) continue;  // root reads it
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    type(folder.filePath(c.name));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], folder.filePath(c.name) + c.told);
+  }
+  EXPECT_EQ(window->CurrentPath(), folder.filePath("inner/deep.dxf")) << "the drawing shown stays";
 }
 
 TEST_F(Window, ADroppedDrawingOpens) {
@@ -766,4 +805,279 @@ TEST_F(Window, PrintsTheWholeDrawingOrTheViewFittedOrAtAScale) {
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(printed.read(8).startsWith("%PDF"));
   }
+}
+
+namespace {
+
+QAction* ActionNamed(QWidget& window, const QString& text) {
+  for (QAction* action : window.findChildren<QAction*>())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+}  // namespace
+
+// The View menu's keys reach the view from a list (whose typing finds a
+// name from the other letters) and from the canvas, never from a text
+// field, where they are typed; the menus' shortcuts work everywhere.
+TEST_F(Window, TheViewKeysWorkWhereverTheFocusIsButInATextField) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ClickFile("two_layers.dxf");
+  EXPECT_EQ(QApplication::focusWidget(), Canvas()) << "an opened drawing takes the focus";
+  auto* files = Find<QListWidget>("Fichier");
+  QAction* measure = ActionNamed(*window, "&Measure");
+  ASSERT_NE(measure, nullptr);
+  const float fitted = Scale().Width;
+  const struct {
+    Qt::Key key;
+    float width;  // of the view after it, as a share of the fitted one
+    bool measuring;
+  } keys[] = {
+      {Qt::Key_Plus, 0.75f, false}, {Qt::Key_Equal, 0.75f * 0.75f, false}, {Qt::Key_Minus, 0.75f * 0.75f * 1.25f, false},
+      {Qt::Key_Home, 1, false},     {Qt::Key_M, 1, true},                   {Qt::Key_Escape, 1, false},
+  };
+  for (QWidget* focus : std::initializer_list<QWidget*>{files, Canvas()}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus();
+    QListWidgetItem* current = files->currentItem();
+    for (const auto& k : keys) {
+      SCOPED_TRACE(QKeySequence(k.key).toString().toStdString());
+      QTest::keyClick(QApplication::focusWidget(), k.key);
+      EXPECT_FLOAT_EQ(Scale().Width, fitted * k.width);
+      EXPECT_EQ(measure->isChecked(), k.measuring);
+    }
+    EXPECT_EQ(files->currentItem(), current) << "the list did not look for a name";
+  }
+
+  auto* line = Find<QLineEdit>("pathLine");
+  QTest::mouseClick(line, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), line);
+  line->end(false);
+  QTest::keyClicks(line, "+=-M");
+  EXPECT_TRUE(line->text().endsWith("+=-M")) << line->text().toStdString();
+  QTest::keyClick(line, Qt::Key_Home);
+  EXPECT_EQ(line->cursorPosition(), 0) << "Home is the line's own";
+  EXPECT_FLOAT_EQ(Scale().Width, fitted);
+  EXPECT_FALSE(measure->isChecked());
+  QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(window->DarkBackgroundAction->isChecked()) << "a menu's shortcut works in the line too";
+
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_EQ(QApplication::focusWidget(), Canvas()) << "a click on the canvas takes the focus back";
+}
+
+TEST_F(Window, AnotherDrawingForgetsTheCursorsCoordinates) {
+  Write("other.dxf", kTwoLayers);
+  window->SetFolder(folder.path());
+  ClickFile("two_layers.dxf");
+  QTest::mouseMove(Canvas(), QPoint(40, 40));
+  ASSERT_NE(window->windowTitle(), "DXF Pellorin");
+  ASSERT_FALSE(Find<QLabel>("StatusPoint")->text().isEmpty());
+  ClickFile("other.dxf");
+  EXPECT_EQ(window->windowTitle(), "DXF Pellorin");
+  EXPECT_TRUE(Find<QLabel>("StatusPoint")->text().isEmpty());
+}
+
+// Names that start alike stay apart: the panel shows 32 characters of a
+// name beside its size, a longer name is cut in the middle and shown whole
+// as its tooltip, and a long layer name scrolls the tree sideways.
+TEST_F(Window, ThePanelShowsLongNamesWholeOrAsATooltip) {
+  const QString fits = "example_survey_plan_north_03.dxf";
+  const QString cut = "example_survey_plan_north_sector_revision_11_final_issue.dxf";
+  ASSERT_EQ(fits.size(), 32);
+  const std::string longLayer(90, 'W');
+  Write(fits, kTwoLayers);
+  Write(cut, Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, longLayer}, {62, "1"},
+                  {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, longLayer},
+                  {11, "9"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  window->SetFolder(folder.path());
+  Settle();
+  auto* files = Find<QListWidget>("Fichier");
+  const auto tooltipOf = [&](const QString& name) {
+    QToolTip::hideText();
+    const QListWidgetItem* item = files->findItems(name, Qt::MatchExactly).value(0);
+    EXPECT_NE(item, nullptr) << name.toStdString();
+    if (!item) return QString();
+    files->scrollToItem(item);
+    const QPoint at = files->visualItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, files->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(files->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tooltipOf(fits), "") << "shown whole";
+  EXPECT_EQ(tooltipOf(cut), cut);
+
+  ClickFile(cut);
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  const QTreeWidgetItem* layer = nullptr;
+  for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+    if (tree->topLevelItem(0)->child(i)->text(0).toStdString() == longLayer) layer = tree->topLevelItem(0)->child(i);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(layer->text(0)));
+  EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(FileSizeText, SaysDecimalUnitsAsFileManagersDo) {
+  const QLocale system;
+  QLocale::setDefault(QLocale::c());
+  const struct {
+    int64_t bytes;
+    const char* shown;
+  } cases[] = {
+      {0, "0 bytes"},        {1, "1 byte"},           {3, "3 bytes"},          {999, "999 bytes"},
+      {1000, "1 kB"},        {512000, "512 kB"},      {999499, "999 kB"},      {999500, "1.0 MB"},
+      {58000000, "58.0 MB"}, {58 * 1048576, "60.8 MB"}, {999949999, "999.9 MB"}, {1200000000, "1.2 GB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.bytes).toStdString(), c.shown) << c.bytes;
+  QLocale::setDefault(system);
+}
+
+// Files added to the folder shown and taken away show in the list, which
+// keeps the drawing shown selected.
+TEST_F(Window, TheFileListFollowsTheFolder) {
+  ClickFile("two_layers.dxf");
+  auto* files = Find<QListWidget>("Fichier");
+  const auto names = [&] {
+    QStringList listed;
+    for (int i = 0; i < files->count(); ++i) listed << files->item(i)->text();
+    return listed;
+  };
+  Write("added.dxf", kTwoLayers);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"added.dxf", "BROKEN.DXF", "two_layers.dxf"}; }))
+      << names().join(" ").toStdString();
+  ASSERT_TRUE(QFile::remove(folder.filePath("BROKEN.DXF")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"added.dxf", "two_layers.dxf"}; }))
+      << names().join(" ").toStdString();
+  ASSERT_NE(files->currentItem(), nullptr);
+  EXPECT_EQ(files->currentItem()->text(), "two_layers.dxf");
+}
+
+// A name with the byte 0xE9 alone, which is no UTF-8: listed with a
+// replacement character, opened, reloaded and exported by its own bytes.
+TEST_F(Window, ANameThatIsNotUtf8IsListedOpenedReloadedAndExported) {
+  const QByteArray path = QFile::encodeName(folder.path()) + "/a_bad\xE9name.dxf";
+  {
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(kTwoLayers.data(), 1, kTwoLayers.size(), file);
+    std::fclose(file);
+  }
+  window->SetFolder(folder.path());
+  const QString shown = QString("a_bad") + QChar(QChar::ReplacementCharacter) + "name.dxf";
+  ClickFile(shown);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(window->CurrentPath(), folder.filePath(shown));
+  EXPECT_TRUE(Find<QLabel>("StatusDrawing")->text().startsWith(shown));
+  ActionNamed(*window, "&Reload")->trigger();
+  Settle();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+  EXPECT_EQ(Find<QListWidget>("Fichier")->currentItem()->text(), shown);
+  QString error;
+  ASSERT_TRUE(window->ExportTo({folder.filePath("bad.png"), ExportArea::WholeDrawing, {64, 48}}, error))
+      << error.toStdString();
+  EXPECT_EQ(QImage(folder.filePath("bad.png")).size(), QSize(64, 48));
+}
+
+// The lists fill a share at a time, the event loop turning between the
+// shares; a folder chosen while another is listed replaces it.
+TEST_F(Window, AFolderOfManyFilesFillsTheListAShareATime) {
+  constexpr int kFiles = 3000;
+  QTemporaryDir many;
+  ASSERT_TRUE(many.isValid());
+  for (int i = kFiles - 1; i >= 0; --i) {
+    QFile file(many.filePath(QString("plan_%1.dxf").arg(i, 4, 10, QChar('0'))));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  auto* files = Find<QListWidget>("Fichier");
+  std::vector<int> counts;  // the list's length at each turn of the loop
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] { counts.push_back(files->count()); });
+  probe.start();
+  window->SetFolder(many.path());
+  Settle();
+  probe.stop();
+  ASSERT_EQ(files->count(), kFiles);
+  for (int i = 0; i < kFiles; ++i)
+    ASSERT_EQ(files->item(i)->text(), QString("plan_%1.dxf").arg(i, 4, 10, QChar('0')));
+  int steps = 0, largest = 0;
+  for (size_t k = 1; k < counts.size(); ++k) {
+    steps += counts[k] > counts[k - 1];
+    largest = std::max(largest, counts[k] - counts[k - 1]);
+  }
+  EXPECT_GE(steps, 4);
+  EXPECT_LE(largest, kFiles / 4) << "never most of the list in one turn";
+
+  window->SetFolder(many.path());
+  window->SetFolder(folder.path());
+  Settle();
+  QStringList names;
+  for (int i = 0; i < files->count(); ++i) names << files->item(i)->text();
+  EXPECT_EQ(names, (QStringList{"BROKEN.DXF", "two_layers.dxf"}));
+}
+
+// What the status line shows never asks the window for more width, even at
+// its narrowest.
+TEST_F(Window, TheStatusLineNeverWidensTheWindow) {
+  ClickFile("two_layers.dxf");
+  window->resize(window->minimumSizeHint().width(), window->height());
+  QApplication::processEvents();
+  const QSize size = window->size();
+  const int narrowest = window->minimumSizeHint().width();
+  auto* status = window->findChild<StatusLine*>();
+  ASSERT_NE(status, nullptr);
+  status->ShowCursor(-123456789.125, -987654321.5);
+  status->ShowLoading(QString(120, 'n') + ".dxf", 10, 100);
+  status->ShowMeasure("distance 123456789.000  dx 123456789.000  dy 0.000  angle 0.00\u00B0 millimetres");
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), size);
+  EXPECT_EQ(window->minimumSizeHint().width(), narrowest);
+}
+
+// The file proposed is the drawing's own name in its folder, its extension
+// following the type chosen; the image's sides follow each other in the
+// view's shape unless told not to.
+TEST_F(Window, ExportProposesTheDrawingsNameAndKeepsTheViewsShape) {
+  ClickFile("two_layers.dxf");
+  QStringList proposed;
+  std::vector<QSize> sides;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    proposed << dialog->selectedFiles().value(0);
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    for (const int type : {2, 0}) {  // SVG, then PNG again
+      types->setCurrentIndex(type);
+      emit types->activated(type);
+      proposed << dialog->selectedFiles().value(0);
+    }
+    QTimer::singleShot(0, [&] {
+      QWidget* options = QApplication::activeModalWidget();
+      ASSERT_NE(options, nullptr);
+      auto* width = options->findChild<QSpinBox*>("ExportWidth");
+      auto* height = options->findChild<QSpinBox*>("ExportHeight");
+      auto* keep = options->findChild<QCheckBox*>("ExportKeepShape");
+      ASSERT_TRUE(width && height && keep);
+      sides.emplace_back(width->value(), height->value());
+      width->setValue(600);
+      sides.emplace_back(width->value(), height->value());
+      height->setValue(100);
+      sides.emplace_back(width->value(), height->value());
+      keep->setChecked(false);
+      width->setValue(500);
+      sides.emplace_back(width->value(), height->value());
+      qobject_cast<QDialog*>(options)->accept();
+    });
+    qobject_cast<QDialog*>(dialog)->accept();
+  });
+  const std::optional<ExportChoice> choice = AskExport(window.get(), window->CurrentPath(), QSize(300, 200));
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(proposed, (QStringList{folder.filePath("two_layers.png"), folder.filePath("two_layers.svg"),
+                                   folder.filePath("two_layers.png")}));
+  EXPECT_EQ(sides, (std::vector<QSize>{{300, 200}, {600, 400}, {150, 100}, {500, 100}}));
+  EXPECT_EQ(choice->Path, folder.filePath("two_layers.png"));
+  EXPECT_EQ(choice->Pixels, QSize(500, 100));
 }

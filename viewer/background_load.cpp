@@ -1,7 +1,6 @@
 #include "viewer/background_load.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -19,15 +18,15 @@ constexpr int kMostSnapWaitMs = 1500;
 
 }  // namespace
 
-LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
-                          std::function<void(int64_t done, int64_t total)> progress) {
+LoadedDrawing ReadDrawing(const QByteArray& path, const TextSettings& text, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t parsed, int64_t total)> parsed) {
   QElapsedTimer clock;
   clock.start();
   LoadedDrawing loaded;
-  loaded.Path = QFileInfo(path).absoluteFilePath();
+  loaded.Path = path;
   DxfReader reader;
   reader.OnBlockError = [&loaded](const std::string& message) { loaded.BlockErrors.push_back(message); };
-  reader.OnProgress = std::move(progress);
+  reader.OnParsed = std::move(parsed);
   reader.Cancel = cancel;
   DxfDrawing drawing;
   loaded.Result = LoadDrawing(reader, loaded.Path.toStdString(), drawing);
@@ -41,7 +40,7 @@ LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const s
   return loaded;
 }
 
-LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QString& path, const TextSettings& text) {
+LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QByteArray& path, const TextSettings& text) {
   QElapsedTimer clock;
   clock.start();
   LoadedDrawing loaded;
@@ -66,16 +65,16 @@ BackgroundLoad::~BackgroundLoad() {
   for (Worker& worker : workers_) worker.Thread.join();
 }
 
-void BackgroundLoad::Start(const QString& path, TextSettings text) {
+void BackgroundLoad::Start(const QByteArray& path, TextSettings text) {
   Launch([path, text = std::move(text)](Task& task) {
-    return ReadDrawing(path, text, &task.Cancel, [&task](int64_t done, int64_t total) {
-      task.Done = done;
+    return ReadDrawing(path, text, &task.Cancel, [&task](int64_t parsed, int64_t total) {
+      task.Done = parsed;
       task.Total = total;
     });
   });
 }
 
-void BackgroundLoad::Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QString& path,
+void BackgroundLoad::Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QByteArray& path,
                                TextSettings text) {
   Launch([drawing = std::move(drawing), path, text = std::move(text)](Task&) {
     return PrepareAgain(*drawing, path, text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -27,7 +28,7 @@ enum class LoadSource {
 // the renderer, or why there is none.
 struct LoadedDrawing {
   LoadSource Source = LoadSource::File;
-  QString Path;
+  QByteArray Path;  // absolute, in the file system's bytes, which need not be UTF-8
   LoadResult Result;
   std::shared_ptr<PreparedDrawing> Prepared;  // set when Result.Loaded()
   std::vector<std::string> BlockErrors;  // the failures inside blocks, as OnBlockError told them
@@ -50,14 +51,15 @@ class BackgroundLoad : public QObject {
   BackgroundLoad(const BackgroundLoad&) = delete;
   BackgroundLoad& operator=(const BackgroundLoad&) = delete;
 
-  // Reads the file at `path`, its texts measured and drawn by `text`; the
-  // measure is called from the loading thread alone.
-  void Start(const QString& path, TextSettings text);
+  // Reads the file at the absolute `path` (the file system's bytes), its
+  // texts measured and drawn by `text`; the measure is called from the
+  // loading thread alone.
+  void Start(const QByteArray& path, TextSettings text);
   // Prepares the model and layers of `drawing`, the file at `path`, anew
   // with `text`, as a load of that file would, but without reading it:
   // Finished hands it over with the source LoadSource::DrawingShown. Only
   // reads `drawing`, which may be shown and drawn meanwhile.
-  void Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QString& path, TextSettings text);
+  void Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QByteArray& path, TextSettings text);
   void Cancel();
   // A picture is shown: the snap points of the drawings handed over are
   // gathered now, not while they would take a core from the first picture.
@@ -66,8 +68,8 @@ class BackgroundLoad : public QObject {
   bool Loading() const { return current_ != nullptr; }
   // No thread works, not even for a load cancelled, and all they made is handed over.
   bool Idle() const;
-  // The bytes of the current load dealt with so far, and the file's size (0
-  // until known).
+  // The bytes of the current load's text parsed so far, and the text's size:
+  // 0 while the file is still being read.
   int64_t BytesDone() const;
   int64_t BytesTotal() const;
 
@@ -112,11 +114,12 @@ class BackgroundLoad : public QObject {
   std::vector<Delivery> mailbox_;
 };
 
-// Reads and prepares the drawing at `path` as a load in the background does,
-// on the calling thread, hearing `cancel` and telling `progress`.
-LoadedDrawing ReadDrawing(const QString& path, const TextSettings& text, const std::atomic<bool>* cancel,
-                          std::function<void(int64_t done, int64_t total)> progress);
+// Reads and prepares the drawing at the absolute `path` as a load in the
+// background does, on the calling thread, hearing `cancel` and telling
+// `parsed` the bytes of its text parsed so far (DxfReader::OnParsed).
+LoadedDrawing ReadDrawing(const QByteArray& path, const TextSettings& text, const std::atomic<bool>* cancel,
+                          std::function<void(int64_t parsed, int64_t total)> parsed);
 // Prepares `drawing` anew with `text` as BackgroundLoad::Reprepare does, on the calling thread.
-LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QString& path, const TextSettings& text);
+LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QByteArray& path, const TextSettings& text);
 
 }  // namespace DXF

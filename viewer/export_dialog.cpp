@@ -1,5 +1,6 @@
 #include "viewer/export_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,7 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QSignalBlocker>
 #include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
 
 #include "render/renderer.h"
 #include "tools/drawing_export.h"
@@ -19,33 +24,107 @@ namespace {
 
 constexpr int kLargestSide = 20000;  // pixels: larger images take more memory than a desktop has to spare
 
-// The size and area of an image export.
-bool AskImageOptions(QWidget* parent, ExportChoice& choice) {
+// The types the file dialog offers, with the extension each gives a name.
+struct OfferedType {
+  const char* Filter;
+  const char* Extension;
+};
+constexpr OfferedType kOfferedTypes[] = {
+    {"PNG image (*.png)", ".png"},
+    {"JPEG image (*.jpg *.jpeg)", ".jpg"},
+    {"SVG drawing (*.svg)", ".svg"},
+    {"PDF document (*.pdf)", ".pdf"},
+};
+
+QString ExtensionOf(const QString& filter) {
+  for (const OfferedType& type : kOfferedTypes)
+    if (filter == type.Filter) return type.Extension;
+  return ".png";
+}
+
+// The other side of an image of the shape `shape`, for one side `side` long.
+int OtherSide(int side, double shape) { return std::max(1, int(std::lround(side * shape))); }
+
+// The size, area and background of an export of `type`: an image's or an
+// SVG drawing's size, with the shape kept each side following the other in
+// the shape of `view`; an SVG drawing's or a PDF sheet's background.
+bool AskExportOptions(QWidget* parent, ExportChoice& choice, QSize view, ExportType type) {
+  const bool image = type == ExportType::Png || type == ExportType::Jpeg;
   QDialog dialog(parent);
-  dialog.setWindowTitle("Export image");
+  dialog.setObjectName("ExportImageOptions");
+  dialog.setWindowTitle(image ? "Export image" : type == ExportType::Svg ? "Export SVG drawing" : "Export PDF sheet");
   auto* width = new QSpinBox(&dialog);
+  width->setObjectName("ExportWidth");
   auto* height = new QSpinBox(&dialog);
+  height->setObjectName("ExportHeight");
   for (QSpinBox* side : {width, height}) {
     side->setRange(16, kLargestSide);
     side->setSuffix(" px");
   }
   width->setValue(choice.Pixels.width());
   height->setValue(choice.Pixels.height());
+  auto* keepShape = new QCheckBox("Keep the shape", &dialog);
+  keepShape->setObjectName("ExportKeepShape");
+  keepShape->setChecked(true);
+  const double shape = view.isValid() && !view.isEmpty() ? double(view.height()) / view.width()
+                                                          : double(choice.Pixels.height()) / choice.Pixels.width();
+  const auto follow = [&](QSpinBox* from, QSpinBox* to, double ratio) {
+    if (!keepShape->isChecked()) return;
+    const QSignalBlocker quiet(to);
+    to->setValue(OtherSide(from->value(), ratio));
+  };
+  QObject::connect(width, &QSpinBox::valueChanged, &dialog, [&] { follow(width, height, shape); });
+  QObject::connect(height, &QSpinBox::valueChanged, &dialog, [&] { follow(height, width, 1 / shape); });
+  QObject::connect(keepShape, &QCheckBox::toggled, &dialog, [&] { follow(width, height, shape); });
   auto* area = new QComboBox(&dialog);
+  area->setObjectName("ExportArea");
   area->addItem("The current view", int(ExportArea::CurrentView));
   area->addItem("The whole drawing", int(ExportArea::WholeDrawing));
+  auto* background = new QComboBox(&dialog);
+  background->setObjectName("ExportBackground");
+  background->addItem("White paper", false);
+  background->addItem("The view's background", true);
+  background->setToolTip("An image is always on the view's background");
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* form = new QFormLayout(&dialog);
-  form->addRow("Width", width);
-  form->addRow("Height", height);
+  if (type != ExportType::Pdf) {
+    form->addRow("Width", width);
+    form->addRow("Height", height);
+    form->addRow("", keepShape);
+  }
   form->addRow("Shows", area);
+  if (!image) form->addRow("Background", background);
   form->addRow(buttons);
   if (dialog.exec() != QDialog::Accepted) return false;
   choice.Pixels = {width->value(), height->value()};
   choice.Area = ExportArea(area->currentData().toInt());
+  choice.PaintBackground = !image && background->currentData().toBool();
   return true;
+}
+
+// The file to write, asked with the drawing's own name proposed: a name
+// typed without an extension takes the one of the type chosen.
+QString AskExportPath(QWidget* parent, const QString& drawingPath) {
+  const QFileInfo drawing(drawingPath);
+  const QString base = drawingPath.isEmpty() ? QString("drawing") : drawing.completeBaseName();
+  QFileDialog dialog(parent, "Export the drawing", drawingPath.isEmpty() ? QDir::homePath() : drawing.absolutePath());
+  dialog.setObjectName("ExportFileDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList filters;
+  for (const OfferedType& type : kOfferedTypes) filters << type.Filter;
+  dialog.setNameFilters(filters);
+  dialog.selectFile(base + kOfferedTypes[0].Extension);
+  // Another type chosen: the name typed so far takes its extension.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, base](const QString& filter) {
+    const QString typed = QFileInfo(dialog.selectedFiles().value(0)).completeBaseName();
+    dialog.selectFile((typed.isEmpty() ? base : typed) + ExtensionOf(filter));
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  QString path = dialog.selectedFiles().front();
+  if (!ExportTypeOf(path.toStdString())) path += ExtensionOf(dialog.selectedNameFilter());
+  return path;
 }
 
 }  // namespace
@@ -78,23 +157,16 @@ bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice,
   return written;
 }
 
-std::optional<ExportChoice> AskExport(QWidget* parent, const QString& folder, QSize viewPixels) {
-  QString filter;
-  const QString path = QFileDialog::getSaveFileName(
-      parent, "Export the drawing", QDir(folder).filePath("drawing.png"),
-      "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;SVG drawing (*.svg);;PDF document (*.pdf)", &filter);
+std::optional<ExportChoice> AskExport(QWidget* parent, const QString& drawingPath, QSize viewPixels) {
+  const QString path = AskExportPath(parent, drawingPath);
   if (path.isEmpty()) return std::nullopt;
   ExportChoice choice;
   choice.Path = path;
-  // A name typed without an extension takes the one of the type chosen.
-  if (!ExportTypeOf(path.toStdString()))
-    choice.Path += filter.startsWith("JPEG") ? ".jpg" : filter.startsWith("SVG") ? ".svg" : filter.startsWith("PDF") ? ".pdf" : ".png";
   const auto type = ExportTypeOf(choice.Path.toStdString());
-  if (type == ExportType::Png || type == ExportType::Jpeg) {
-    choice.Area = ExportArea::CurrentView;
-    if (viewPixels.isValid()) choice.Pixels = viewPixels;
-    if (!AskImageOptions(parent, choice)) return std::nullopt;
-  }
+  if (!type) return choice;
+  choice.Area = ExportArea::CurrentView;
+  if (viewPixels.isValid() && !viewPixels.isEmpty()) choice.Pixels = viewPixels;
+  if (!AskExportOptions(parent, choice, viewPixels, *type)) return std::nullopt;
   return choice;
 }
 

@@ -33,7 +33,11 @@ struct ExportChoice {
 [[nodiscard]] bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const ViewState& state,
                                    QString& error);
 
-// Asks for the file, and for an image its size and area; nothing when the user cancels.
-std::optional<ExportChoice> AskExport(QWidget* parent, const QString& folder, QSize viewPixels);
+// Asks for the file, and for an image its size and area; nothing when the
+// user cancels. The file proposed is the drawing's own name at `drawingPath`
+// in its folder, with the extension of the type chosen; an image's size
+// starts as `viewPixels`, the canvas's, and keeps the view's shape unless
+// the user unticks "Keep the shape".
+std::optional<ExportChoice> AskExport(QWidget* parent, const QString& drawingPath, QSize viewPixels);
 
 }  // namespace DXF

@@ -9,7 +9,10 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -58,7 +61,11 @@ QIcon Swatch(Rgb color) {
   return QIcon(swatch);
 }
 
+constexpr auto kCaption = "DXF Pellorin";
 constexpr int kKeyRole = Qt::UserRole + 1;
+// The items a turn of the event loop adds to the panel's lists, so that a
+// folder of a hundred thousand files never holds up the window.
+constexpr size_t kItemsPerTurn = 400;
 constexpr int kLayerIndexRole = Qt::UserRole + 2;  // the layer's index in the prepared drawing
 // A tree of more layers than this could not be used, and would take long to fill.
 constexpr size_t kLayersListed = 20000;
@@ -85,6 +92,34 @@ QToolButton* ToolButton(QWidget* parent, const QString& name, const QIcon& icon,
   return button;
 }
 
+// The keys of the View menu, which a list's typing to find a name leaves to the menu.
+bool IsViewKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Equal:
+    case Qt::Key_M:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QListWidgetItem* DrawingItem(const DrawingFile& file) {
+  auto* item = new QListWidgetItem(file.Name);
+  item->setData(kPathRole, file.Path);
+  item->setData(kAsideRole, FileSizeText(file.Size));
+  return item;
+}
+
+QListWidgetItem* SubFolderItem(const FolderEntry& entry, const QIcon& icon) {
+  auto* item = new QListWidgetItem(icon, entry.Label);
+  item->setData(kPathRole, entry.Path);
+  item->setData(kIndentRole, entry.Indent);
+  item->setToolTip(entry.Path);
+  return item;
+}
+
 // The first local DXF file among dropped URLs; empty when there is none.
 QString DroppedDrawing(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
@@ -99,19 +134,24 @@ frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent)
     : QWidget(parent), DrennicDXF(new DrennicCanvas(this)), Navigation(*DrennicDXF) {
   ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "DXF Pellorin", text); };
   setObjectName("frmDrennic");
-  setWindowTitle("DXF Pellorin");
+  setWindowTitle(kCaption);
   setWindowIcon(ViewerIcon());
   setAcceptDrops(true);
   load_ = new BackgroundLoad(this);
   redraw_ = new BackgroundRedraw(this);
   progressTimer_ = new QTimer(this);
   progressTimer_->setInterval(50);
+  lister_ = new FolderLister(this);
+  watcher_ = new QFileSystemWatcher(this);
+  fillTimer_ = new QTimer(this);
+  fillTimer_->setSingleShot(true);
+  fillTimer_->setInterval(0);
   Navigation.DrawElsewhere = [this] { RequestRedraw(); };
   BuildControls();
   ConnectControls();
   ConnectMenu();
   AddColourActions();
-  resize(Twips(11565), Twips(9165) + menuBar_->sizeHint().height() + status_->sizeHint().height());
+  resize(Twips(8805) + PanelWidth(), Twips(9165) + menuBar_->sizeHint().height() + status_->sizeHint().height());
   SetFolder(startFolder);
 }
 
@@ -129,13 +169,15 @@ void frmDrennic::BuildControls() {
   splitter_->setChildrenCollapsible(false);
   DrennicDXF->setObjectName("DrennicDXF");
   DrennicDXF->setMinimumSize(Twips(1500), Twips(1500));
+  // The keys of the View menu reach it wherever the focus was before.
+  DrennicDXF->setFocusPolicy(Qt::StrongFocus);
   DrennicDXF->SetEventHandler(this);
   splitter_->addWidget(DrennicDXF);
   BuildPanel();
   splitter_->addWidget(picControls);
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
-  splitter_->setSizes({Twips(8805), Twips(2760)});
+  splitter_->setSizes({Twips(8805) - splitter_->handleWidth(), PanelWidth()});
   status_ = new StatusLine(this);
   problemsPanel_ = new ProblemsPanel(this);
 
@@ -199,6 +241,10 @@ void frmDrennic::BuildPanel() {
   TreeViewLayer = new QTreeWidget(frmLayer);
   TreeViewLayer->setObjectName("TreeViewLayer");
   TreeViewLayer->setHeaderHidden(true);
+  // A long layer name scrolls the tree sideways rather than being cut.
+  TreeViewLayer->header()->setStretchLastSection(false);
+  TreeViewLayer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  TreeViewLayer->setTextElideMode(Qt::ElideNone);
   for (QWidget* list : std::initializer_list<QWidget*>{Repertoire, Fichier, TreeViewLayer}) list->installEventFilter(this);
   auto* layerLayout = new QVBoxLayout(frmLayer);
   layerLayout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
@@ -238,6 +284,11 @@ void frmDrennic::ConnectControls() {
   connect(load_, &BackgroundLoad::SnapsGathered, this, &frmDrennic::SnapsGathered);
   connect(redraw_, &BackgroundRedraw::Drawn, this, &frmDrennic::PictureDrawn);
   connect(progressTimer_, &QTimer::timeout, this, &frmDrennic::ShowLoadProgress);
+  connect(lister_, &FolderLister::Listed, this, &frmDrennic::FolderListed);
+  connect(fillTimer_, &QTimer::timeout, this, &frmDrennic::FillListsFurther);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& changed) {
+    if (changed == folder_) lister_->List(folder_);
+  });
   auto* escape = new QShortcut(Qt::Key_Escape, this);
   connect(escape, &QShortcut::activated, this, [this] {
     if (load_->Loading()) CancelLoad();
@@ -248,7 +299,7 @@ void frmDrennic::ConnectControls() {
 void frmDrennic::ConnectMenu() {
   connect(menu_.Open, &QAction::triggered, this, &frmDrennic::ChooseFile);
   connect(menu_.Reload, &QAction::triggered, this, [this] {
-    if (!path_.isEmpty()) OpenFile(path_);
+    if (!filePath_.isEmpty()) OpenPath(filePath_);
   });
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
@@ -262,11 +313,12 @@ void frmDrennic::ConnectMenu() {
 }
 
 // Typing in the folder and file lists and the layer tree finds a name: the
-// keys of the menu's shortcuts (M, +, -) go to the list there.
+// printable keys go to the list there, but for those of the View menu (+, -,
+// =, M), which zoom and measure wherever the focus is but in a text field.
 bool frmDrennic::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+    if (!key->text().isEmpty() && key->text().at(0).isPrint() && !IsViewKey(*key) &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       event->accept();
       return true;
@@ -308,8 +360,8 @@ void frmDrennic::ShowDrawingFonts(bool on) {
   }
   loadingSource_ = LoadSource::DrawingShown;
   loading_ = QFileInfo(path_).fileName();
-  loadingPath_ = path_;
-  load_->Reprepare(Prepared, path_, std::move(text));
+  loadingPath_ = filePath_;
+  load_->Reprepare(Prepared, filePath_, std::move(text));
   status_->showMessage("Preparing " + loading_ + (on ? " in its own fonts" : " in the one face") + "  \u00B7  Esc cancels");
 }
 
@@ -329,37 +381,14 @@ void frmDrennic::ShowInColors(const ColorChoice& colors) {
 void frmDrennic::SetFolder(const QString& folder) {
   folder_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   pathLine_->setText(QDir::toNativeSeparators(folder_));
-  bool readable = false;
-  Repertoire->clear();
-  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon), closed = style()->standardIcon(QStyle::SP_DirIcon);
-  for (const FolderEntry& entry : ListFolder(folder_, readable)) {
-    const bool onTheWayDown = entry.Current || folder_.startsWith(entry.Path);
-    auto* item = new QListWidgetItem(onTheWayDown ? open : closed, entry.Label);
-    item->setData(kPathRole, entry.Path);
-    item->setData(kIndentRole, entry.Indent);
-    item->setToolTip(entry.Path);
-    if (entry.Current) {
-      QFont bold = item->font();
-      bold.setBold(true);
-      item->setFont(bold);
-    }
-    Repertoire->addItem(item);
-    if (entry.Current) Repertoire->setCurrentItem(item);
-  }
-  const QDir dir(folder_);
+  ShowFolderChain();
   Fichier->clear();
-  for (const QString& name : ListDxfFiles(folder_, readable)) {
-    auto* item = new QListWidgetItem(name);
-    const QFileInfo file(dir.filePath(name));
-    item->setData(kPathRole, file.absoluteFilePath());
-    item->setData(kAsideRole, QLocale().formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat));
-    Fichier->addItem(item);
-  }
-  if (!readable) {
-    auto* notice = new QListWidgetItem("(this folder cannot be read)");
-    notice->setFlags(Qt::NoItemFlags);
-    Fichier->addItem(notice);
-  }
+  listing_.reset();
+  listedWhole_ = false;
+  fillTimer_->stop();
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  watcher_->addPath(folder_);
+  lister_->List(folder_);
   // The drive list shows the drive the folder lies on.
   int best = -1, bestLength = -1;
   for (int i = 0; i < Disque->count(); ++i) {
@@ -370,13 +399,154 @@ void frmDrennic::SetFolder(const QString& folder) {
   if (best >= 0) Disque->setCurrentIndex(best);
 }
 
+void frmDrennic::ShowFolderChain() {
+  Repertoire->clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const std::vector<FolderEntry> chain = FolderChain(folder_);
+  for (const FolderEntry& entry : chain) {
+    QListWidgetItem* item = SubFolderItem(entry, open);
+    if (entry.Current) {
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+    }
+    Repertoire->addItem(item);
+    if (entry.Current) Repertoire->setCurrentItem(item);
+  }
+  chainRows_ = int(chain.size());
+}
+
+void frmDrennic::FolderListed(const QString& folder, const std::shared_ptr<const FolderContents>& contents) {
+  if (folder != folder_) return;
+  if (listedWhole_) return TakeChanges(*contents);
+  // A listing that comes while the lists are filled from an earlier one starts them again.
+  Fichier->clear();
+  while (Repertoire->count() > chainRows_) delete Repertoire->takeItem(chainRows_);
+  listing_ = contents;
+  foldersListed_ = drawingsListed_ = 0;
+  FillListsFurther();
+}
+
+void frmDrennic::FillListsFurther() {
+  if (!listing_) return;
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+  size_t room = kItemsPerTurn;
+  for (; room > 0 && foldersListed_ < listing_->SubFolders.size(); --room)
+    Repertoire->addItem(SubFolderItem(listing_->SubFolders[foldersListed_++], closed));
+  const size_t firstAdded = drawingsListed_;
+  for (; room > 0 && drawingsListed_ < listing_->Drawings.size(); --room)
+    Fichier->addItem(DrawingItem(listing_->Drawings[drawingsListed_++]));
+  for (size_t i = firstAdded; i < drawingsListed_; ++i)
+    if (listing_->Drawings[i].Path == filePath_) Fichier->setCurrentRow(int(i));
+  if (foldersListed_ < listing_->SubFolders.size() || drawingsListed_ < listing_->Drawings.size())
+    return fillTimer_->start();
+  if (!listing_->Readable) {
+    auto* notice = new QListWidgetItem("(this folder cannot be read)");
+    notice->setFlags(Qt::NoItemFlags);
+    Fichier->addItem(notice);
+  }
+  listing_.reset();
+  listedWhole_ = true;
+}
+
+namespace {
+
+// What the file list shows of a drawing, beside the listing: its name and path.
+struct ListedName {
+  QString Name;
+  QByteArray Path;
+};
+
+// Walks a list and a new listing in the same order, telling each drawing
+// that stays, each that went and each that came, at the row it has in the
+// list once the changes before it are made.
+template <typename Kept, typename Gone, typename Came>
+void WalkChanges(const std::vector<ListedName>& listed, const std::vector<DrawingFile>& drawings, Kept&& kept,
+                 Gone&& gone, Came&& came) {
+  int row = 0;
+  size_t old = 0, now = 0;
+  while (old < listed.size() || now < drawings.size()) {
+    if (old < listed.size() && now < drawings.size() && listed[old].Path == drawings[now].Path) {
+      kept(row++, drawings[now++]);
+      ++old;
+    } else if (old < listed.size() &&
+               (now == drawings.size() ||
+                ListedBefore(listed[old].Name, listed[old].Path, drawings[now].Name, drawings[now].Path))) {
+      gone(row);
+      ++old;
+    } else {
+      came(row++, drawings[now++]);
+    }
+  }
+}
+
+}  // namespace
+
+// Only what changed changes, so that the selection and the scrolling stay.
+// Many changes, or a folder that can no longer be read or can again, fill
+// the lists anew, a share at a time.
+void frmDrennic::TakeChanges(const FolderContents& contents) {
+  std::vector<ListedName> listed;
+  bool wasReadable = true;
+  for (int row = 0; row < Fichier->count(); ++row) {
+    const QListWidgetItem* item = Fichier->item(row);
+    if (!(item->flags() & Qt::ItemIsEnabled)) wasReadable = false;  // the notice
+    else listed.push_back({item->text(), item->data(kPathRole).toByteArray()});
+  }
+  size_t changes = 0;
+  WalkChanges(listed, contents.Drawings, [](int, const DrawingFile&) {}, [&](int) { ++changes; },
+              [&](int, const DrawingFile&) { ++changes; });
+  QStringList subFolders, listedSubFolders;
+  for (const FolderEntry& entry : contents.SubFolders) subFolders << entry.Path;
+  for (int row = chainRows_; row < Repertoire->count(); ++row)
+    listedSubFolders << Repertoire->item(row)->data(kPathRole).toString();
+  const bool foldersChanged = subFolders != listedSubFolders;
+  if (changes > kItemsPerTurn || !wasReadable || !contents.Readable ||
+      (foldersChanged && size_t(subFolders.size()) > kItemsPerTurn)) {
+    listedWhole_ = false;
+    return FolderListed(folder_, std::make_shared<const FolderContents>(contents));
+  }
+  if (foldersChanged) {
+    while (Repertoire->count() > chainRows_) delete Repertoire->takeItem(chainRows_);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    for (const FolderEntry& entry : contents.SubFolders) Repertoire->addItem(SubFolderItem(entry, closed));
+  }
+  WalkChanges(
+      listed, contents.Drawings,
+      [this](int row, const DrawingFile& file) { Fichier->item(row)->setData(kAsideRole, FileSizeText(file.Size)); },
+      [this](int row) { delete Fichier->takeItem(row); },
+      [this](int row, const DrawingFile& file) { Fichier->insertItem(row, DrawingItem(file)); });
+  SelectShownFile();
+}
+
+void frmDrennic::SelectShownFile() {
+  for (int row = 0; row < Fichier->count(); ++row)
+    if (Fichier->item(row)->data(kPathRole).toByteArray() == filePath_) return Fichier->setCurrentRow(row);
+}
+
+int frmDrennic::PanelWidth() const {
+  constexpr int kNameChars = 32;
+  const QFontMetrics metrics = Fichier->fontMetrics();
+  const int margins = picControls->layout()->contentsMargins().left() + picControls->layout()->contentsMargins().right();
+  const int frame = 2 * Fichier->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Fichier);
+  // The style's margins around an item's text, and a little air.
+  const int textMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Fichier) + 1) + 8;
+  // A lower-case letter of middling width stands for a name's characters.
+  const int names = metrics.horizontalAdvance(QString(kNameChars, QChar('n'))) + textMargins;
+  int aside = 0;
+  for (const int64_t size : {999, 999000, 999900000})
+    aside = std::max(aside, ListItemDelegate::AsideWidth(metrics, FileSizeText(size)));
+  return std::max(margins + frame + names + aside, picControls->minimumWidth());
+}
+
 void frmDrennic::GoToPath(const QString& typed) {
   QString path = typed.trimmed();
   if (path.startsWith("~")) path = QDir::homePath() + path.mid(1);
   const QFileInfo target(QDir(folder_).absoluteFilePath(QDir::fromNativeSeparators(path)));
-  if (target.isDir()) SetFolder(target.absoluteFilePath());
-  else if (target.isFile()) OpenFile(target.absoluteFilePath());
-  else ShowMessage(QDir::toNativeSeparators(target.absoluteFilePath()) + "\n\nThere is no such folder or file.");
+  if (target.isDir()) return SetFolder(target.absoluteFilePath());
+  const std::string reason = WhyFileCannotBeRead(QFile::encodeName(target.absoluteFilePath()).toStdString());
+  if (reason.empty()) OpenFile(target.absoluteFilePath());
+  else ShowMessage(QString::fromStdString(reason));
 }
 
 void frmDrennic::DriveChanged(int index) { SetFolder(Disque->itemData(index).toString()); }
@@ -387,16 +557,21 @@ void frmDrennic::FolderActivated(QListWidgetItem* item) {
 
 void frmDrennic::FileClicked(QListWidgetItem* item) {
   if (!item || !(item->flags() & Qt::ItemIsEnabled) || !item->data(kPathRole).isValid()) return;
-  OpenFile(item->data(kPathRole).toString());
+  OpenPath(item->data(kPathRole).toByteArray());
 }
 
 void frmDrennic::OpenFile(const QString& path) {
-  const QFileInfo file(path);
-  if (QDir::cleanPath(file.absolutePath()) != folder_) SetFolder(file.absolutePath());
-  loading_ = file.fileName();
-  loadingPath_ = file.absoluteFilePath();
+  OpenPath(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+}
+
+void frmDrennic::OpenPath(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  const QString folder = QFile::decodeName(slash <= 0 ? QByteArray("/") : path.left(slash));
+  if (QDir::cleanPath(folder) != folder_) SetFolder(folder);
+  loading_ = QFile::decodeName(path.mid(slash + 1));
+  loadingPath_ = path;
   loadingSource_ = LoadSource::File;
-  load_->Start(file.absoluteFilePath(), SurfaceTextSettings(Navigation.State().DrawingFonts));
+  load_->Start(path, SurfaceTextSettings(Navigation.State().DrawingFonts));
   loadClock_.start();
   progressTimer_->start();
 }
@@ -413,7 +588,9 @@ void frmDrennic::CancelLoad() {
   status_->showMessage("Opening " + loading_ + " cancelled: the drawing shown stays", 5000);
 }
 
-bool frmDrennic::Settled() const { return load_->Idle() && redraw_->Idle() && DrennicDXF->ShowsCurrentView(); }
+bool frmDrennic::Settled() const {
+  return load_->Idle() && redraw_->Idle() && DrennicDXF->ShowsCurrentView() && lister_->Idle() && !listing_;
+}
 
 // A bar of the bytes read, for a load that lasts longer than a glance.
 void frmDrennic::ShowLoadProgress() {
@@ -436,14 +613,17 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
     ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
     return;
   }
-  SetMeasuring(false);
+  SetMeasuring(false);  // which empties the status line's coordinates
+  setWindowTitle(kCaption);  // of the drawing shown before
+  DrennicDXF->setFocus();
   Navigation.SetDrawing(nullptr);
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
   Navigation.SetDrawing(Prepared.get());
-  const QFileInfo file(loaded->Path);
-  path_ = file.absoluteFilePath();
-  if (auto* item = Fichier->findItems(file.fileName(), Qt::MatchExactly).value(0)) Fichier->setCurrentItem(item);
+  filePath_ = loaded->Path;
+  path_ = QFile::decodeName(filePath_);
+  const QFileInfo file(path_);
+  SelectShownFile();
   ZoomToExtents();  // the last job asked of the previous drawing is replaced here
   DrennicDXF->HoldPicture();
   redraw_->LetGo(std::move(previous));
@@ -719,7 +899,7 @@ bool frmDrennic::ExportTo(const ExportChoice& choice, QString& error) {
 
 void frmDrennic::ChooseExport() {
   if (!Prepared) return ShowMessage("Open a drawing first: there is nothing to export.");
-  const std::optional<ExportChoice> choice = AskExport(this, folder_, DrennicDXF->size() * devicePixelRatioF());
+  const std::optional<ExportChoice> choice = AskExport(this, path_, DrennicDXF->size() * devicePixelRatioF());
   if (!choice) return;
   QString error;
   if (!ExportTo(*choice, error)) ShowMessage(error);

@@ -22,6 +22,7 @@
 
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
 class QTimer;
 class QGroupBox;
 class QLineEdit;
@@ -37,7 +38,9 @@ class QTreeWidgetItem;
 namespace DXF {
 
 class DrennicCanvas;
+class FolderLister;
 class ProblemsPanel;
+struct FolderContents;
 
 // The viewer's window: a menu bar, a file browser, the tool buttons and the
 // layer tree in a panel on the right, the canvas on the left, a status line
@@ -56,17 +59,21 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void OpenFile(const QString& path);
   // Stops the load under way, as Esc does: the drawing shown stays.
   void CancelLoad();
-  // No load is under way, not even one cancelled, and the canvas shows the
-  // picture of its view as it stands, not the last picture moved.
+  // No load is under way, not even one cancelled, the canvas shows the
+  // picture of its view as it stands, not the last picture moved, and the
+  // folder shown is listed whole.
   bool Settled() const;
   // Shows the layer `layer` alone, or every layer when it is empty, from now
   // on: the layer tree's check boxes follow.
   void ReAfficheDXF(const QString& layer);
   // Fits the whole drawing into the canvas and draws it (the double click).
   void ZoomToExtents();
-  // Shows the folder in the directory list and its drawings in the file list.
+  // Shows the folder in the directory list and its drawings in the file
+  // list. The folder is listed in the background and the lists filled a
+  // share at a time; they follow what is added to the folder or taken away.
   void SetFolder(const QString& folder);
-  // What Enter in the path line does: a folder is shown, a file opened.
+  // What Enter in the path line does: a folder is shown, a file opened, and
+  // anything else told why it cannot be opened, as a load words it.
   void GoToPath(const QString& path);
   // Writes the drawing shown as the File menu's Export does once asked; false,
   // with the reason in `error`, when nothing is loaded or it cannot be written.
@@ -125,6 +132,18 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   Point MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const;
   int Twips(int twips) const;
   void FileClicked(QListWidgetItem* item);
+  // Opens the file at the absolute `path`, in the file system's bytes, as OpenFile does.
+  void OpenPath(const QByteArray& path);
+  // The panel's start width: room for the names of most drawings, about 32 characters, with their sizes.
+  int PanelWidth() const;
+  void ShowFolderChain();
+  void FolderListed(const QString& folder, const std::shared_ptr<const FolderContents>& contents);
+  // Fills the lists from a share more of the listing; goes on at the next turn of the event loop.
+  void FillListsFurther();
+  // A listing of the folder shown, once more: only what changed changes in the lists.
+  void TakeChanges(const FolderContents& contents);
+  // The drawing shown, selected in the file list when it is listed.
+  void SelectShownFile();
   void FolderActivated(QListWidgetItem* item);
   void DriveChanged(int index);
   void NodeClicked(QTreeWidgetItem* item);
@@ -177,11 +196,19 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QGroupBox* frmLayer = nullptr;
   QTreeWidget* TreeViewLayer = nullptr;
   QString folder_;
-  QString path_;
+  QString path_;          // the drawing shown, as shown
+  QByteArray filePath_;   // and as the file system spells it
+  FolderLister* lister_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  std::shared_ptr<const FolderContents> listing_;  // of the folder shown, while the lists are filled from it
+  size_t foldersListed_ = 0, drawingsListed_ = 0;  // how much of it is in the lists
+  QTimer* fillTimer_ = nullptr;
+  int chainRows_ = 0;      // the folder and its parents, at the top of the folder list
+  bool listedWhole_ = false;  // the lists show the folder's last listing, whole
   BackgroundLoad* load_ = nullptr;
   BackgroundRedraw* redraw_ = nullptr;
   QString loading_;       // the name of the file a load under way reads, or prepares anew
-  QString loadingPath_;   // and its path
+  QByteArray loadingPath_;  // and its path
   LoadSource loadingSource_ = LoadSource::File;
   QElapsedTimer loadClock_;
   QTimer* progressTimer_ = nullptr;

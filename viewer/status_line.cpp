@@ -13,6 +13,12 @@ namespace DXF {
 
 namespace {
 
+// The room the file's name has in the loading bar, in characters: the bar
+// keeps its width, whatever the name.
+constexpr int kLoadingNameChars = 20;
+
+QString LoadingFormat(const QString& name) { return "Reading " + name + "  %p%  \u00B7  Esc cancels"; }
+
 QString Milliseconds(double ms) { return ms < 10 ? QString::number(ms, 'f', 1) + " ms" : QString::number(qRound(ms)) + " ms"; }
 
 }  // namespace
@@ -44,15 +50,27 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
   setObjectName("StatusLine");
   drawing_ = new QLabel("No drawing", this);
   drawing_->setObjectName("StatusDrawing");
+  // A long report is cut at the right, never widening the window.
+  drawing_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  drawing_->setMinimumWidth(1);
   problems_ = new QPushButton(this);
   problems_->setObjectName("StatusProblems");
   problems_->setFlat(true);
   problems_->setCursor(Qt::PointingHandCursor);
-  problems_->setToolTip("Show the problems met while reading");
+  problems_->setToolTip("Click to list each problem with its line number");
+  // A link: underlined, in the link colour.
+  QFont underlined = problems_->font();
+  underlined.setUnderline(true);
+  problems_->setFont(underlined);
+  QPalette link = problems_->palette();
+  link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+  problems_->setPalette(link);
   problems_->hide();
   loading_ = new QProgressBar(this);
   loading_->setObjectName("StatusLoading");
   loading_->setTextVisible(true);
+  const QString widest = LoadingFormat(QString(kLoadingNameChars, QChar('n'))).replace("%p", "100");
+  loading_->setFixedWidth(loading_->fontMetrics().horizontalAdvance(widest) + 24);
   loading_->hide();
   point_ = new QLabel(this);
   point_->setObjectName("StatusPoint");
@@ -79,17 +97,16 @@ void StatusLine::ShowMeasure(const QString& text) {
   point_->setText(text);
 }
 
+QSize StatusLine::minimumSizeHint() const { return {0, QStatusBar::minimumSizeHint().height()}; }
+
 void StatusLine::ShowLoading(const QString& name, int64_t done, int64_t total) {
   if (name.isEmpty()) return loading_->hide();
-  // The bar counts in kilobytes: an int holds the size of any file read.
-  loading_->setRange(0, int(total / 1024));
-  loading_->setValue(int(std::min(done, total) / 1024));
-  const QString format = "Reading " + name + "  %p%  \u00B7  Esc cancels";
-  if (loading_->format() != format) {
-    loading_->setFormat(format);
-    QString widest = format;
-    loading_->setMinimumWidth(loading_->fontMetrics().horizontalAdvance(widest.replace("%p", "100")) + 24);
-  }
+  // In thousandths, so that an int holds the count of any file read.
+  constexpr int kSteps = 1000;
+  loading_->setRange(0, total > 0 ? kSteps : 0);
+  loading_->setValue(total > 0 ? int(std::clamp(done, int64_t{0}, total) * kSteps / total) : 0);
+  const int nameWidth = kLoadingNameChars * loading_->fontMetrics().averageCharWidth();
+  loading_->setFormat(LoadingFormat(loading_->fontMetrics().elidedText(name, Qt::ElideMiddle, nameWidth)));
   loading_->show();
 }
 

@@ -31,6 +31,9 @@ class StatusLine : public QStatusBar {
 
  public:
   explicit StatusLine(QWidget* parent = nullptr);
+  // No width: what the status line shows is cut rather than widening the
+  // window, whatever a load or the cursor makes it show.
+  QSize minimumSizeHint() const override;
 
   void ShowDrawing(const DxfDrawing& drawing, const LoadSummary& summary);
   // The drawing point under the cursor, y up.
@@ -38,8 +41,9 @@ class StatusLine : public QStatusBar {
   // A measurement's text, or a prompt while one is under way; kept over the
   // cursor's coordinates until ShowCursor is allowed again by an empty text.
   void ShowMeasure(const QString& text);
-  // A bar of the bytes a load of the file `name` has read of `total` (a
-  // busy bar while the size is not known); an empty name takes it away.
+  // A bar of the bytes a load of the file `name` has parsed of `total` (a
+  // busy bar while the file is read and the size not known); an empty name
+  // takes it away. The bar keeps its width: a long name is cut in the middle.
   void ShowLoading(const QString& name, int64_t done, int64_t total);
 
   QString DrawingText() const;

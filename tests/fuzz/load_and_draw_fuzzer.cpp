@@ -185,8 +185,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int threads : {1, reader.Threads}) {
       DXF::DxfReader fromFile;
       fromFile.Threads = threads;
+      // The parsing told grows, within the text, to its end once the drawing is read.
+      int64_t told = 0, text = 0;
+      fromFile.OnParsed = [&](int64_t parsed, int64_t total) {
+        if (parsed < told || parsed > total) __builtin_trap();
+        told = parsed;
+        text = total;
+      };
       DXF::DxfDrawing read;
       const DXF::LoadResult fileResult = DXF::LoadDrawing(fromFile, drawingPath, read);
+      if (fileResult.Loaded() && told != text) {
+        std::fprintf(stderr, "read from its file, the parsing was not told to its end\n");
+        __builtin_trap();
+      }
       if (fileResult.Status != resultAlone.Status ||
           fixture::DumpDrawing(read, fromFile.LayerTable) != fixture::DumpDrawing(readAlone, alone.LayerTable)) {
         std::fprintf(stderr, "read from its file on %d threads, the input reads otherwise than from its bytes\n",
