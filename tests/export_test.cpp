@@ -1,6 +1,6 @@
 // Drawings written to files: pellorin-render's output types, its thumbnails
-// and command lines (and pellorin-info's), and the painter surface they paint
-// vector files with.
+// and command lines (and pellorin-info's and the viewer's), and the painter
+// surface they paint vector files with.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -26,13 +26,18 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
   int Status = -1;
-  std::string Output;  // what it printed on either stream
+  std::string Output;  // what it printed on the streams read
 };
 
-ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments) {
-  std::string command = std::string("'") + tool + "'";
+enum class Streams { Both, OutputOnly };
+
+// Runs `tool` through the shell; `environment` comes before it on the
+// command line, such as "env -u DISPLAY LC_ALL=C".
+ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& environment = "",
+                Streams read = Streams::Both) {
+  std::string command = environment + " '" + tool + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
+  command += read == Streams::Both ? " 2>&1" : " 2>/dev/null";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -154,6 +159,8 @@ TEST(CommandLines, HelpAndMistakesAreAnswered) {
   const Case cases[] = {
       {PELLORIN_RENDER, {"--help"}, 0, "usage: pellorin-render"},
       {PELLORIN_INFO, {"--help"}, 0, "usage: pellorin-info"},
+      {PELLORIN_RENDER, {"--version"}, 0, "pellorin-render " PELLORIN_VERSION "\n"},
+      {PELLORIN_INFO, {"--version"}, 0, "pellorin-info " PELLORIN_VERSION "\n"},
       {PELLORIN_RENDER,
        {kSample, "-o", "x.png", "--size", "0x0"},
        2,
@@ -175,6 +182,38 @@ TEST(CommandLines, HelpAndMistakesAreAnswered) {
     const ToolRun run = RunTool(c.Tool, c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << c.Says;
     EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+  }
+}
+
+// --help and --version are answered on standard output with or without a
+// display; without one, the window says so where Qt would abort, and a
+// platform that needs no display still takes it on to its command line.
+TEST(Viewer, AnswersAndSaysWhenThereIsNoDisplay) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  struct Case {
+    std::string Environment;
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {noDisplay, {"--help"}, 0, "usage: pellorin [FILE.dxf]\n\nShows a 2D DXF drawing"},
+      {noDisplay, {"-h"}, 0, "  --version    print the version and exit\n"},
+      {noDisplay, {"--version"}, 0, "pellorin " PELLORIN_VERSION "\n"},
+      {"QT_QPA_PLATFORM=offscreen", {kSample, "--version"}, 0, "pellorin " PELLORIN_VERSION "\n"},
+      {noDisplay, {}, 1, "no display: run it from a desktop session, or under xvfb-run\n"},
+      {noDisplay + " QT_QPA_PLATFORM=xcb", {kSample}, 1, "no display: run it"},
+      {noDisplay + " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=", {kSample}, 1, "no display: run it"},
+      {noDisplay + " QT_QPA_PLATFORM=offscreen", {"a.dxf", "b.dxf"}, 2, "pellorin opens one drawing; 2 are given"},
+      {noDisplay + " QT_QPA_PLATFORM=minimal", {"--bogus"}, 2, "pellorin: unknown option --bogus"},
+      {noDisplay, {"-platform", "offscreen", "a.dxf", "b.dxf"}, 2, "pellorin opens one drawing; 2 are given"},
+  };
+  for (const Case& c : cases) {
+    // An answer is read from standard output alone.
+    const ToolRun run =
+        RunTool(PELLORIN_VIEWER_EXE, c.Arguments, c.Environment, c.Status == 0 ? Streams::OutputOnly : Streams::Both);
+    EXPECT_EQ(run.Status, c.Status) << c.Environment << ": " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Environment << ": " << run.Output;
   }
 }
 

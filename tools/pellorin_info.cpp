@@ -150,6 +150,7 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
 
 constexpr const char* kUsage =
     "usage: pellorin-info [--json] FILE...\n"
+    "       pellorin-info --help | --version\n"
     "\n"
     "Prints what each DXF file holds as Pellorin reads it: version, layers,\n"
     "blocks, entities by kind and the load report; with --json the whole\n"
@@ -165,6 +166,9 @@ int main(int argc, char** argv) {
     if (argument == "--json") json = true;
     else if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == "--version") {
+      std::puts("pellorin-info " PELLORIN_VERSION);
       return 0;
     } else if (argument.starts_with("-")) {
       std::fprintf(stderr, "pellorin-info: unknown option %s\n", argument.c_str());

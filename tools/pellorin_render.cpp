@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
     "                       [--drawing-fonts] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
+    "       pellorin-render --help | --version\n"
     "\n"
     "Draws a DXF file fitted as the viewer fits it, to OUT: a .png or .jpg\n"
     "image or an .svg drawing of WxH pixels (1600x1200 unless given), or a\n"
@@ -69,6 +70,7 @@ struct Options {
   int ThumbnailSide = 0;  // 0: not a thumbnail
   int TimeLimitMs = -1;   // -1: none given
   bool Help = false;
+  bool Version = false;
   bool DrawingFonts = false;
 };
 
@@ -168,6 +170,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
     std::string error;
     if (argument == "--help" || argument == "-h")
       options.Help = true;
+    else if (argument == "--version")
+      options.Version = true;
     else if (argument == "-o" || argument == "--output")
       options.Output = argv[++i];
     else if (argument == "--layer")
@@ -285,6 +289,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::puts("pellorin-render " PELLORIN_VERSION);
     return 0;
   }
   if (options.File.empty() || options.Output.empty()) {
