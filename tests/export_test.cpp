@@ -1,9 +1,11 @@
 // Drawings written to files: pellorin-render's output types, its thumbnails
-// and command lines (and pellorin-info's), and the painter surface they paint
-// vector files with.
+// and command lines (and pellorin-info's and the viewer's), and the painter
+// surface they paint vector files with.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -26,13 +29,18 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
   int Status = -1;
-  std::string Output;  // what it printed on either stream
+  std::string Output;  // what it printed on the streams read
 };
 
-ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments) {
-  std::string command = std::string("'") + tool + "'";
+enum class Streams { Both, OutputOnly };
+
+// Runs `tool` through the shell; `environment` comes before it on the
+// command line, such as "env -u DISPLAY LC_ALL=C".
+ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& environment = "",
+                Streams read = Streams::Both) {
+  std::string command = environment + " '" + tool + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
+  command += read == Streams::Both ? " 2>&1" : " 2>/dev/null";
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -43,7 +51,9 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments) {
   return run;
 }
 
-ToolRun Render(const std::vector<std::string>& arguments) { return RunTool(PELLORIN_RENDER, arguments); }
+ToolRun Render(const std::vector<std::string>& arguments, const std::string& environment = "") {
+  return RunTool(PELLORIN_RENDER, arguments, environment);
+}
 
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -53,6 +63,15 @@ std::string Contents(const fs::path& file) {
 std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The paths under `folder`, relative to it, in order.
+std::vector<std::string> AllFileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -154,6 +173,8 @@ TEST(CommandLines, HelpAndMistakesAreAnswered) {
   const Case cases[] = {
       {PELLORIN_RENDER, {"--help"}, 0, "usage: pellorin-render"},
       {PELLORIN_INFO, {"--help"}, 0, "usage: pellorin-info"},
+      {PELLORIN_RENDER, {"--version"}, 0, "pellorin-render " PELLORIN_VERSION "\n"},
+      {PELLORIN_INFO, {"--version"}, 0, "pellorin-info " PELLORIN_VERSION "\n"},
       {PELLORIN_RENDER,
        {kSample, "-o", "x.png", "--size", "0x0"},
        2,
@@ -175,6 +196,110 @@ TEST(CommandLines, HelpAndMistakesAreAnswered) {
     const ToolRun run = RunTool(c.Tool, c.Arguments);
     EXPECT_EQ(run.Status, c.Status) << c.Says;
     EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+  }
+}
+
+// --help and --version are answered on standard output with or without a
+// display; without one, the window says so where Qt would abort, and a
+// platform that needs no display still takes it on to its command line.
+TEST(Viewer, AnswersAndSaysWhenThereIsNoDisplay) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM";
+  struct Case {
+    std::string Environment;
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {noDisplay, {"--help"}, 0, "usage: pellorin [FILE.dxf]\n\nShows a 2D DXF drawing"},
+      {noDisplay, {"-h"}, 0, "  --version    print the version and exit\n"},
+      {noDisplay, {"--version"}, 0, "pellorin " PELLORIN_VERSION "\n"},
+      {"QT_QPA_PLATFORM=offscreen", {kSample, "--version"}, 0, "pellorin " PELLORIN_VERSION "\n"},
+      {noDisplay, {}, 1, "no display: run it from a desktop session, or under xvfb-run\n"},
+      {noDisplay + " QT_QPA_PLATFORM=xcb", {kSample}, 1, "no display: run it"},
+      {noDisplay + " QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=", {kSample}, 1, "no display: run it"},
+      {noDisplay + " QT_QPA_PLATFORM=offscreen", {"a.dxf", "b.dxf"}, 2, "pellorin opens one drawing; 2 are given"},
+      {noDisplay + " QT_QPA_PLATFORM=minimal", {"--bogus"}, 2, "pellorin: unknown option --bogus"},
+      {noDisplay, {"-platform", "offscreen", "a.dxf", "b.dxf"}, 2, "pellorin opens one drawing; 2 are given"},
+  };
+  for (const Case& c : cases) {
+    // An answer is read from standard output alone.
+    const ToolRun run =
+        RunTool(PELLORIN_VIEWER_EXE, c.Arguments, c.Environment, c.Status == 0 ? Streams::OutputOnly : Streams::Both);
+    EXPECT_EQ(run.Status, c.Status) << c.Environment << ": " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Environment << ": " << run.Output;
+  }
+}
+
+// A file that cannot be written is refused with the system's reason, and
+// leaves nothing: neither the file nor a part of it.
+TEST(PellorinRender, SaysWhyItCannotWriteAndLeavesNothing) {
+  const fixture::TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  fs::create_directory(folder.Path() / "taken.png");
+  std::ofstream(folder.Path() / "plain") << "a file, not a folder";
+  struct Case {
+    std::string Output;  // in the folder
+    const char* Reason;
+  };
+  std::vector<Case> cases = {
+      {"taken.png", "Is a directory"},
+      {"missing/drawing.png", "No such file or directory"},
+      {"plain/drawing.svg", "Not a directory"},
+      {std::string(252, 'n') + ".pdf", "File name too long"},
+  };
+  // Root writes in any folder.
+  if (::geteuid() != 0) {
+    fs::create_directory(folder.Path() / "locked");
+    ::chmod((folder.Path() / "locked").c_str(), 0555);
+    cases.push_back({"locked/drawing.jpg", "Permission denied"});
+  }
+  const std::vector<std::string> before = AllFileNames(folder.Path());
+  for (const Case& c : cases)
+    for (const bool thumbnail : {false, true}) {
+      const std::string out = (folder.Path() / c.Output).string();
+      const ToolRun run =
+          thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out}) : Render({kSample, "-o", out, "--size", "64x48"});
+      EXPECT_EQ(run.Status, 1) << run.Output;
+      EXPECT_NE(run.Output.find("pellorin-render: cannot write " + out + ": " + c.Reason), std::string::npos)
+          << run.Output;
+    }
+  EXPECT_EQ(AllFileNames(folder.Path()), before);
+}
+
+// The system takes a file's name as bytes; Qt turns those that are not UTF-8
+// into U+FFFD, under the C locale and C.UTF-8 alike. Each file is written
+// under the exact bytes given, in a folder of such a name too.
+TEST(PellorinRender, WritesNamesThatAreNotUtf8ByteForByte) {
+  const fixture::TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string latin = "\xE9";  // é in Latin-1, no UTF-8 character
+  struct Case {
+    std::string Name;
+    const char* Magic;
+    bool Thumbnail;
+  };
+  const Case cases[] = {
+      {"caf" + latin + ".png", "\x89PNG", false},
+      {"caf" + latin + ".jpg", "\xFF\xD8\xFF", false},
+      {"caf" + latin + ".svg", "<?xml", false},
+      {"caf" + latin + ".pdf", "%PDF-", false},
+      {"thumb" + latin, "\x89PNG", true},
+  };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    const fs::path into = folder.Path() / (locale + latin);
+    ASSERT_TRUE(fs::create_directory(into));
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+      const std::string out = (into / c.Name).string();
+      const ToolRun run = c.Thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out}, std::string("LC_ALL=") + locale)
+                                      : Render({kSample, "-o", out, "--size", "64x48"}, std::string("LC_ALL=") + locale);
+      EXPECT_EQ(run.Status, 0) << locale << " " << c.Name << ": " << run.Output;
+      EXPECT_TRUE(Contents(into / c.Name).starts_with(c.Magic)) << locale << " " << c.Name;
+      expected.push_back(c.Name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(AllFileNames(into), expected) << locale << ": the names as given, and no partial file";
   }
 }
 

@@ -1,5 +1,6 @@
 """Checks what pellorin-info prints for the samples, as a script would read it."""
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -88,6 +89,39 @@ with tempfile.TemporaryDirectory() as folder:
     assert "attributes" not in described["entities"][1], described["entities"][1]
     summary = subprocess.run([info, attributes], check=True, capture_output=True, text=True).stdout
     assert "entities: 2" in summary and "ATTRIB" not in summary, summary
+
+# A hostile file, under a name that is not UTF-8: a kind whose keyword sets a terminal's title, a
+# layer whose name clears the screen, a Latin-1 é and a byte that Windows-1252 leaves a C1 control.
+# The summary shows each control character escaped; the JSON is UTF-8 and gives the name's bytes.
+with tempfile.TemporaryDirectory() as folder:
+    hostile = os.fsencode(folder) + b"/plan\xe9.dxf"
+    with open(hostile, "wb") as file:
+        file.write(b"\n".join([b"0", b"SECTION", b"2", b"TABLES", b"0", b"TABLE", b"2", b"LAYER",
+                                b"0", b"LAYER", b"2", b"\x1b[2Jgone\x81", b"0", b"ENDTAB", b"0", b"ENDSEC",
+                                b"0", b"SECTION", b"2", b"ENTITIES", b"0", b"\x1b]0;owned\x07",
+                                b"0", b"TEXT", b"8", b"\x1b[2Jgone\x81", b"1", b"caf\xe9", b"0", b"ENDSEC",
+                                b"0", b"EOF", b""]))
+    summary = subprocess.run([info, hostile], check=True, capture_output=True).stdout
+    assert not any(byte < 0x20 and byte != 0x0A or byte == 0x7F for byte in summary), summary
+    summary = summary.decode("utf-8")
+    assert summary.startswith(f"{folder}/plan\\xe9.dxf\n"), summary
+    assert "layers:   1 (\\x1b[2JGONE\\u0081)" in summary, summary
+    assert "not drawn: \\x1b]0;OWNED\\x07 \u00d71" in summary, summary
+    assert not any(0x80 <= ord(c) < 0xA0 for c in summary), summary
+    missing = subprocess.run([info, b"/nonexistent\x1b[2J.dxf"], capture_output=True)
+    assert missing.returncode == 1 and b"/nonexistent\\x1b[2J.dxf" in missing.stderr, missing
+
+    raw = subprocess.run([info, "--json", hostile], check=True, capture_output=True).stdout
+    assert not any(byte < 0x20 and byte != 0x0A or byte == 0x7F for byte in raw), raw
+    described = json.loads(raw.decode("utf-8"))
+    assert described["file"] == f"{folder}/plan\ufffd.dxf", described["file"]
+    assert bytes.fromhex(described["file_bytes"]) == hostile, described["file_bytes"]
+    assert [layer["name"] for layer in described["layers"]] == ["\x1b[2JGONE\u0081"], described["layers"]
+    assert described["skipped"] == {"\x1b]0;OWNED\x07": 1}, described["skipped"]
+    text = described["entities"][0]
+    assert text["layer"] == "\x1b[2JGONE\u0081" and text["values"][4] == "caf\u00e9", text
+    assert "layer_bytes" not in text and "version_bytes" not in described, described
+    assert "\\u0081" in raw.decode("utf-8"), raw
 
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing

@@ -718,11 +718,52 @@ TEST(CommandLine, TakesAtMostOneDrawing) {
   EXPECT_EQ(ParseCommandLine({"pellorin"}).File, "");
   EXPECT_TRUE(ParseCommandLine({"pellorin"}).Error.isEmpty());
   EXPECT_EQ(ParseCommandLine({"pellorin", "plan.dxf"}).File, "plan.dxf");
-  for (const QStringList& refused : {QStringList{"pellorin", "a.dxf", "b.dxf"}, QStringList{"pellorin", "--help"}}) {
+  for (const QStringList& refused : {QStringList{"pellorin", "a.dxf", "b.dxf"}, QStringList{"pellorin", "--helpful"}}) {
     const CommandLine command = ParseCommandLine(refused);
     EXPECT_TRUE(command.File.isEmpty());
+    EXPECT_TRUE(command.Reply.isEmpty());
     EXPECT_TRUE(command.Error.contains("usage: pellorin [FILE.dxf]")) << command.Error.toStdString();
   }
+}
+
+// Answered wherever they stand, whatever else is given: nothing is opened.
+TEST(CommandLine, AnswersHelpAndVersion) {
+  struct Case {
+    QStringList Arguments;
+    QString Reply;
+  };
+  const Case cases[] = {
+      {{"pellorin", "--help"}, "usage: pellorin [FILE.dxf]\n"},
+      {{"pellorin", "plan.dxf", "-h"}, "--version    print the version and exit"},
+      {{"pellorin", "--bogus", "a.dxf", "--version"}, "pellorin " PELLORIN_VERSION "\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = ParseCommandLine(c.Arguments);
+    EXPECT_TRUE(command.Reply.contains(c.Reply)) << command.Reply.toStdString();
+    EXPECT_TRUE(command.Error.isEmpty() && command.File.isEmpty()) << c.Arguments.join(' ').toStdString();
+  }
+}
+
+TEST(CommandLine, KnowsWhetherAPlatformCanBeHad) {
+  struct Case {
+    DisplaySettings Settings;
+    bool CanBeHad;
+  };
+  const Case cases[] = {
+      {{"", "", ""}, false},
+      {{"", ":0", ""}, true},
+      {{"", "", "wayland-0"}, true},
+      {{"xcb", "", "wayland-0"}, false},
+      {{"wayland-egl", ":0", ""}, false},
+      {{"wayland;xcb", ":0", ""}, true},
+      {{"xcb:nograb;", "", ""}, false},
+      {{"offscreen", "", ""}, true},
+      {{"vnc:size=800x600", "", ""}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CanHavePlatform(c.Settings), c.CanBeHad)
+        << c.Settings.Platform.toStdString() << " DISPLAY=" << c.Settings.X11Display.toStdString()
+        << " WAYLAND_DISPLAY=" << c.Settings.WaylandDisplay.toStdString();
 }
 
 // Antialiasing smooths the lines with shades between a line's colour and the

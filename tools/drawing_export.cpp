@@ -17,6 +17,7 @@
 #include "render/painter_surface.h"
 #include "render/raster_surface.h"
 #include "render/renderer.h"
+#include "tools/output_file.h"
 #include "tools/png_file.h"
 #include "view/drawing_extents.h"
 #include "view/fit_view.h"
@@ -38,8 +39,6 @@ constexpr double kCentredMargin = 0.02;
 constexpr double kSheetMargin = 10;
 // Surfaces measure in pixels of 96 to the inch, as the screen's.
 constexpr double kPixelsPerInch = 96;
-
-QString FileName(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 // The box of what the layers shown draw; empty when nothing gives a point.
 Box ExtentsOf(const PreparedDrawing& drawing, const ShownLayers& shown) {
@@ -108,9 +107,11 @@ void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const 
 
 bool WriteImage(const QImage& image, ExportType type, const std::string& path) {
   if (type == ExportType::Png) return WritePngFile(image, path, std::min(UsableCores(), 8));
-  QImageWriter writer(FileName(path), "jpeg");
+  QFile file;
+  if (!OpenByBytes(file, path)) return false;
+  QImageWriter writer(&file, "jpeg");
   writer.setQuality(92);
-  return writer.write(image);
+  return writer.write(image) && CloseWritten(file);
 }
 
 // Vector drawings are shown on white unless their background is asked for.
@@ -137,8 +138,10 @@ bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::str
 }
 
 bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  QFile file;
+  if (!OpenByBytes(file, path)) return false;
   QSvgGenerator svg;
-  svg.setFileName(FileName(path));
+  svg.setOutputDevice(&file);
   svg.setSize(QSize(options.Width, options.Height));
   svg.setViewBox(QRect(0, 0, options.Width, options.Height));
   svg.setResolution(int(kPixelsPerInch));
@@ -149,7 +152,7 @@ bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const Exp
   PainterSurface surface(painter, options.Width, options.Height);
   ShowAsAsked(surface, drawing, options, options.Width, options.Height);
   DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options));
-  return painter.end();
+  return painter.end() && CloseWritten(file);
 }
 
 QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& box) {
@@ -195,9 +198,11 @@ bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, cons
 namespace {
 
 bool WritePdf(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
-  QPdfWriter pdf(FileName(path));
+  QFile file;
+  if (!OpenByBytes(file, path)) return false;
+  QPdfWriter pdf(&file);
   pdf.setCreator(QStringLiteral("Pellorin"));
-  return PaintOnSheet(pdf, drawing, options);
+  return PaintOnSheet(pdf, drawing, options) && CloseWritten(file);
 }
 
 // The image size that shows `box` with its margin, `longerSide` pixels on its longer side.

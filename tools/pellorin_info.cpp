@@ -8,31 +8,107 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxf/attributes.h"
 #include "dxf/drawing_model.h"
 #include "dxf/entity_parser.h"
 #include "dxf/loader.h"
+#include "dxf/text.h"
 
 namespace {
 
+// Texts of a file and its name are printed as they are but for what a
+// terminal would act on or a reader of JSON refuse: control characters (C0,
+// DEL, and C1 in UTF-8; an ESC can set a terminal's title or clear its
+// screen) and bytes that are not UTF-8.
+struct TextPiece {
+  enum Kind { Kept, Control, Stray } Kind;
+  size_t Bytes;   // of the text
+  unsigned Code;  // a control character's code point, a stray byte's value
+};
+
+// The character or stray byte at `at` of `text`.
+TextPiece PieceAt(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0x80                    ? 1
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || !DXF::IsValidUtf8(text.substr(at, length))) return {TextPiece::Stray, 1, lead};
+  switch (DXF::ControlCharacterBytes(text, at)) {
+    case 1: return {TextPiece::Control, 1, lead};
+    case 2: return {TextPiece::Control, 2, static_cast<unsigned char>(text[at + 1])};
+    default: return {TextPiece::Kept, length, 0};
+  }
+}
+
+std::string Escaped(const char* format, unsigned value) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, format, value);
+  return escape;
+}
+
+// `text` for a terminal: each control character below 0x80 and each byte
+// that is not UTF-8 as \xNN, a C1 character as \u0080 to \u009f.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const TextPiece piece = PieceAt(text, at);
+    if (piece.Kind == TextPiece::Kept) out.append(text.substr(at, piece.Bytes));
+    else out += Escaped(piece.Code < 0x80 || piece.Kind == TextPiece::Stray ? "\\x%02x" : "\\u%04x", piece.Code);
+    at += piece.Bytes;
+  }
+  return out;
+}
+
+// `text` as a JSON string, valid UTF-8 whatever it holds: control characters
+// (DEL and C1 too) as \u escapes, each byte that is not UTF-8 as U+FFFD
+// (\ufffd), whose exact bytes BytesMember gives.
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '"' || c == '\\') out += '\\';
       out += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
+      ++at;
+      continue;
     }
+    const TextPiece piece = PieceAt(text, at);
+    if (piece.Kind == TextPiece::Kept) out.append(text.substr(at, piece.Bytes));
+    else out += piece.Kind == TextPiece::Control ? Escaped("\\u%04x", piece.Code) : "\\ufffd";
+    at += piece.Bytes;
   }
   return out + "\"";
+}
+
+// The bytes as a JSON string of their hex digits.
+std::string JsonHexBytes(std::string_view bytes) {
+  std::string hex = "\"";
+  for (const char c : bytes) hex += Escaped("%02x", static_cast<unsigned char>(c));
+  return hex + "\"";
+}
+
+// `"name":`, with what follows the name when it is not `name` alone.
+std::string MemberName(std::string_view name, std::string_view suffix = {}) {
+  std::string member = "\"";
+  member.append(name).append(suffix).append("\":");
+  return member;
+}
+
+// For a member `name` whose text holds bytes that are not UTF-8, the member
+// `name_bytes` that follows it: those of the text, all of them, in hex.
+std::string BytesMember(std::string_view name, std::string_view text) {
+  if (DXF::IsValidUtf8(text)) return {};
+  return MemberName(name, "_bytes").insert(0, 1, ',') + JsonHexBytes(text);
+}
+
+// The member `name` of text, with its BytesMember when it needs one.
+std::string TextMember(std::string_view name, std::string_view text) {
+  return MemberName(name) + JsonString(text) + BytesMember(name, text);
 }
 
 std::string JsonValue(const DXF::Value& value) {
@@ -69,9 +145,9 @@ std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
     const DXF::DxfEntity& e = entities[i];
     const auto repeated = DXF::RepeatedGroupsOf(e);
     const auto fixed = std::span<const DXF::DxfGroup>(e.Values.data(), e.Values.size() - repeated.size());
-    out += (out.size() > 1 ? "," : "");
-    out += "{\"kind\":" + JsonString(e.Kind) + ",\"color\":" + std::to_string(e.Color) +
-           ",\"layer\":" + JsonString(e.Layer) + ",\"width\":" + std::to_string(e.LineWidth) +
+    out += (out.size() > 1 ? ",{" : "{");
+    out += TextMember("kind", e.Kind) + ",\"color\":" + std::to_string(e.Color) + "," +
+           TextMember("layer", e.Layer) + ",\"width\":" + std::to_string(e.LineWidth) +
            ",\"style\":" + std::to_string(static_cast<int>(e.LineStyle)) + ",\"values\":" + JsonValues(fixed);
     if (const DXF::KindLayout* layout = DXF::LayoutOf(e.KindId); layout && !layout->RepeatedCodes.empty())
       out += ",\"groups\":" + JsonGroups(repeated);
@@ -86,15 +162,16 @@ std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
 }
 
 void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
-  std::string out = "{\"file\":" + JsonString(file) + ",\"version\":" + JsonString(drawing.Version) + ",\"layers\":[";
+  std::string out = "{";
+  out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"layers\":[";
   for (size_t i = 0; i < layers.size(); ++i)
-    out += std::string(i ? "," : "") + "{\"name\":" + JsonString(layers[i].Name) +
+    out += std::string(i ? "," : "") + "{" + TextMember("name", layers[i].Name) +
            ",\"values\":" + JsonValues(layers[i].Values) + ",\"off\":" + JsonBool(layers[i].Off) +
            ",\"frozen\":" + JsonBool(layers[i].Frozen) + ",\"locked\":" + JsonBool(layers[i].Locked) +
            ",\"plot\":" + JsonBool(layers[i].Plotted) + "}";
   out += "],\"blocks\":[";
   for (size_t i = 0; i < drawing.Blocks.size(); ++i)
-    out += std::string(i ? "," : "") + "{\"name\":" + JsonString(drawing.Blocks[i].Name) +
+    out += std::string(i ? "," : "") + "{" + TextMember("name", drawing.Blocks[i].Name) +
            ",\"entities\":" + JsonEntities(drawing.Blocks[i].Entities) + "}";
   out += "],\"entities\":" + JsonEntities(drawing.Entities) + ",\"skipped\":{";
   bool first = true;
@@ -104,18 +181,18 @@ void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const st
   }
   out += "},\"problems\":[";
   for (size_t i = 0; i < drawing.Problems.size(); ++i)
-    out += std::string(i ? "," : "") + "{\"line\":" + std::to_string(drawing.Problems[i].Line) +
-           ",\"message\":" + JsonString(drawing.Problems[i].Message) + "}";
+    out += std::string(i ? "," : "") + "{\"line\":" + std::to_string(drawing.Problems[i].Line) + "," +
+           TextMember("message", drawing.Problems[i].Message) + "}";
   out += "]}\n";
   std::fputs(out.c_str(), stdout);
 }
 
 void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers,
                   double milliseconds) {
-  std::printf("%s\n", file.c_str());
-  std::printf("  version:  %s\n", drawing.Version.empty() ? "(not given)" : drawing.Version.c_str());
+  std::printf("%s\n", Printable(file).c_str());
+  std::printf("  version:  %s\n", drawing.Version.empty() ? "(not given)" : Printable(drawing.Version).c_str());
   std::printf("  layers:   %zu", layers.size());
-  for (size_t i = 0; i < layers.size(); ++i) std::printf("%s%s", i ? ", " : " (", layers[i].Name.c_str());
+  for (size_t i = 0; i < layers.size(); ++i) std::printf("%s%s", i ? ", " : " (", Printable(layers[i].Name).c_str());
   std::printf("%s\n", layers.empty() ? "" : ")");
   size_t blocks = 0;
   for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
@@ -136,11 +213,11 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   std::printf("  entities: %zu\n", total);
   for (const auto& [kind, count] : kinds) std::printf("    %-10.*s %zu\n", int(kind.size()), kind.data(), count);
   if (!drawing.SkippedKinds.empty())
-    std::printf("  not drawn: %s\n", DXF::DescribeSkippedKinds(drawing.SkippedKinds).c_str());
+    std::printf("  not drawn: %s\n", Printable(DXF::DescribeSkippedKinds(drawing.SkippedKinds)).c_str());
   const size_t problems = drawing.Problems.size() + static_cast<size_t>(drawing.UnlistedProblems);
   std::printf("  problems: %zu\n", problems);
   for (const auto& problem : drawing.Problems)
-    std::printf("    line %lld: %s\n", static_cast<long long>(problem.Line), problem.Message.c_str());
+    std::printf("    line %lld: %s\n", static_cast<long long>(problem.Line), Printable(problem.Message).c_str());
   if (drawing.UnlistedProblems > 0)
     std::printf("    ... and %lld more\n", static_cast<long long>(drawing.UnlistedProblems));
   std::printf("  loaded in %.1f ms\n", milliseconds);
@@ -150,10 +227,22 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
 
 constexpr const char* kUsage =
     "usage: pellorin-info [--json] FILE...\n"
+    "       pellorin-info --help | --version\n"
     "\n"
     "Prints what each DXF file holds as Pellorin reads it: version, layers,\n"
     "blocks, entities by kind and the load report; with --json the whole\n"
     "model, one object per file and line.\n"
+    "\n"
+    "Texts of the files and their names are printed as they are but for\n"
+    "control characters and bytes that are not UTF-8, which are escaped: \\x1b\n"
+    "for ESC, \\xe9 for a byte 0xE9 that starts no UTF-8 character, \\u009b for\n"
+    "a C1 character. The JSON is UTF-8 whatever a file or its name holds:\n"
+    "control characters are \\u escapes, each byte that is not UTF-8 is U+FFFD\n"
+    "(\\ufffd), and a member whose text held such bytes is followed by one named\n"
+    "after it with _bytes giving all of the text's bytes in hex, such as\n"
+    "\"file\":\"caf\\ufffd.dxf\",\"file_bytes\":\"636166e92e647866\". A drawing's texts\n"
+    "are read as UTF-8 (converted from its code page), so it is a file's name\n"
+    "that may need one.\n"
     "\n"
     "Exit status: 0 every file read, 1 a file cannot be read, 2 a bad command line.\n";
 
@@ -166,8 +255,11 @@ int main(int argc, char** argv) {
     else if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (argument == "--version") {
+      std::puts("pellorin-info " PELLORIN_VERSION);
+      return 0;
     } else if (argument.starts_with("-")) {
-      std::fprintf(stderr, "pellorin-info: unknown option %s\n", argument.c_str());
+      std::fprintf(stderr, "pellorin-info: unknown option %s\n", Printable(argument).c_str());
       return 2;
     } else files.push_back(argument);
   }
@@ -184,7 +276,7 @@ int main(int argc, char** argv) {
     const DXF::LoadResult result = DXF::LoadDrawing(reader, file, drawing);
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     if (!result.Loaded()) {
-      std::fprintf(stderr, "pellorin-info: %s\n", result.Message.c_str());
+      std::fprintf(stderr, "pellorin-info: %s\n", Printable(result.Message).c_str());
       status = 1;
       continue;
     }

@@ -2,6 +2,7 @@
 // draws a DXF file fitted as the viewer fits it, without a window, to the
 // type of file OUT's extension names (see kUsage).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -9,10 +10,12 @@
 #include <QtGlobal>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -36,6 +39,7 @@ constexpr const char* kUsage =
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
     "                       [--drawing-fonts] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
+    "       pellorin-render --help | --version\n"
     "\n"
     "Draws a DXF file fitted as the viewer fits it, to OUT: a .png or .jpg\n"
     "image or an .svg drawing of WxH pixels (1600x1200 unless given), or a\n"
@@ -69,6 +73,7 @@ struct Options {
   int ThumbnailSide = 0;  // 0: not a thumbnail
   int TimeLimitMs = -1;   // -1: none given
   bool Help = false;
+  bool Version = false;
   bool DrawingFonts = false;
 };
 
@@ -168,6 +173,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
     std::string error;
     if (argument == "--help" || argument == "-h")
       options.Help = true;
+    else if (argument == "--version")
+      options.Version = true;
     else if (argument == "-o" || argument == "--output")
       options.Output = argv[++i];
     else if (argument == "--layer")
@@ -259,20 +266,40 @@ class Deadline {
   std::thread watch_;  // last: it starts once the state above is there
 };
 
+// The file written before it becomes `output`: in its folder, as a rename
+// within one file system moves no bytes, and named in a few ASCII letters
+// whatever `output` is called, so that it is never a name too long where
+// `output` is not.
+std::string PartialFileBeside(const std::string& output) {
+  const size_t slash = output.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+  return folder + ".pellorin-render-" + std::to_string(::getpid()) + ".partial";
+}
+
 // Writes through `write` to a new file beside `output`, which becomes
-// `output` only when written whole: no reader ever sees half a file. The
-// deadline learns the file's name before it exists, so that nothing is left
-// wherever it strikes.
+// `output` only when written whole: no reader ever sees half a file, and a
+// failure leaves none. The deadline learns the file's name before it exists,
+// so that nothing is left wherever it strikes. Gives why `output` cannot be
+// written; empty when it was.
 template <typename Write>
-bool WriteWhole(const std::string& output, Deadline* deadline, Write write) {
-  const std::string partial = output + ".partial-" + std::to_string(::getpid());
+std::string WriteWhole(const std::string& output, Deadline* deadline, Write write) {
+  const std::string partial = PartialFileBeside(output);
   if (deadline) deadline->Writing(partial);
+  // Made here for the system's reason when it cannot be: the writers say only
+  // whether they wrote.
+  const int made = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (made < 0) {
+    const int reason = errno;
+    if (deadline) deadline->Finish();
+    return std::strerror(reason);
+  }
+  ::close(made);
   const bool written = write(partial);
   if (deadline) deadline->Finish();
-  std::error_code error;
-  if (written) std::filesystem::rename(partial, output, error);
-  if (!written || error) std::filesystem::remove(partial, error);
-  return written && !error;
+  std::string failure = written ? "" : "the drawing could not be written in full";
+  if (written && ::rename(partial.c_str(), output.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure.empty()) ::unlink(partial.c_str());
+  return failure;
 }
 
 }  // namespace
@@ -285,6 +312,10 @@ int main(int argc, char** argv) {
   }
   if (options.Help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::puts("pellorin-render " PELLORIN_VERSION);
     return 0;
   }
   if (options.File.empty() || options.Output.empty()) {
@@ -344,14 +375,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellorin-render: %s has nothing to draw\n", options.File.c_str());
     return 1;
   }
-  const bool written = WriteWhole(options.Output, deadline ? &*deadline : nullptr, [&](const std::string& path) {
+  const std::string failure = WriteWhole(options.Output, deadline ? &*deadline : nullptr, [&](const std::string& path) {
     return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.State.Colors)
                      : DXF::ExportDrawing(prepared, *type, path, options.Export);
   });
   const double drawMs = MillisecondsSince(drawStart);
   std::fprintf(stderr, "loaded in %.0f ms, drawn in %.0f ms\n", loadMs, drawMs);
-  if (!written) {
-    std::fprintf(stderr, "pellorin-render: cannot write %s\n", options.Output.c_str());
+  if (!failure.empty()) {
+    std::fprintf(stderr, "pellorin-render: cannot write %s: %s\n", options.Output.c_str(), failure.c_str());
     return 1;
   }
   // The system takes back the drawing's memory at once; freeing its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dxf/parallel_load.h"
+#include "tools/output_file.h"
 
 namespace DXF {
 
@@ -111,8 +112,8 @@ bool WritePngFile(const QImage& source, const std::string& path, int threads) {
                    [&](size_t k) { DeflateStrip(image, k + 1 == strips.size(), strips[k]); });
   if (!std::all_of(strips.begin(), strips.end(), [](const Strip& strip) { return strip.Done; })) return false;
 
-  QFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  QFile file;
+  if (!OpenByBytes(file, path)) return false;
   static constexpr std::array<uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   PutBigEndian(header, uint32_t(image.width()));
@@ -135,7 +136,7 @@ bool WritePngFile(const QImage& source, const std::string& path, int threads) {
   return file.write(reinterpret_cast<const char*>(kSignature.data()), 8) == 8 &&
          WriteChunk(file, "IHDR", header.data(), header.size()) &&
          (!hasDensity || WriteChunk(file, "pHYs", density.data(), density.size())) && WriteImageData(file, stream) &&
-         WriteChunk(file, "IEND", nullptr, 0) && file.flush();
+         WriteChunk(file, "IEND", nullptr, 0) && CloseWritten(file);
 }
 
 }  // namespace DXF
