@@ -134,12 +134,16 @@ TEST(PellorinRender, RefusesAnUnknownOutputType) {
 TEST(PellorinRender, DrawsTheLayersGivenAndRefusesOnesTheDrawingHasNot) {
   const fixture::TemporaryFolder folder;
   const fs::path file = folder.Path() / "three.dxf";
-  // Three frames, one a layer, in three colours: red A, green B, blue C.
+  // Three frames, one a layer, in three colours: red A, green B, blue C. A
+  // is off in the file and lies far to the right: named, it is shown and fitted.
   const auto frame = [](const char* layer, const char* color, const char* at) {
     return fixture::Pairs{{0, "LINE"}, {8, layer}, {62, color}, {10, at}, {20, at}, {11, "100"}, {21, at}};
   };
-  std::ofstream(file) << fixture::EntitiesFile(
-      fixture::Concat({frame("A", "1", "0"), frame("b", "3", "40"), frame("C", "5", "80")}));
+  std::ofstream(file) << fixture::Dxf(fixture::Concat(
+      {{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {62, "-1"},
+        {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+       {{0, "LINE"}, {8, "A"}, {62, "1"}, {10, "1000"}, {20, "0"}, {11, "1100"}, {21, "0"}},
+       frame("b", "3", "40"), frame("C", "5", "80"), {{0, "ENDSEC"}, {0, "EOF"}}}));
   const fs::path out = folder.Path() / "two.png";
   const ToolRun run = Render({file.string(), "-o", out.string(), "--size", "200x200", "--layer", "a", "--layer", "B"});
   ASSERT_EQ(run.Status, 0) << run.Output;
@@ -152,13 +156,13 @@ TEST(PellorinRender, DrawsTheLayersGivenAndRefusesOnesTheDrawingHasNot) {
       green |= p == qRgb(0, 255, 0);
       blue |= p == qRgb(0, 0, 255);
     }
-  EXPECT_TRUE(red && green) << "both layers given, in any case";
+  EXPECT_TRUE(red && green) << "both layers given, in any case, and fitted";
   EXPECT_FALSE(blue);
 
   const fs::path refused = folder.Path() / "refused.png";
   const ToolRun unknown = Render({file.string(), "-o", refused.string(), "--layer", "A", "--layer", "NOPE"});
   EXPECT_EQ(unknown.Status, 2);
-  EXPECT_NE(unknown.Output.find("the drawing has no layer NOPE; its layers: 0, A, B, C"), std::string::npos)
+  EXPECT_NE(unknown.Output.find("the drawing has no layer NOPE; its layers: A, 0, B, C"), std::string::npos)
       << unknown.Output;
   EXPECT_FALSE(fs::exists(refused));
 }
