@@ -62,16 +62,15 @@ const LargeDrawing& AHundredThousandTexts() {
 
 // The 58 MB R12 drawing written as CAD programs write a plan, as pellorin-render
 // loads it (texts measured by the fonts that draw them): the file of
-// PELLORIN_CAD_DRAWING, or /work/big/cad-r12-58mb.dxf, where there is one;
-// else one generated alike.
+// PELLORIN_CAD_DRAWING where it names one; else one generated alike.
 const LargeDrawing& LikeCadPlan() {
   static LargeDrawing* drawing = [] {
     auto* loaded = new LargeDrawing;
     DXF::DxfReader reader;
     DXF::DxfDrawing model;
-    const QByteArray named = qgetenv("PELLORIN_CAD_DRAWING");
-    const std::string path = named.isEmpty() ? "/work/big/cad-r12-58mb.dxf" : named.toStdString();
-    const bool loadedFile = std::filesystem::exists(path) && DXF::LoadDrawing(reader, path, model).Loaded();
+    const std::string path = qgetenv("PELLORIN_CAD_DRAWING").toStdString();
+    const bool loadedFile =
+        !path.empty() && std::filesystem::exists(path) && DXF::LoadDrawing(reader, path, model).Loaded();
     if (!loadedFile) {
       reader = DXF::DxfReader();
       model = DXF::DxfDrawing();
