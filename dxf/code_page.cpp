@@ -187,9 +187,4 @@ std::optional<std::string> ConvertByHeaderCodePage(std::string_view bytes, std::
   return std::nullopt;
 }
 
-std::string CodePageTextToUtf8(std::string_view bytes, std::vector<LoadProblem>& problems) {
-  std::optional<std::string> converted = ConvertByHeaderCodePage(bytes, problems);
-  return converted ? std::move(*converted) : Windows1252ToUtf8(bytes);
-}
-
 }  // namespace DXF

@@ -33,11 +33,6 @@ const char* IconvNameOfCodePage(std::string_view codePage);
 // `encoding` on this system.
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* encoding);
 
-// The text of a file that is not valid UTF-8, as UTF-8: decoded by the code
-// page its header names, or as Windows-1252 where the header names none, the
-// file is of R2007 or later, or the code page cannot be converted (reported
-// in `problems`).
-[[nodiscard]] std::string CodePageTextToUtf8(std::string_view bytes, std::vector<LoadProblem>& problems);
 // The same where the header names a code page other than Windows-1252 that
 // converts; nothing where the text is to be read as Windows-1252 (which the
 // pair reader decodes value by value), after reporting a code page that does

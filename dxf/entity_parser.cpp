@@ -13,7 +13,7 @@ namespace DXF {
 
 namespace {
 
-// The design's table, of a name trimmed and in capitals.
+// The viewer's own dash styles, of a name trimmed and in capitals.
 DrawStyle LineStyleOfName(std::string_view name) {
   if (name == "HIDDEN" || name == "BYBLOCK") return DrawStyle::Dash;
   if (name == "CENTRE" || name == "CENTER") return DrawStyle::DashDot;
@@ -36,8 +36,6 @@ DrawStyle CadLineStyleOfName(std::string_view name) {
 }
 
 }  // namespace
-
-DrawStyle LineStyleOf(std::string_view linetype) { return LineStyleOfName(UpperAscii(TrimSpaces(linetype))); }
 
 DrawStyle CadLineStyleOf(std::string_view linetype) { return CadLineStyleOfName(UpperAscii(TrimSpaces(linetype))); }
 

@@ -102,9 +102,6 @@ void StartEntity(DxfEntity& entity, const KindLayout& layout);
 // more than kMostRepeatedGroups repeated groups).
 std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layout, int code, std::string_view value);
 
-// The dash style a linetype name comes to (HIDDEN and BYBLOCK dashed, CENTER
-// dash-dot, DASHED3 dash-dot-dot, any other solid), in any case.
-DrawStyle LineStyleOf(std::string_view linetype);
 // The dash style CAD programs draw a named linetype with, told by the words
 // in its name (DASHED, HIDDEN2, CENTER, DOT, PHANTOM...); solid for any other.
 DrawStyle CadLineStyleOf(std::string_view linetype);

@@ -43,7 +43,7 @@ enum class LoadStatus {
   Loaded,       // the file was read; the drawing's report lists any problems
   CannotOpen,   // missing, unreadable, not a regular file, or too large
   Empty,        // the file has no bytes
-  BinaryDxf,    // a binary DXF, which is not read
+  BinaryDxf,    // a binary DXF whose groups cannot be read
   NotDxf,       // the text does not start as a DXF file does
   OutOfMemory,  // the memory ran out while the file was read
   Cancelled,    // DxfReader::Cancel was set before the load was done

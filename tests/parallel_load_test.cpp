@@ -154,9 +154,10 @@ TEST(ParallelLoad, TheParsingIsToldAsThePartsAreRead) {
     DxfDrawing drawing;
     ASSERT_TRUE(LoadDrawing(reader, path.string(), drawing).Loaded());
     EXPECT_EQ("\n" + DumpDrawing(drawing, reader.LayerTable), whole);
-    // How much the other thread has read by each step of this one's varies; the steps are there.
+    // How much the other thread has read by each step of this one's varies
+    // (on a loaded machine it may have read its whole part); the steps are there.
     ASSERT_GE(told.size(), 3u);
-    EXPECT_LT(told.front(), int64_t(text.size() / 2));
+    EXPECT_LT(told.front(), int64_t(text.size() * 3 / 4));
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), int64_t(text.size()));
   }

@@ -160,7 +160,7 @@ frmDrennic::~frmDrennic() { DrennicDXF->SetEventHandler(nullptr); }
 int frmDrennic::Twips(int twips) const { return int(std::lround(twips * logicalDpiX() / 1440.0)); }
 
 // The menu bar on top; below it the canvas and the panel, split so that the
-// panel can be widened; the status line at the bottom. The design's twips
+// panel can be widened; the status line at the bottom. The layout in twips
 // layout is the start size, and the lists and the tree grow with the window.
 void frmDrennic::BuildControls() {
   menuBar_ = new QMenuBar(this);
@@ -250,7 +250,7 @@ void frmDrennic::BuildPanel() {
   layerLayout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
   layerLayout->addWidget(TreeViewLayer);
 
-  // The design's heights are the lists' and the tree's shares of the height.
+  // The first heights, in twips, are the lists' and the tree's shares of the height.
   auto* layout = new QVBoxLayout(picControls);
   layout->setContentsMargins(Twips(120), Twips(120), Twips(105), Twips(120));
   layout->setSpacing(Twips(45));
@@ -731,7 +731,7 @@ void frmDrennic::PaintLayerSwatches() {
     const QVariant index = node->data(0, kLayerIndexRole);
     if (!index.isValid()) continue;
     const ColorChoice& colors = Navigation.State().Colors;
-    Rgb color = DesignColorOn(Prepared->LayerRgb(index.toInt()), colors.Back);
+    Rgb color = ViewerColorOn(Prepared->LayerRgb(index.toInt()), colors.Back);
     if (colors.Scheme == ColorScheme::Cad) {
       const CadLook& look = Prepared->LayerCadLook(index.toInt());
       color = look.Source == ColorSource::Foreground ? ForegroundColor(colors.Back) : look.Color;
