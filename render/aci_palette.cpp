@@ -57,7 +57,7 @@ Rgb BackgroundColor(Background back) { return back == Background::Black ? Rgb{} 
 
 Rgb ForegroundColor(Background back) { return back == Background::Black ? MakeRgb(255, 255, 255) : Rgb{}; }
 
-Rgb DesignColorOn(Rgb color, Background back) {
+Rgb ViewerColorOn(Rgb color, Background back) {
   return back == Background::Black && color == Rgb{} ? ForegroundColor(back) : color;
 }
 

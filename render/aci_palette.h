@@ -35,6 +35,6 @@ Rgb ForegroundColor(Background back);
 // A colour of the viewer's own table as it is drawn on `back`: on black, the
 // black that the table gives every number it does not name is drawn in the
 // foreground, as CAD programs draw colour 7.
-Rgb DesignColorOn(Rgb color, Background back);
+Rgb ViewerColorOn(Rgb color, Background back);
 
 }  // namespace DXF

@@ -163,7 +163,7 @@ Rgb MTextRunColor(const DrawContext& context, const MTextColor& color) {
       if (color.Value == 0 || color.Value == 256) return context.Color;
       if (color.Value == 7) return ForegroundColor(colors.Back);
       return colors.Scheme == ColorScheme::Cad ? AciPaletteColor(color.Value)
-                                               : DesignColorOn(AciToColor(double(color.Value)), colors.Back);
+                                               : ViewerColorOn(AciToColor(double(color.Value)), colors.Back);
     case MTextColor::Source::True:
       return colors.Scheme == ColorScheme::Cad ? TrueColorRgb(color.Value) : context.Color;
   }

@@ -139,7 +139,7 @@ Inheritance LookOf(const PreparedDrawing& drawing, const DxfEntity& entity, cons
   const Rgb foreground = pass.Foreground;
   if (pass.Colors.Scheme == ColorScheme::Design) {
     const Rgb color = facts.ColorOfInsertion ? drawing.LayerRgb(layer) : facts.ColorNumber7 ? foreground : facts.Color;
-    return {DesignColorOn(color, pass.Colors.Back), entity.LineStyle, layer};
+    return {ViewerColorOn(color, pass.Colors.Back), entity.LineStyle, layer};
   }
   CadLook cad = facts.Cad;
   if (cad.Source == ColorSource::InsertionLayer) {
