@@ -96,13 +96,14 @@ struct FileRead {
   size_t Bytes = 0;    // from the file's start on, without a gap
   int Error = 0;       // the errno of a read that failed inside those bytes; 0 for none
   bool Cancelled = false;
+  bool CutShort = false;  // the file ended before the size asked: another program cut it short
 };
 
 // Reads the first `size` bytes of the open file `fd` into the fresh buffer
 // `buffer`, pieces of it side by side on `threads` threads, each faulting in
 // the pages of its own piece first, so that the system zeroes them and copies
 // into them in parallel. A file that shrinks while it is read gives the bytes
-// up to the first piece that came short. `onProgress` (may be empty) hears
+// up to the first piece that came short, and is reported cut short. `onProgress` (may be empty) hears
 // the bytes read so far, on the calling thread only; a set `cancel` leaves the
 // pieces not started unread.
 [[nodiscard]] FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,
