@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,25 +35,37 @@ int LoadThreadCount(int asked, size_t textBytes);
 // threads, this one among them; returns when every index is done. The other
 // threads are not waited for: on a busy machine one may start only once the
 // work is over, and it then ends without touching `task`. Threads that the
-// system cannot start leave their share to the others. `task` must not throw.
+// system cannot start leave their share to the others. What `task` throws on
+// any thread (memory that ran out) leaves the indices not yet started undone
+// and is thrown again here, once the tasks under way are done; the first
+// thrown wins.
 template <typename Task>
 void ForEachOnThreads(int threads, size_t count, Task&& task) {
   struct Progress {
     std::atomic<size_t> Next{0}, Done{0};
+    std::atomic<bool> Failed{false};
+    std::exception_ptr Failure;  // written by the thread that set Failed, before its task counts as done
   };
   const auto progress = std::make_shared<Progress>();
   auto work = [progress, count, &task] {
     for (size_t index; (index = progress->Next.fetch_add(1)) < count;) {
-      task(index);
+      if (!progress->Failed.load(std::memory_order_relaxed)) {
+        try {
+          task(index);
+        } catch (...) {
+          if (!progress->Failed.exchange(true)) progress->Failure = std::current_exception();
+        }
+      }
       if (progress->Done.fetch_add(1) + 1 == count) progress->Done.notify_all();
     }
   };
   try {
     for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) std::thread(work).detach();
-  } catch (const std::system_error&) {
+  } catch (...) {  // no thread, or no memory for one: those started do the work with this one
   }
   work();
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
+  if (progress->Failure) std::rethrow_exception(progress->Failure);
 }
 
 // The indices below `count` that `chosen` picks, in order, looked for in
