@@ -16,7 +16,9 @@ namespace DXF {
 // its insertion. Entities whose box lies outside the view are passed over,
 // and one smaller than a pixel is shown as that pixel. Every redraw starts
 // with the copy mode and a solid pen. The colours are the drawing's choice
-// (PreparedDrawing::Colors) unless given.
+// (PreparedDrawing::Colors) unless given. Memory that runs out, on this
+// thread or on one drawing a band, throws std::bad_alloc here: the surface
+// then holds part of the picture, which is not to be shown.
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown);
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
                  const ColorChoice& colors);
