@@ -29,8 +29,9 @@ struct ToolRun {
   std::string Output;  // what it printed on either stream
 };
 
-ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments) {
-  std::string command = std::string("'") + tool + "'";
+// `limit`, when given, is the address space the tool may take, in kilobytes.
+ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, long limit = 0) {
+  std::string command = (limit > 0 ? "ulimit -v " + std::to_string(limit) + "; " : std::string()) + "'" + tool + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   command += " 2>&1";
   ToolRun run;
@@ -110,6 +111,24 @@ TEST(PellorinRender, RefusesAnUnknownOutputType) {
   EXPECT_EQ(run.Status, 2);
   EXPECT_NE(run.Output.find("unknown output type .xyz: use .png, .jpg, .svg or .pdf"), std::string::npos) << run.Output;
   EXPECT_TRUE(FileNames(folder.Path()).empty());
+}
+
+// An image larger than the memory the tool may take is refused with a
+// message, where it was drawn into unmade: neither a crash nor a file.
+TEST(PellorinRender, AnImageThatCannotBeMadeIsNotEnoughMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address-space limit can be set under a sanitizer's shadow memory";
+#endif
+  const fixture::TemporaryFolder folder;
+  const fs::path out = folder.Path() / "huge.png";
+  constexpr long kOneGigabyte = 1 << 20;  // in kilobytes: less than the image's 1 GiB of pixels
+  const ToolRun run = RunTool(PELLORIN_RENDER, {kSample, "-o", out.string(), "--size", "16384x16384"}, kOneGigabyte);
+  EXPECT_EQ(run.Status, 1) << run.Output;
+  EXPECT_NE(run.Output.find(std::string("pellorin-render: not enough memory to export ") + kSample +
+                            " for a 16384 \u00D7 16384 image"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_TRUE(FileNames(folder.Path()).empty()) << "neither the image nor a part of it";
 }
 
 TEST(PellorinRender, DrawsTheLayersGivenAndRefusesOnesTheDrawingHasNot) {
