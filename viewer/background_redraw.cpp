@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <new>
 #include <utility>
 
 #include "render/renderer.h"
@@ -113,11 +114,17 @@ void BackgroundRedraw::Run() {
       givingUp_ = false;
     }
     letGo.clear();
-    RedrawnImage picture = Draw(job);
+    RedrawnImage picture;
+    try {
+      picture = Draw(job);
+    } catch (const std::bad_alloc&) {
+      surface_.reset();  // its image and bands back to the system; the next job makes one anew
+      picture = {QImage(), job.View, job.Generation, 0, true};
+    }
     job = {};  // the drawing is let go here, not when the next job comes
     {
       const std::lock_guard lock(mutex_);
-      if (surface_->GivenUp()) {
+      if (givingUp_) {
         --unreported_;
         continue;
       }

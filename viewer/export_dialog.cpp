@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QImageWriter>
 #include <QSpinBox>
+#include <new>
 
 #include "render/renderer.h"
 #include "tools/drawing_export.h"
@@ -23,6 +24,7 @@ constexpr int kLargestSide = 20000;  // pixels: larger images take more memory t
 bool WriteView(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
                Antialiasing antialiasing, ExportType type) {
   RasterSurface surface(choice.Pixels.width(), choice.Pixels.height());
+  if (surface.Image().isNull()) throw std::bad_alloc();
   surface.SetAntialiasing(antialiasing);
   ApplyScale(surface, {view.Left, view.Top, view.Width,
                        view.Width * float(choice.Pixels.height()) / float(choice.Pixels.width())});
@@ -64,7 +66,7 @@ bool AskImageOptions(QWidget* parent, ExportChoice& choice) {
 }  // namespace
 
 bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
-                     Antialiasing antialiasing, QString& error) {
+                     Antialiasing antialiasing, const QString& file, QString& error) {
   const std::string path = choice.Path.toStdString();
   const std::optional<ExportType> type = ExportTypeOf(path);
   if (!type) {
@@ -80,9 +82,16 @@ bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice,
   ExportOptions options;
   options.Width = choice.Pixels.width();
   options.Height = choice.Pixels.height();
-  const bool written = image && choice.Area == ExportArea::CurrentView && UsableScale(view)
-                           ? WriteView(drawing, choice, view, antialiasing, *type)
-                           : ExportDrawing(drawing, *type, path, options);
+  bool written = false;
+  try {
+    written = image && choice.Area == ExportArea::CurrentView && UsableScale(view)
+                  ? WriteView(drawing, choice, view, antialiasing, *type)
+                  : ExportDrawing(drawing, *type, path, options);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to export " + file;
+    if (image) error += QString(" for a %1 \u00D7 %2 image").arg(choice.Pixels.width()).arg(choice.Pixels.height());
+    return false;
+  }
   if (!written) error = choice.Path + " cannot be written";
   return written;
 }

@@ -24,9 +24,10 @@ struct ExportChoice {
 // Writes the drawing as `choice` says. A view is the canvas's user scale; an
 // image of it keeps its left, top and width, its height following the
 // image's proportions. SVG and PDF show the whole drawing. False, with the
-// reason in `error`, when the type is unknown or the file cannot be written.
+// reason in `error`, when the type is unknown, the file cannot be written or
+// the memory runs out (`file` names the drawing then).
 [[nodiscard]] bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const UserScale& view,
-                                   Antialiasing antialiasing, QString& error);
+                                   Antialiasing antialiasing, const QString& file, QString& error);
 
 // Asks for the file, and for an image its size and area; nothing when the user cancels.
 std::optional<ExportChoice> AskExport(QWidget* parent, const QString& folder, QSize viewPixels);

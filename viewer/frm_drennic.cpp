@@ -499,6 +499,7 @@ void frmDrennic::RequestRedraw() {
 // moved to the view when the view went on meanwhile; older ones are dropped.
 void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
   if (picture.Generation <= shownGeneration_ || picture.Generation < contentSince_) return;
+  if (picture.OutOfMemory) return ReportNotDrawn();
   shownGeneration_ = picture.Generation;
   DrennicDXF->ShowDrawn(picture.Image, picture.View);
   load_->PictureShown();
@@ -508,6 +509,17 @@ void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
     status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
     firstPicture_.reset();
   }
+}
+
+// The picture shown stays; the held picture of another drawing goes, which
+// the drawing now shown would seem to be.
+void frmDrennic::ReportNotDrawn() {
+  if (firstPicture_) {
+    DrennicDXF->ClearPicture();
+    status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
+    firstPicture_.reset();
+  }
+  status_->showMessage("not enough memory to draw " + path_);
 }
 
 // The first failure inside a block stops the user with a message; the other
@@ -726,7 +738,7 @@ bool frmDrennic::ExportTo(const ExportChoice& choice, QString& error) {
     error = "There is no drawing to export.";
     return false;
   }
-  return ExportDrawingAs(*Prepared, choice, ScaleOf(*DrennicDXF), DrennicDXF->Smoothing(), error);
+  return ExportDrawingAs(*Prepared, choice, ScaleOf(*DrennicDXF), DrennicDXF->Smoothing(), path_, error);
 }
 
 void frmDrennic::ChooseExport() {
@@ -743,7 +755,7 @@ bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& 
     error = "There is no drawing to print.";
     return false;
   }
-  PrintedState state{ScaleOf(*DrennicDXF), colors_, {}};
+  PrintedState state{ScaleOf(*DrennicDXF), colors_, {}, path_};
   const ShownLayers& shown = Navigation.Shown();
   if (shown != Prepared->OwnLayerStates())
     for (size_t i = 0; i < shown.size(); ++i)

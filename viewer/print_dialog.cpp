@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <cmath>
+#include <new>
 
 #include "tools/drawing_export.h"
 #include "view/drawing_extents.h"
@@ -68,8 +69,13 @@ bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const Print
   } else if (choice.Area == ExportArea::CurrentView) {
     options.View = area;
   }
-  if (!PaintOnSheet(printer, drawing, options)) {
-    error = "The printer cannot be used.";
+  try {
+    if (!PaintOnSheet(printer, drawing, options)) {
+      error = "The printer cannot be used.";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to print " + state.File;
     return false;
   }
   return true;

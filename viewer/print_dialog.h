@@ -27,11 +27,13 @@ struct PrintedState {
   UserScale View;  // the canvas's, for ExportArea::CurrentView
   ColorChoice Colors;
   std::vector<std::string> Layers;  // the layers shown alone; none for the drawing's own choice
+  QString File;  // the drawing's, for a message
 };
 
 // Prints the drawing on one sheet of `printer`'s page size, within the
 // margin of a PDF export, oriented as the area is. False, with the reason in
-// `error`, when the area gives nothing to print or the printer cannot be painted on.
+// `error`, when the area gives nothing to print, the printer cannot be painted
+// on or the memory runs out.
 [[nodiscard]] bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
                                 const PrintedState& state, QString& error);
 
