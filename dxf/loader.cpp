@@ -68,12 +68,11 @@ bool StartsLikeDxf(std::string_view text) {
 // The bytes a file is first judged by, before the rest is brought in.
 constexpr size_t kHeadBytes = 64 << 10;
 
-// Whether the first bytes of a longer file, `head`, already show that it is
-// no DXF file, as ReadText would find once it had read the whole: its first
-// group that is not a comment is whole among them and does not open a
-// section, or its first line is longer than any group code. A binary file
-// is judged once it is read. Every code page a header may name keeps the
-// bytes of line ends and group codes as they are, so the raw bytes tell.
+}  // namespace
+
+// A binary file is judged once it is read. Every code page a header may
+// name keeps the bytes of line ends and group codes as they are, so the raw
+// bytes tell.
 bool HeadRefusesDxf(std::string_view head) {
   if (head.starts_with("AutoCAD Binary DXF")) return false;
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
@@ -88,6 +87,8 @@ bool HeadRefusesDxf(std::string_view head) {
   if (status == PairStatus::Ok) return pair.Code != 0 || !EqualsIgnoringAsciiCase(pair.Value, "SECTION");
   return status == PairStatus::BadCode;  // the head ended first: the rest tells
 }
+
+namespace {
 
 // The first bytes of the open file `fd` of `size` bytes, judged before the
 // rest is brought in: a failed load, or nothing to say yet.

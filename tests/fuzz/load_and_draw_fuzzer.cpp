@@ -213,6 +213,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   alone.Threads = 1;
   DXF::DxfDrawing readAlone;
   const DXF::LoadResult resultAlone = DXF::LoadDrawingFromBytes(alone, bytes, "fuzz.dxf", readAlone);
+  // First bytes that refuse a file refuse it whatever follows them: these, too.
+  if (DXF::HeadRefusesDxf(bytes) && resultAlone.Status != DXF::LoadStatus::NotDxf &&
+      resultAlone.Status != DXF::LoadStatus::Empty) {
+    std::fprintf(stderr, "its first bytes refuse the input, which reads as a drawing\n");
+    __builtin_trap();
+  }
   DXF::DxfReader reader;
   reader.Threads = 2 + static_cast<int>(size % 7);
   DXF::DxfDrawing drawing;
