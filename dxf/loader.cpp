@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -42,6 +43,68 @@ LoadResult Failure(LoadStatus status, std::string_view name, std::string_view re
 
 LoadResult OutOfMemory(std::string_view name) {
   return {LoadStatus::OutOfMemory, "not enough memory to read " + std::string(name)};
+}
+
+LoadResult NotDxf(std::string_view name) {
+  return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
+}
+
+// However early or late in the reading another program cut the file.
+LoadResult CutShort(std::string_view name) {
+  return Failure(LoadStatus::CannotOpen, name, "was cut short by another program while it was read");
+}
+
+// The first group that is not a comment (999) must open a section.
+bool StartsLikeDxf(std::string_view text) {
+  PairReader pairs(text);
+  DxfPair pair;
+  while (pairs.Next(pair) == PairStatus::Ok) {
+    if (pair.Code == 999) continue;
+    return pair.Code == 0 && EqualsIgnoringAsciiCase(pair.Value, "SECTION");
+  }
+  return false;
+}
+
+// The bytes a file is first judged by, before the rest is brought in.
+constexpr size_t kHeadBytes = 64 << 10;
+
+}  // namespace
+
+// A binary file is judged once it is read. Every code page a header may
+// name keeps the bytes of line ends and group codes as they are, so the raw
+// bytes tell.
+bool HeadRefusesDxf(std::string_view head) {
+  if (head.starts_with("AutoCAD Binary DXF")) return false;
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  const size_t lastLineEnd = head.find_last_of("\r\n");
+  if (lastLineEnd == std::string_view::npos) return true;
+  // Every line whole; a CR whose LF was cut off ends its line alike.
+  PairReader pairs(head.substr(0, lastLineEnd + 1));
+  DxfPair pair;
+  PairStatus status;
+  while ((status = pairs.Next(pair)) == PairStatus::Ok && pair.Code == 999) {
+  }
+  if (status == PairStatus::Ok) return pair.Code != 0 || !EqualsIgnoringAsciiCase(pair.Value, "SECTION");
+  return status == PairStatus::BadCode;  // the head ended first: the rest tells
+}
+
+namespace {
+
+// The first bytes of the open file `fd` of `size` bytes, judged before the
+// rest is brought in: a failed load, or nothing to say yet.
+std::optional<LoadResult> JudgeHead(int fd, size_t size, const std::string& path) {
+  if (size <= kHeadBytes) return std::nullopt;  // read whole, then judged as it is
+  char head[kHeadBytes];
+  size_t got = 0;
+  while (got < kHeadBytes) {
+    const ssize_t read = ::pread(fd, head + got, kHeadBytes - got, off_t(got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return Failure(LoadStatus::CannotOpen, path, std::strerror(errno));
+    if (read == 0) return CutShort(path);
+    got += static_cast<size_t>(read);
+  }
+  if (HeadRefusesDxf({head, kHeadBytes})) return NotDxf(path);
+  return std::nullopt;
 }
 
 // The bytes of a file, in memory of their own. A large file is read into huge
@@ -106,6 +169,10 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, Mappe
   LoadResult result = OpenRegularFile(path, fd, info);
   if (!result.Loaded()) return result;
   const auto size = static_cast<size_t>(info.st_size);
+  if (std::optional<LoadResult> refused = JudgeHead(fd, size, path)) {
+    ::close(fd);
+    return std::move(*refused);
+  }
   const int threads = LoadThreadCount(reader.Threads, size);
   FileRead read;
   const bool inMemory = mapped.Map(fd, size) || bytes.Allocate(size);
@@ -119,6 +186,7 @@ LoadResult ReadWholeFile(const DxfReader& reader, const std::string& path, Mappe
   }
   if (read.Cancelled) result = CancelledLoad(path);
   else if (read.Error != 0) result = Failure(LoadStatus::CannotOpen, path, std::strerror(read.Error));
+  else if (read.CutShort) result = CutShort(path);
   ::close(fd);
   return result;
 }
@@ -341,17 +409,6 @@ class SectionWalker {
   size_t told_ = 0;
 };
 
-// The first group that is not a comment (999) must open a section.
-bool StartsLikeDxf(std::string_view text) {
-  PairReader pairs(text);
-  DxfPair pair;
-  while (pairs.Next(pair) == PairStatus::Ok) {
-    if (pair.Code == 999) continue;
-    return pair.Code == 0 && EqualsIgnoringAsciiCase(pair.Value, "SECTION");
-  }
-  return false;
-}
-
 void ResetDrawing(DxfReader& reader, DxfDrawing& drawing) {
   reader.LayerTable.clear();
   reader.SectionLines.clear();
@@ -389,8 +446,7 @@ LoadResult ReadText(DxfReader& reader, std::string_view bytes, std::string_view 
   }
   std::string_view text = converted.empty() ? bytes : converted;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!StartsLikeDxf(text))
-    return Failure(LoadStatus::NotDxf, name, "is not a DXF text file (it does not start with a SECTION)");
+  if (!StartsLikeDxf(text)) return NotDxf(name);
   SectionWalker(text, encoding, reader, drawing, converted.empty() ? pages : TextPages::Kept).Run();
   ProblemLog log(drawing.Problems, drawing.UnlistedProblems);
   for (LoadProblem& problem : binary.Problems) log.Add(problem.Line, std::move(problem.Message));
@@ -435,7 +491,7 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
     const LoadResult parsed = ReadText(reader, text, path, drawing, pages);
     if (mapped.CutShort()) {
       ResetDrawing(reader, drawing);
-      return Failure(LoadStatus::CannotOpen, path, "was cut short by another program while it was read");
+      return CutShort(path);
     }
     if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
     return Cancelled(reader) ? CancelledLoad(path) : parsed;

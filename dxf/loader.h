@@ -67,6 +67,14 @@ struct LoadResult {
 // opens as a regular file of a size a load takes.
 [[nodiscard]] std::string WhyFileCannotBeRead(const std::string& path);
 
+// Whether `head`, the first bytes of a file, already shows that the file is
+// no DXF file, whatever follows, as a load of the whole would find (NotDxf,
+// or Empty for no bytes at all): its first group that is not a comment is
+// whole among them and does not open a section, or its first line has no
+// end among them, longer than any group code. LoadDrawing judges a file so
+// by its first 64 KB before it reads the rest.
+[[nodiscard]] bool HeadRefusesDxf(std::string_view head);
+
 // The same for the bytes of a file held in memory; `name` is used in
 // messages. No image file is looked up: every image shows its frame.
 [[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,

@@ -134,6 +134,7 @@ FileRead MappedFile::BringIn(int fd, int threads, const std::function<void(int64
     if (::fstat(fd, &info) == 0 && info.st_size >= 0 && static_cast<size_t>(info.st_size) < size_) {
       read.Bytes = static_cast<size_t>(info.st_size);
       read.Error = 0;
+      read.CutShort = true;
     }
   }
   size_ = read.Bytes;

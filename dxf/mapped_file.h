@@ -36,8 +36,8 @@ class MappedFile {
   // threads, as ReadFileOnThreads reads them: `onProgress` (may be empty)
   // hears the bytes brought in so far on the calling thread, a set `cancel`
   // leaves the pieces not started. A file found shorter than its mapping
-  // gives the bytes up to its new end; a page that cannot be read otherwise
-  // is an error (EIO).
+  // gives the bytes up to its new end and is reported cut short; a page that
+  // cannot be read otherwise is an error (EIO).
   [[nodiscard]] FileRead BringIn(int fd, int threads,
                                  const std::function<void(int64_t done, int64_t total)>& onProgress,
                                  const std::atomic<bool>* cancel);

@@ -361,6 +361,7 @@ FileRead InPiecesOnThreads(size_t size, int threads,
     result.Cancelled = read[k].Skipped;
     if (read[k].Got < std::min(kFilePiece, size - k * kFilePiece)) break;
   }
+  result.CutShort = result.Bytes < size && result.Error == 0 && !result.Cancelled;
   if (onProgress && !result.Cancelled) onProgress(int64_t(result.Bytes), int64_t(size));
   return result;
 }

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,25 +35,37 @@ int LoadThreadCount(int asked, size_t textBytes);
 // threads, this one among them; returns when every index is done. The other
 // threads are not waited for: on a busy machine one may start only once the
 // work is over, and it then ends without touching `task`. Threads that the
-// system cannot start leave their share to the others. `task` must not throw.
+// system cannot start leave their share to the others. What `task` throws on
+// any thread (memory that ran out) leaves the indices not yet started undone
+// and is thrown again here, once the tasks under way are done; the first
+// thrown wins.
 template <typename Task>
 void ForEachOnThreads(int threads, size_t count, Task&& task) {
   struct Progress {
     std::atomic<size_t> Next{0}, Done{0};
+    std::atomic<bool> Failed{false};
+    std::exception_ptr Failure;  // written by the thread that set Failed, before its task counts as done
   };
   const auto progress = std::make_shared<Progress>();
   auto work = [progress, count, &task] {
     for (size_t index; (index = progress->Next.fetch_add(1)) < count;) {
-      task(index);
+      if (!progress->Failed.load(std::memory_order_relaxed)) {
+        try {
+          task(index);
+        } catch (...) {
+          if (!progress->Failed.exchange(true)) progress->Failure = std::current_exception();
+        }
+      }
       if (progress->Done.fetch_add(1) + 1 == count) progress->Done.notify_all();
     }
   };
   try {
     for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) std::thread(work).detach();
-  } catch (const std::system_error&) {
+  } catch (...) {  // no thread, or no memory for one: those started do the work with this one
   }
   work();
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);
+  if (progress->Failure) std::rethrow_exception(progress->Failure);
 }
 
 // The indices below `count` that `chosen` picks, in order, looked for in
@@ -96,13 +108,14 @@ struct FileRead {
   size_t Bytes = 0;    // from the file's start on, without a gap
   int Error = 0;       // the errno of a read that failed inside those bytes; 0 for none
   bool Cancelled = false;
+  bool CutShort = false;  // the file ended before the size asked: another program cut it short
 };
 
 // Reads the first `size` bytes of the open file `fd` into the fresh buffer
 // `buffer`, pieces of it side by side on `threads` threads, each faulting in
 // the pages of its own piece first, so that the system zeroes them and copies
 // into them in parallel. A file that shrinks while it is read gives the bytes
-// up to the first piece that came short. `onProgress` (may be empty) hears
+// up to the first piece that came short, and is reported cut short. `onProgress` (may be empty) hears
 // the bytes read so far, on the calling thread only; a set `cancel` leaves the
 // pieces not started unread.
 [[nodiscard]] FileRead ReadFileOnThreads(int fd, char* buffer, size_t size, int threads,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dxf/parallel_load.h"
@@ -121,18 +123,26 @@ void BandThreads::Run(size_t count, int threads, const std::function<void(size_t
   if (threads_.size() != wanted) {
     Stop();
     stopping_ = false;
-    for (size_t index = 0; index < wanted; ++index)
-      threads_.emplace_back(&BandThreads::Serve, this, index, generation_.load());
+    threads_.reserve(wanted);
+    try {
+      for (size_t index = 0; index < wanted; ++index)
+        threads_.emplace_back(&BandThreads::Serve, this, index, generation_.load());
+    } catch (...) {  // the system starts no more threads: those it started draw
+    }
+    if (threads_.empty()) throw std::bad_alloc();
   }
-  draw_ = &draw, count_ = count;
   if (taken_.size() < count) taken_ = std::vector<std::atomic<bool>>(count);
+  draw_ = &draw, count_ = count;
   for (size_t band = 0; band < count; ++band) taken_[band].store(false, std::memory_order_relaxed);
+  failed_.store(false, std::memory_order_relaxed);
+  failure_ = nullptr;
   pending_.store(uint32_t(threads_.size()));
   // Every thread wakes at once: behind a lock they would wake one after another.
   generation_.fetch_add(1);
   generation_.notify_all();
   for (uint32_t left; (left = pending_.load()) != 0;) pending_.wait(left);
   draw_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void BandThreads::Stop() {
@@ -151,13 +161,21 @@ void BandThreads::Serve(size_t index, uint32_t seen) {
     const std::function<void(size_t, size_t)>& draw = *draw_;
     const size_t threads = threads_.size();
     const auto take = [this](size_t band) { return !taken_[band].exchange(true); };
+    const auto drawCaught = [&](size_t band) {
+      if (failed_.load(std::memory_order_relaxed)) return;
+      try {
+        draw(index, band);
+      } catch (...) {
+        if (!failed_.exchange(true)) failure_ = std::current_exception();
+      }
+    };
     // A thread's own bands first, the rows it drew the last time, whose
     // glyph masks it keeps; then any a thread the system started late has
     // not taken yet.
     for (size_t band = index; band < count_; band += threads)
-      if (take(band)) draw(index, band);
+      if (take(band)) drawCaught(band);
     for (size_t band = 0; band < count_; ++band)
-      if (take(band)) draw(index, band);
+      if (take(band)) drawCaught(band);
     if (pending_.fetch_sub(1) == 1) pending_.notify_all();
   }
   finish_(index);

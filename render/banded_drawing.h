@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <span>
 #include <thread>
@@ -110,7 +111,11 @@ class BandThreads {
   // (the calling one waits): thread k takes bands k, k + threads, ... as
   // they are free, then any band no thread has taken yet, so that the others
   // draw the bands of a thread the system starts late. Returns when all are
-  // drawn. Another count of threads than the last ends those and starts others.
+  // drawn. Another count of threads than the last ends those and starts
+  // others; as many as the system starts draw, and with none it throws
+  // std::bad_alloc. What `draw` throws on a thread (memory that ran out)
+  // leaves the bands not yet taken undrawn and is thrown again here once
+  // the threads are done with the run; the first thrown wins.
   void Run(size_t count, int threads, const std::function<void(size_t thread, size_t band)>& draw);
 
  private:
@@ -125,6 +130,9 @@ class BandThreads {
   std::atomic<bool> stopping_{false};
   std::atomic<uint32_t> generation_{0};  // raised for each run, and to stop
   std::atomic<uint32_t> pending_{0};     // threads still drawing the run
+  // What a band's drawing threw in the run, set by the thread that set failed_.
+  std::atomic<bool> failed_{false};
+  std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };
 

@@ -248,20 +248,20 @@ FaceGlyphs::FaceGlyphs(const QFont& referenceFont, uint32_t number) : number_(nu
   std::vector<QPointF> advances;
   if (!raw.isValid() || !ReadGlyphs(raw, indexes, advances)) return;
   const FreeTypeOutlines outlines(file, referenceFont.pixelSize());
-  outlines_.resize(kCharacters);
   for (size_t c = 0; c < kCharacters; ++c) {
+    outlineStarts_[c] = uint32_t(outlinePoints_.size());
     // Texts are shown without control characters (ShownCharacters); any left have no glyph.
     if (c < 0x20 || (c >= 0x7F && c < 0xA0) || indexes[c] == 0) continue;
     glyphs_[c] = {indexes[c], float(advances[c].x())};
     const QPainterPath path = outlines.Of(indexes[c]);
-    Outline& outline = outlines_[c];
     for (int k = 0; k < path.elementCount(); ++k) {
       const QPainterPath::Element& element = path.elementAt(k);
-      outline.Points.emplace_back(element.x, element.y);
-      outline.Types.push_back(element.type);
+      outlinePoints_.emplace_back(element.x, element.y);
+      outlineTypes_.push_back(element.type);
       reach_ = std::max({reach_, std::fabs(element.x), std::fabs(element.y)});
     }
   }
+  outlineStarts_[kCharacters] = uint32_t(outlinePoints_.size());
 }
 
 SharedFaceGlyphs::Face SharedFaceGlyphs::Of(const QFont& referenceFont) {
@@ -286,9 +286,10 @@ double FaceGlyphs::Advance(std::string_view text) const {
   return advance;
 }
 
-const FaceGlyphs::Outline& FaceGlyphs::OutlineOf(char32_t c) const {
-  static const Outline kNone;
-  return c < kCharacters && !outlines_.empty() ? outlines_[c] : kNone;
+FaceGlyphs::Outline FaceGlyphs::OutlineOf(char32_t c) const {
+  if (c >= kCharacters) return {};
+  const size_t start = outlineStarts_[c], length = outlineStarts_[c + 1] - start;
+  return {std::span(outlinePoints_).subspan(start, length), std::span(outlineTypes_).subspan(start, length)};
 }
 
 namespace {
@@ -358,10 +359,12 @@ void SharedMasks::Keep(const Key& key, const View& mask) {
   View kept = mask;
   if (bytes > 0) {
     if (bytes > shard.LastBlockBytes - shard.LastBlockUsed) {
-      shard.LastBlockBytes = std::max(bytes, kBlockBytes);
+      // The block counts once it is there: memory that runs out leaves the shard as it was.
+      const size_t blockBytes = std::max(bytes, kBlockBytes);
+      shard.Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockBytes));
+      shard.LastBlockBytes = blockBytes;
       shard.LastBlockUsed = 0;
-      shard.Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(shard.LastBlockBytes));
-      bytes_.fetch_add(shard.LastBlockBytes, std::memory_order_relaxed);
+      bytes_.fetch_add(blockBytes, std::memory_order_relaxed);
     }
     uint8_t* at = shard.Blocks.back().get() + shard.LastBlockUsed;
     std::copy_n(mask.Coverage, bytes, at);
@@ -428,7 +431,7 @@ GlyphMasks::Mask GlyphMasks::Rasterise(const QTransform& linear, const FaceGlyph
                                        size_t start, const Window* window) {
   const QTransform place(linear.m11(), linear.m12(), linear.m21(), linear.m22(), (offset & 3) / 4.0,
                          (offset >> 2) / 2.0);
-  const FaceGlyphs::Outline& outline = face.OutlineOf(c);
+  const FaceGlyphs::Outline outline = face.OutlineOf(c);
   points_.resize(outline.Points.size());
   for (size_t k = 0; k < points_.size(); ++k) {
     const QPointF& point = outline.Points[k];

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -43,12 +44,12 @@ class FaceGlyphs {
   // own: a mask is made of thousands of them, and the path's elements are
   // each read through a check of their index.
   struct Outline {
-    std::vector<QPointF> Points;
-    std::vector<QPainterPath::ElementType> Types;
+    std::span<const QPointF> Points;
+    std::span<const QPainterPath::ElementType> Types;
   };
   // The outline of a character's glyph at the reference size, with y down
-  // from the baseline.
-  const Outline& OutlineOf(char32_t c) const;
+  // from the baseline; it lasts as long as the face.
+  Outline OutlineOf(char32_t c) const;
   // The farthest any point of an outline lies from its glyph's origin
   // across or down, in reference pixels.
   double Reach() const { return reach_; }
@@ -60,7 +61,11 @@ class FaceGlyphs {
     float Advance = 0;
   };
   std::array<Glyph, kCharacters> glyphs_{};
-  std::vector<Outline> outlines_;
+  // The outlines of all characters one after another, character c's from
+  // outlineStarts_[c] to outlineStarts_[c + 1]: a few lists a face, not two a glyph.
+  std::vector<QPointF> outlinePoints_;
+  std::vector<QPainterPath::ElementType> outlineTypes_;
+  std::array<uint32_t, kCharacters + 1> outlineStarts_{};
   double reach_ = 0;
   uint32_t number_ = 0;
 };

@@ -134,7 +134,8 @@ struct TextSettings {
 // which it owns, with what is worked out once per load so that a redraw costs
 // what is visible: the facts of every entity, a box per block, the blocks by
 // name and the layers' colours by name. Neither copied nor moved, as what it
-// works out refers into the model.
+// works out refers into the model. Memory that runs out while it is worked
+// out, on any of its threads, throws std::bad_alloc from the constructor.
 class PreparedDrawing {
  public:
   PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layers, TextSettings text = {});
@@ -187,6 +188,8 @@ class PreparedDrawing {
   // Chooses the drawing's fonts or the default face; the boxes of texts,
   // which their fonts measure, are worked out again. Changes what every
   // reader of this drawing sees: PreparedWithText leaves a shared one be.
+  // Memory that runs out throws std::bad_alloc and leaves a drawing that is
+  // only to be let go.
   void SetDrawingFonts(bool on);
   // The index of the text style `name` (as texts name it) in Model().Styles; -1 for none.
   int StyleIndex(std::string_view name) const;
@@ -303,7 +306,8 @@ class PreparedDrawing {
 
 // The model and the layer table of `drawing`, copied, prepared anew with
 // `text` (the colours start as the viewer's own). Only reads `drawing`, so
-// that other threads may go on reading it meanwhile.
+// that other threads may go on reading it meanwhile. Throws std::bad_alloc
+// as the constructor does.
 std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing, TextSettings text);
 
 // The map from an entity's object coordinate system into its list's plan,

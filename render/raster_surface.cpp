@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "render/geometry.h"
 #include "render/qt_painting.h"
@@ -45,7 +46,12 @@ const QImage& RasterSurface::Image() {
 
 QPainter& RasterSurface::Painter() {
   if (!painter_) {
+    if (image_.isNull()) throw std::bad_alloc();  // an image too large for the memory was not made
     painter_ = std::make_unique<QPainter>(&image_);
+    if (!painter_->isActive()) {
+      painter_.reset();
+      throw std::bad_alloc();  // the raster engine took no memory
+    }
     // A band's image is the whole image; the clip keeps the painter to its rows.
     if (firstRow_ > 0 || endRow_ < HeightPixels())
       painter_->setClipRect(QRect(0, firstRow_, WidthPixels(), endRow_ - firstRow_));
@@ -518,7 +524,8 @@ size_t RasterSurface::OpenBands(std::span<const int> rowEdges) {
   // (the window showing the last picture) are replaced, not copied.
   picture_ = QImage();
   if (!image_.isDetached()) image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
-  (void)image_.bits();  // writable pixels of this surface alone, which the bands share
+  // Writable pixels of this surface alone, which the bands share: none when they could not be had.
+  if (!image_.bits()) throw std::bad_alloc();
   bandEdges_.assign(rowEdges.begin(), rowEdges.end());
   return bandEdges_.empty() ? 0 : bandEdges_.size() - 1;
 }
@@ -534,13 +541,19 @@ void RasterSurface::DrawBands(int threads, const std::function<void(DrawingSurfa
       if (thread < threadBands_.size()) threadBands_[thread]->runFonts_.LetGoOfLayouts();
     });
   uchar* const pixels = image_.bits();
+  if (!pixels) throw std::bad_alloc();
   const qsizetype bytesPerLine = image_.bytesPerLine();
   const size_t bands = bandEdges_.empty() ? 0 : bandEdges_.size() - 1;
   bandThreads_->Run(bands, threads, [&](size_t thread, size_t band) {
     RasterSurface& surface = *threadBands_[thread];
     surface.BecomeBand(*this, pixels, bytesPerLine, bandEdges_[band], bandEdges_[band + 1]);
     surface.ClearOwnRows();
-    draw(surface, band);
+    try {
+      draw(surface, band);
+    } catch (...) {
+      surface.FinishPainting();  // on its own thread, as every band's painting ends
+      throw;
+    }
     surface.FinishPainting();
   });
 }

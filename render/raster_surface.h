@@ -17,6 +17,10 @@ namespace DXF {
 // the device's (at a device pixel ratio of 2 the canvas hands it twice as
 // many pixels a side). A redraw of a large drawing draws it in bands, on
 // several threads (BandedSurface).
+//
+// An image too large for the memory is not made: the surface is then left
+// without one (Image() is null), and drawing on it throws std::bad_alloc, as
+// any memory that runs out while it draws does.
 class RasterSurface : public SurfaceBase, public BandedSurface {
  public:
   RasterSurface(int widthPixels, int heightPixels);

@@ -463,6 +463,10 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     return culls;
   };
   const std::vector<Box> culls = cullsOf(BandMargin::Widest), thinCulls = cullsOf(BandMargin::ThinLines);
+  struct Closing {  // the bands, however their drawing ends
+    BandedSurface& Banded;
+    ~Closing() { Banded.CloseBands(); }
+  } closing{banded};
   banded.DrawBands(threads, [&](DrawingSurface& band, size_t index) {
     DrawPass bandPass = pass;
     bandPass.Cull = culls[index];
@@ -473,7 +477,6 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     DrawModelSpace(band, drawing, bandPass);
     seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
-  banded.CloseBands();
   banded.LastBandTimes = {edges, std::move(seconds), top, unitsPerRow};
   return budget.load() > 0;
 }

@@ -22,7 +22,9 @@ using StopToken = const std::atomic<bool>*;
 // and one smaller than a pixel is shown as that pixel. Every redraw starts
 // with the copy mode and a solid pen. The colours are the viewer's own on
 // white unless given. Once `stop` is set, the redraw ends within a run of
-// entities on each thread, the image left in part: false then.
+// entities on each thread, the image left in part: false then. Memory that
+// runs out, on this thread or on one drawing a band, throws std::bad_alloc
+// here: the surface then holds part of the picture, which is not to be shown.
 bool DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
                  const ColorChoice& colors = {}, StopToken stop = nullptr);
 // As above with the layers as the drawing leaves them, or with the layer

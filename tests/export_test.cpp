@@ -35,7 +35,7 @@ struct ToolRun {
 enum class Streams { Both, OutputOnly };
 
 // Runs `tool` through the shell; `environment` comes before it on the
-// command line, such as "env -u DISPLAY LC_ALL=C".
+// command line, such as "env -u DISPLAY LC_ALL=C" or "ulimit -v KB;".
 ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& environment = "",
                 Streams read = Streams::Both) {
   std::string command = environment + " '" + tool + "'";
@@ -129,6 +129,25 @@ TEST(PellorinRender, RefusesAnUnknownOutputType) {
   EXPECT_EQ(run.Status, 2);
   EXPECT_NE(run.Output.find("unknown output type .xyz: use .png, .jpg, .svg or .pdf"), std::string::npos) << run.Output;
   EXPECT_TRUE(FileNames(folder.Path()).empty());
+}
+
+// An image larger than the memory the tool may take is refused with a
+// message, where it was drawn into unmade: neither a crash nor a file.
+TEST(PellorinRender, AnImageThatCannotBeMadeIsNotEnoughMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no address-space limit can be set under a sanitizer's shadow memory";
+#endif
+  const fixture::TemporaryFolder folder;
+  const fs::path out = folder.Path() / "huge.png";
+  constexpr long kOneGigabyte = 1 << 20;  // in kilobytes: less than the image's 1 GiB of pixels
+  const ToolRun run = RunTool(PELLORIN_RENDER, {kSample, "-o", out.string(), "--size", "16384x16384"},
+                              "ulimit -v " + std::to_string(kOneGigabyte) + ";");
+  EXPECT_EQ(run.Status, 1) << run.Output;
+  EXPECT_NE(run.Output.find(std::string("pellorin-render: not enough memory to export ") + kSample +
+                            " for a 16384 \u00D7 16384 image"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_TRUE(FileNames(folder.Path()).empty()) << "neither the image nor a part of it";
 }
 
 TEST(PellorinRender, DrawsTheLayersGivenAndRefusesOnesTheDrawingHasNot) {

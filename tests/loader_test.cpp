@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <sys/resource.h>
@@ -353,4 +354,42 @@ TEST(LoadDrawing, RunningOutOfMemoryIsAFailedLoadThatNamesTheFile) {
   // Last: a load on threads leaves their malloc arenas reserved in this
   // process, and a child forked after it would grow into them unseen by the limit.
   EXPECT_EQ(LoadText(text).Entities().size(), kLines) << "without a limit the file loads";
+}
+
+// A file is judged by its first bytes before the rest is brought in: one
+// whose first group already tells that it is no DXF file is refused having
+// read nothing more (a sparse file of zeros the size of memory took seconds
+// and all of it), while one whose first bytes leave it open is read whole.
+TEST(LoadDrawing, AFileIsRefusedByItsFirstBytesBeforeTheRestIsRead) {
+  constexpr off_t kSize = off_t(256) << 20;  // sparse: it takes no room on the disk
+  const std::string padding(100000, ' ');
+  struct Case {
+    const char* Name;
+    std::string Head;
+    LoadStatus Status;
+  } const cases[] = {
+      {"zeros", "", LoadStatus::NotDxf},
+      {"an entity before any section", "  0\nLINE\n  8\n0\n", LoadStatus::NotDxf},
+      {"a bad group code", "999\nmade by hand\nABC\nSECTION\n", LoadStatus::NotDxf},
+      // Comments longer than the first bytes judged: the rest tells.
+      {"a long comment", "999\n" + padding + "\n  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n", LoadStatus::Loaded},
+  };
+  const fixture::TemporaryFolder folder;
+  for (const Case& c : cases) {
+    const std::string path = WriteFile(folder, "judged.dxf", c.Head);
+    // A sparse tail of zeros past the head, which only a read of the whole would meet.
+    if (c.Status != LoadStatus::Loaded) {
+      ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+    }
+    DxfReader reader;
+    int64_t mostDone = 0;
+    reader.OnProgress = [&](int64_t done, int64_t) { mostDone = std::max(mostDone, done); };
+    DxfDrawing drawing;
+    const LoadResult result = LoadDrawing(reader, path, drawing);
+    EXPECT_EQ(result.Status, c.Status) << c.Name << ": " << result.Message;
+    if (c.Status == LoadStatus::NotDxf) {
+      EXPECT_EQ(result.Message, path + ": is not a DXF text file (it does not start with a SECTION)");
+      EXPECT_EQ(mostDone, 0) << c.Name << ": the file was read before it was judged";
+    }
+  }
 }

@@ -61,6 +61,7 @@ TEST(MappedFile, PagesAFileNoLongerHoldsReadAsZerosAndAreReported) {
     if (!test.CutBeforeBringingIn) cut();
     const std::string_view view = mapped.View();
     EXPECT_EQ(read.Bytes, test.CutBeforeBringingIn ? test.CutTo : bytes.size());
+    EXPECT_EQ(read.CutShort, test.CutBeforeBringingIn) << "cut to " << test.CutTo;
     ASSERT_EQ(view.size(), read.Bytes);
     std::string seen(view);  // every byte looked at, those past the new end too
     const size_t kept = std::min(seen.size(), (test.CutTo + kPage - 1) / kPage * kPage);
@@ -71,37 +72,48 @@ TEST(MappedFile, PagesAFileNoLongerHoldsReadAsZerosAndAreReported) {
   }
 }
 
-// A load whose file another program cuts short as it is read: before its
-// bytes are all brought in, it reads what the file still holds; after, it
-// fails and leaves no part of a drawing.
-TEST(MappedFile, AFileCutShortWhileItLoadsGivesWhatItHoldsOrAFailedLoad) {
+// A load whose file another program cuts short as it is read fails alike
+// and leaves no part of a drawing, however early it was cut: mapped, while
+// its pages come in or once they are in and read; read into memory, while
+// it is read.
+TEST(MappedFile, AFileCutShortWhileItLoadsIsAFailedLoadWheneverItWasCut) {
   const TemporaryFolder folder;
   const auto path = folder.Path() / "shrinking.dxf";
   const std::string text = LinesText(120000);  // pieces of 4 MB: more than one
   ASSERT_GT(text.size(), size_t(4) << 20);
-  for (const bool afterBringingIn : {false, true}) {
+  struct Case {
+    const char* Name;
+    bool Mapped, AfterBringingIn;
+  } const cases[] = {{"mapped, cut as it comes in", true, false},
+                     {"mapped, cut once it is in", true, true},
+                     {"read, cut as it is read", false, false}};
+  for (const Case& test : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    // A file that is not mapped is read: every guarded mapping taken.
+    std::vector<std::unique_ptr<MappedFile>> taken;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    while (!test.Mapped) {
+      auto mapping = std::make_unique<MappedFile>();
+      if (!mapping->Map(fd, kPage)) break;
+      taken.push_back(std::move(mapping));
+    }
+    ::close(fd);
     DxfReader reader;
     reader.Threads = 1;
     bool cut = false;
     reader.OnProgress = [&](int64_t done, int64_t total) {
-      if (cut || (done == total) != afterBringingIn) return;
+      if (cut || (done == total) != test.AfterBringingIn) return;
       cut = true;
       ASSERT_EQ(::truncate(path.c_str(), 200000), 0);
     };
     DxfDrawing drawing;
     const LoadResult result = LoadDrawing(reader, path.string(), drawing);
-    ASSERT_TRUE(cut);
-    if (afterBringingIn) {
-      EXPECT_EQ(result.Status, LoadStatus::CannotOpen);
-      EXPECT_NE(result.Message.find("cut short"), std::string::npos) << result.Message;
-      ASSERT_EQ(drawing.Entities.size(), 1u);
-      EXPECT_TRUE(drawing.Entities[0].Kind.empty()) << "the placeholder alone";
-    } else {
-      EXPECT_TRUE(result.Loaded()) << result.Message;
-      EXPECT_GT(drawing.Entities.size(), 1000u);
-      EXPECT_LT(drawing.Entities.size(), 5000u) << "the lines in the file's first 200,000 bytes";
-    }
+    ASSERT_TRUE(cut) << test.Name;
+    EXPECT_EQ(result.Status, LoadStatus::CannotOpen) << test.Name;
+    EXPECT_EQ(result.Message, path.string() + ": was cut short by another program while it was read") << test.Name;
+    ASSERT_EQ(drawing.Entities.size(), 1u) << test.Name;
+    EXPECT_TRUE(drawing.Entities[0].Kind.empty()) << test.Name << ": the placeholder alone";
   }
 }
 

@@ -301,7 +301,8 @@ TEST(ParallelLoad, AWindows1252FileReadsAsItsBytesWhereverItIsDecoded) {
 
 // Pieces of a file read side by side land where they belong, whatever their
 // number; a file shorter than the size it was asked for (one that shrank
-// after its size was taken) gives what it holds; a cancel reads nothing.
+// after its size was taken) gives what it holds and is reported cut short; a
+// cancel reads nothing.
 TEST(ParallelLoad, AFileReadInPiecesOnThreadsIsItsBytes) {
   constexpr size_t kPiece = size_t(4) << 20;  // as the reading cuts a file
   const TemporaryFolder folder;
@@ -332,6 +333,7 @@ TEST(ParallelLoad, AFileReadInPiecesOnThreadsIsItsBytes) {
     EXPECT_EQ(read.Bytes, test.Expected) << test.Asked << " bytes on " << test.Threads << " threads";
     EXPECT_EQ(read.Error, 0);
     EXPECT_FALSE(read.Cancelled);
+    EXPECT_EQ(read.CutShort, test.Expected < test.Asked) << test.Asked << " bytes on " << test.Threads << " threads";
     EXPECT_EQ(lastDone, int64_t(test.Expected)) << "the last progress is the bytes read";
     EXPECT_TRUE(buffer.compare(0, test.Expected, bytes, 0, test.Expected) == 0) << test.Asked << " bytes";
   }

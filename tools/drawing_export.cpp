@@ -9,6 +9,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "dxf/parallel_load.h"
@@ -129,6 +130,7 @@ void PaintBackgroundOf(QPainter& painter, const ExportOptions& options, int widt
 bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                  const ExportOptions& options) {
   RasterSurface surface(options.Width, options.Height);
+  if (surface.Image().isNull()) throw std::bad_alloc();
   surface.SetDrawThreads(UnattendedDrawThreads(drawing.EntityCount()));
   surface.SetBackColor(ToQColor(BackgroundColor(options.State.Colors.Back)));
   surface.SetAntialiasing(options.State.Smoothing);
@@ -282,6 +284,7 @@ bool WriteThumbnail(const PreparedDrawing& drawing, int longerSide, const std::s
   if (box.Empty()) return false;
   const QSize size = ThumbnailSize(box, longerSide);
   RasterSurface surface(size.width(), size.height());
+  if (surface.Image().isNull()) throw std::bad_alloc();
   surface.SetBackColor(ToQColor(BackgroundColor(colors.Back)));
   if (!FitCentred(surface, box, size.width(), size.height())) return false;
   DrawDrawing(surface, drawing, "", colors);

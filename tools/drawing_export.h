@@ -2,7 +2,9 @@
 
 // A loaded drawing written to a file: an image (PNG, JPEG), a vector
 // drawing (SVG, PDF) or a thumbnail. What pellorin-render writes, and what an
-// export from the window can call.
+// export from the window can call. Memory that runs out while a drawing is
+// drawn or written, an image too large to be made among it, throws
+// std::bad_alloc from each of these; what was written of the file may be left.
 
 #include <QPageLayout>
 #include <QPageSize>

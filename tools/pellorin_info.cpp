@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -280,8 +281,13 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    if (json) PrintJson(file, drawing, reader.LayerTable);
-    else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
+    try {
+      if (json) PrintJson(file, drawing, reader.LayerTable);
+      else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "pellorin-info: not enough memory to describe %s\n", file.c_str());
+      status = 1;
+    }
     // The system takes back the last drawing's memory at once; freeing its
     // entities one by one would add a tenth to the time of a large file.
     if (last) {

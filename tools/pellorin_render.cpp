@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -221,6 +222,14 @@ void DropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
   forwardMessage(type, context, message);
 }
 
+// " for a W × H image" where an image of the options' size was asked; empty
+// for a drawing, whose size takes no memory, and for a thumbnail, whose is small.
+std::string ImageSizeWords(DXF::ExportType type, const Options& options) {
+  if (options.ThumbnailSide > 0 || (type != DXF::ExportType::Png && type != DXF::ExportType::Jpeg)) return {};
+  return " for a " + std::to_string(options.Export.Width) + " \u00D7 " + std::to_string(options.Export.Height) +
+         " image";
+}
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -347,8 +356,11 @@ int main(int argc, char** argv) {
   // are read while the file loads.
   DXF::TextSettings text = DXF::SurfaceTextSettings(options.DrawingFonts);
   std::thread fontsRead([&text] {
-    (void)text.Measure("A", DXF::TextFace{});
-    (void)text.PrintWidth("A");
+    try {
+      (void)text.Measure("A", DXF::TextFace{});
+      (void)text.PrintWidth("A");
+    } catch (const std::bad_alloc&) {  // the drawing's preparing finds the memory short too, and says so
+    }
   });
   DXF::DxfReader reader;
   DXF::DxfDrawing drawing;
@@ -364,8 +376,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "line %lld: %s\n", static_cast<long long>(problem.Line), problem.Message.c_str());
 
   const auto drawStart = std::chrono::steady_clock::now();
-  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
-                                      std::move(text));
+  std::optional<DXF::PreparedDrawing> preparing;
+  try {
+    preparing.emplace(std::move(drawing), std::move(reader.LayerTable), std::move(text));
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pellorin-render: not enough memory to prepare %s\n", options.File.c_str());
+    return 1;
+  }
+  const DXF::PreparedDrawing& prepared = *preparing;
   if (const std::string unknown = UnknownLayers(prepared, options.Layers); !unknown.empty()) {
     std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
     return 2;
@@ -375,11 +393,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellorin-render: %s has nothing to draw\n", options.File.c_str());
     return 1;
   }
+  bool outOfMemory = false;
   const std::string failure = WriteWhole(options.Output, deadline ? &*deadline : nullptr, [&](const std::string& path) {
-    return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.State.Colors)
-                     : DXF::ExportDrawing(prepared, *type, path, options.Export);
+    try {
+      return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.State.Colors)
+                       : DXF::ExportDrawing(prepared, *type, path, options.Export);
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      return false;
+    }
   });
   const double drawMs = MillisecondsSince(drawStart);
+  if (outOfMemory) {
+    std::fprintf(stderr, "pellorin-render: not enough memory to export %s%s\n", options.File.c_str(),
+                 ImageSizeWords(*type, options).c_str());
+    return 1;
+  }
   std::fprintf(stderr, "loaded in %.0f ms, drawn in %.0f ms\n", loadMs, drawMs);
   if (!failure.empty()) {
     std::fprintf(stderr, "pellorin-render: cannot write %s: %s\n", options.Output.c_str(), failure.c_str());

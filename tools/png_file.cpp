@@ -47,7 +47,9 @@ bool Feed(z_stream& stream, std::vector<uint8_t>& out, const uint8_t* data, size
 // the strips joined in order are one stream.
 void DeflateStrip(const QImage& image, bool last, Strip& strip) {
   z_stream stream{};
-  if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK) return;
+  const int started = deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE);
+  if (started == Z_MEM_ERROR) throw std::bad_alloc();
+  if (started != Z_OK) return;
   try {
     std::vector<uint8_t> row(1 + size_t(image.width()) * 3, 0);
     bool fed = true;
@@ -63,7 +65,9 @@ void DeflateStrip(const QImage& image, bool last, Strip& strip) {
     }
     strip.Deflated.resize(stream.total_out);
     strip.Done = fed;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    deflateEnd(&stream);
+    throw;
   }
   deflateEnd(&stream);
 }

@@ -13,7 +13,7 @@ namespace DXF {
 // filters buy little and cost most of the time; Qt's writer offers neither
 // the filters nor the threads, and took 70 ms for a 1600 x 1200 picture where
 // this takes a fraction of it, in fewer bytes. False when the file cannot be
-// written.
+// written; memory that runs out throws std::bad_alloc.
 bool WritePngFile(const QImage& image, const std::string& path, int threads);
 
 }  // namespace DXF

@@ -16,6 +16,20 @@ namespace {
 // How long the snap points of a drawing handed over wait at most for a picture.
 constexpr int kMostSnapWaitMs = 1500;
 
+LoadResult OutOfMemoryToPrepare(const QByteArray& path) {
+  return {LoadStatus::OutOfMemory, "not enough memory to prepare " + path.toStdString()};
+}
+
+// The end of a load whose thread ran out of memory outside the reading and
+// the preparing, which say so themselves: made before the thread starts.
+std::shared_ptr<LoadedDrawing> OutOfMemoryLoad(LoadSource source, const QByteArray& path) {
+  auto loaded = std::make_shared<LoadedDrawing>();
+  loaded->Source = source;
+  loaded->Path = path;
+  loaded->Result = OutOfMemoryToPrepare(loaded->Path);
+  return loaded;
+}
+
 }  // namespace
 
 LoadedDrawing ReadDrawing(const QByteArray& path, const TextSettings& text, const std::atomic<bool>* cancel,
@@ -33,8 +47,13 @@ LoadedDrawing ReadDrawing(const QByteArray& path, const TextSettings& text, cons
   // A cancel heard after the reading still ends the load: the preparing is not wasted on it.
   if (loaded.Result.Loaded() && cancel && cancel->load()) loaded.Result = {LoadStatus::Cancelled, {}};
   if (loaded.Result.Loaded()) {
-    loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable), text);
-    loaded.Entities = CountEntities(loaded.Prepared->Model());
+    try {
+      loaded.Prepared = std::make_shared<PreparedDrawing>(std::move(drawing), std::move(reader.LayerTable), text);
+      loaded.Entities = CountEntities(loaded.Prepared->Model());
+    } catch (const std::bad_alloc&) {
+      loaded.Prepared.reset();
+      loaded.Result = OutOfMemoryToPrepare(loaded.Path);
+    }
   }
   loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
   return loaded;
@@ -52,7 +71,7 @@ LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QByteArray& pat
     loaded.Entities = CountEntities(loaded.Prepared->Model());
   } catch (const std::bad_alloc&) {
     loaded.Prepared.reset();
-    loaded.Result = {LoadStatus::OutOfMemory, "There is not enough memory to prepare the drawing again."};
+    loaded.Result = OutOfMemoryToPrepare(path);
   }
   loaded.ReadMs = double(clock.nsecsElapsed()) / 1e6;
   return loaded;
@@ -66,7 +85,7 @@ BackgroundLoad::~BackgroundLoad() {
 }
 
 void BackgroundLoad::Start(const QByteArray& path, TextSettings text) {
-  Launch([path, text = std::move(text)](Task& task) {
+  Launch(LoadSource::File, path, [path, text = std::move(text)](Task& task) {
     return ReadDrawing(path, text, &task.Cancel, [&task](int64_t parsed, int64_t total) {
       task.Done = parsed;
       task.Total = total;
@@ -76,27 +95,45 @@ void BackgroundLoad::Start(const QByteArray& path, TextSettings text) {
 
 void BackgroundLoad::Reprepare(std::shared_ptr<const PreparedDrawing> drawing, const QByteArray& path,
                                TextSettings text) {
-  Launch([drawing = std::move(drawing), path, text = std::move(text)](Task&) {
+  Launch(LoadSource::DrawingShown, path, [drawing = std::move(drawing), path, text = std::move(text)](Task&) {
     return PrepareAgain(*drawing, path, text);
   });
 }
 
-void BackgroundLoad::Launch(std::function<LoadedDrawing(Task& task)> load) {
+void BackgroundLoad::Launch(LoadSource source, const QByteArray& path, std::function<LoadedDrawing(Task& task)> load) {
   Cancel();
   JoinEnded();
   auto task = std::make_shared<Task>();
   current_ = task;
-  std::thread thread([this, task, load = std::move(load)]() mutable {
+  std::thread thread([this, task, load = std::move(load), outOfMemory = OutOfMemoryLoad(source, path)]() mutable {
     YieldToTheWindow();
-    auto loaded = std::make_shared<LoadedDrawing>(load(*task));
-    load = nullptr;  // nor is a drawing it started from held while the snap points are gathered
-    const std::shared_ptr<const PreparedDrawing> drawing = loaded->Prepared;
-    Deliver({task, std::move(loaded), nullptr, nullptr});
+    std::shared_ptr<const PreparedDrawing> drawing;
+    try {
+      auto loaded = std::make_shared<LoadedDrawing>(load(*task));
+      load = nullptr;  // nor is a drawing it started from held while the snap points are gathered
+      drawing = loaded->Prepared;
+      Deliver({task, std::move(loaded), nullptr, nullptr});
+    } catch (const std::bad_alloc&) {
+      // Once what the load held is let go, the end made ready beforehand says
+      // why; where even that cannot be handed over, the load ends unreported.
+      load = nullptr;
+      drawing.reset();
+      try {
+        Deliver({task, std::move(outOfMemory), nullptr, nullptr});
+      } catch (const std::bad_alloc&) {
+      }
+      task->Ended = true;
+      return;
+    }
+    outOfMemory.reset();
     // Snapping is not wanted at once: neither the drawing nor its first
     // picture is kept waiting for it.
     for (int waited = 0; drawing && waited < kMostSnapWaitMs && !task->PictureShown && !task->Cancel; waited += 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
+    try {
+      if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
+    } catch (const std::bad_alloc&) {  // clicks then take the points as they are, unsnapped
+    }
     task->Ended = true;
   });
   workers_.push_back({std::move(task), std::move(thread)});

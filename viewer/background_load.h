@@ -95,8 +95,10 @@ class BackgroundLoad : public QObject {
     std::thread Thread;
   };
   void JoinEnded();
-  // Runs `load` in a thread of its own as the current load, then gathers the snap points of what it prepared.
-  void Launch(std::function<LoadedDrawing(Task& task)> load);
+  // Runs `load` of the drawing at `path` in a thread of its own as the
+  // current load, then gathers the snap points of what it prepared. Memory
+  // that runs out there ends the load as one that failed.
+  void Launch(LoadSource source, const QByteArray& path, std::function<LoadedDrawing(Task& task)> load);
   // What a thread hands over: a load's end, or the snap points of its drawing.
   struct Delivery {
     std::shared_ptr<Task> From;

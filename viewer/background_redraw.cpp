@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <new>
 #include <utility>
 
 #include "render/qt_painting.h"
@@ -77,7 +78,13 @@ void BackgroundRedraw::Run() {
       givingUp_ = false;
     }
     letGo.clear();
-    RedrawnImage picture = Draw(job);
+    RedrawnImage picture;
+    try {
+      picture = Draw(job);
+    } catch (const std::bad_alloc&) {
+      surface_.reset();  // its image and bands back to the system; the next job makes one anew
+      picture = {QImage(), job.State.Scale, job.Generation, 0, true};
+    }
     job = {};  // the drawing is let go here, not when the next job comes
     {
       const std::lock_guard lock(mutex_);

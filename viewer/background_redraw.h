@@ -44,12 +44,14 @@ struct RedrawJob {
   PictureUnderway Underway = PictureUnderway::GiveUp;
 };
 
-// A finished picture: the image of the job `Generation`, at its view.
+// A finished picture: the image of the job `Generation`, at its view; or
+// none, for want of memory to draw it.
 struct RedrawnImage {
   QImage Image;
   UserScale View;
   uint64_t Generation = 0;
   double DrawMs = 0;
+  bool OutOfMemory = false;  // Image is null
 };
 
 // Draws pictures of a drawing in a thread of its own, one at a time, into a

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "view/fit_view.h"
 
@@ -49,7 +50,10 @@ void DrennicCanvas::SetMarks(const CanvasMarks& marks) {
 }
 
 void DrennicCanvas::Box(float x1, float y1, float x2, float y2, Rgb color) {
-  RasterSurface::Box(x1, y1, x2, y2, color);
+  try {
+    RasterSurface::Box(x1, y1, x2, y2, color);
+  } catch (const std::bad_alloc&) {  // no image of the canvas's size was had: the band shows on none
+  }
   update();
 }
 

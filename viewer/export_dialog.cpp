@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <new>
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,7 @@ QString AskExportPath(QWidget* parent, const QString& drawingPath) {
 }  // namespace
 
 bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const ViewState& state,
-                     QString& error) {
+                     const QString& file, QString& error) {
   const std::string path = choice.Path.toStdString();
   const std::optional<ExportType> type = ExportTypeOf(path);
   if (!type) {
@@ -152,7 +153,14 @@ bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice,
   const bool asViewed = choice.Area == ExportArea::CurrentView && UsableScale(state.Scale);
   options.Frame = asViewed ? Framing::AsViewed : Framing::Centred;
   options.PaintBackground = image || choice.PaintBackground;
-  const bool written = ExportDrawing(drawing, *type, path, options);
+  bool written = false;
+  try {
+    written = ExportDrawing(drawing, *type, path, options);
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to export " + file;
+    if (image) error += QString(" for a %1 \u00D7 %2 image").arg(choice.Pixels.width()).arg(choice.Pixels.height());
+    return false;
+  }
   if (!written) error = choice.Path + " cannot be written";
   return written;
 }

@@ -29,9 +29,10 @@ struct ExportChoice {
 // left, top and width, its height following the file's proportions; the
 // whole drawing is what the layers shown draw, centred. An image is on the
 // view's background. False, with the reason in `error`, when the type is
-// unknown or the file cannot be written.
+// unknown, the file cannot be written or the memory runs out (`file` names
+// the drawing then).
 [[nodiscard]] bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice, const ViewState& state,
-                                   QString& error);
+                                   const QString& file, QString& error);
 
 // Asks for the file, and for an image its size and area; nothing when the
 // user cancels. The file proposed is the drawing's own name at `drawingPath`

@@ -664,6 +664,7 @@ void frmDrennic::RequestRedraw() {
 // moved to the view when the view went on meanwhile; older ones are dropped.
 void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
   if (!generations_.TakeDrawn(picture.Generation)) return;
+  if (picture.OutOfMemory) return ReportNotDrawn();
   DrennicDXF->ShowDrawn(picture.Image, picture.View);
   load_->PictureShown();
   if (generations_.IsLastAsked(picture.Generation)) Navigation.ImageReplaced();
@@ -672,6 +673,17 @@ void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
     status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
     firstPicture_.reset();
   }
+}
+
+// The picture shown stays; the held picture of another drawing goes, which
+// the drawing now shown would seem to be.
+void frmDrennic::ReportNotDrawn() {
+  if (firstPicture_) {
+    DrennicDXF->ClearPicture();
+    status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
+    firstPicture_.reset();
+  }
+  status_->showMessage("not enough memory to draw " + path_);
 }
 
 // The first failure inside a block stops the user with a message; the other
@@ -894,7 +906,7 @@ bool frmDrennic::ExportTo(const ExportChoice& choice, QString& error) {
     error = "There is no drawing to export.";
     return false;
   }
-  return ExportDrawingAs(*Prepared, choice, Navigation.State(), error);
+  return ExportDrawingAs(*Prepared, choice, Navigation.State(), path_, error);
 }
 
 void frmDrennic::ChooseExport() {
@@ -911,7 +923,7 @@ bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& 
     error = "There is no drawing to print.";
     return false;
   }
-  return PrintDrawing(printer, *Prepared, choice, Navigation.State(), error);
+  return PrintDrawing(printer, *Prepared, choice, Navigation.State(), path_, error);
 }
 
 void frmDrennic::ChoosePrint() {

@@ -169,6 +169,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // The view as it stands, asked of the background redraw.
   void RequestRedraw();
   void PictureDrawn(const RedrawnImage& picture);
+  void ReportNotDrawn();
   void AddColourActions();
   void ShowInColors(const ColorChoice& colors);
 

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <cmath>
+#include <new>
 
 #include "tools/drawing_export.h"
 #include "view/drawing_extents.h"
@@ -57,7 +58,7 @@ std::optional<double> ParseScale(const QString& text) {
 }
 
 bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
-                  const ViewState& state, QString& error) {
+                  const ViewState& state, const QString& file, QString& error) {
   const Box area = AreaOf(drawing, choice, state);
   if (area.Empty()) {
     error = "There is nothing to print: the drawing gives no point.";
@@ -81,8 +82,13 @@ bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const Print
   } else if (choice.Area == ExportArea::CurrentView) {
     options.View = area;
   }
-  if (!PaintOnSheet(printer, drawing, options)) {
-    error = "The printer cannot be used.";
+  try {
+    if (!PaintOnSheet(printer, drawing, options)) {
+      error = "The printer cannot be used.";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to print " + file;
     return false;
   }
   return true;

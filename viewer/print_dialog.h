@@ -26,12 +26,14 @@ struct PrintChoice {
 };
 
 // Prints the drawing as `state` shows it (its layers and colours, on white
-// paper unless the choice paints the background) on one sheet of `printer`'s page size, within the margin of a PDF
-// export, oriented as the area is: the whole drawing as the layers shown
-// draw it, or the state's view. False, with the reason in `error`, when the
-// area gives nothing to print or the printer cannot be painted on.
+// paper unless the choice paints the background) on one sheet of
+// `printer`'s page size, within the margin of a PDF export, oriented as the
+// area is: the whole drawing as the layers shown draw it, or the state's
+// view. False, with the reason in `error`, when the area gives nothing to
+// print, the printer cannot be painted on or the memory runs out (`file`
+// names the drawing then).
 [[nodiscard]] bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const PrintChoice& choice,
-                                const ViewState& state, QString& error);
+                                const ViewState& state, const QString& file, QString& error);
 
 // Asks for the printer, with the area and the scale on a page of the print
 // dialog; nothing when the user cancels.

@@ -3,7 +3,9 @@
 // raster surface on one thread and in bands on three, whose images must be
 // the same, pixel for pixel. Each input is read on one thread and again in
 // parts on several, which must read the same, and prepared on one thread and
-// again in parts on three, which must work out the same.
+// again in parts on three, which must work out the same. A share of the
+// inputs instead runs out of memory at an allocation the input chooses, and
+// must end cleanly wherever that is.
 
 #include <stdlib.h>
 
@@ -31,8 +33,9 @@
 #include "render/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
-#include "tests/fontconfig_start.h"
 #include "tests/drawing_dump.h"
+#include "tests/failing_allocation.h"
+#include "tests/fontconfig_start.h"
 #include "view/fit_view.h"
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
@@ -161,12 +164,68 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+namespace {
+
+// One input in this many runs out of memory instead of being compared.
+constexpr uint64_t kShareRunningOut = 8;
+
+// FNV-1a of the input: the allocation it fails, the same at every replay.
+uint64_t HashOf(std::string_view bytes) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const char byte : bytes) hash = (hash ^ uint8_t(byte)) * 0x100000001b3u;
+  return hash;
+}
+
+// The input read, prepared and drawn in parts and in bands, its snap points
+// gathered, while the allocation numbered `fail` throws: each stage either
+// ends well or says the memory ran out, and a failed load leaves nothing of
+// the drawing.
+void RunOutOfMemoryAt(std::string_view bytes, size_t fail) {
+  fixture::StartCountingAllocations(fail);
+  DXF::DxfReader reader;
+  reader.Threads = 3;
+  DXF::DxfDrawing drawing;
+  DXF::LoadResult result = DXF::LoadDrawingFromBytes(reader, bytes, "fuzz.dxf", drawing);
+  if (result.Status == DXF::LoadStatus::OutOfMemory) {
+    fixture::StopCountingAllocations();
+    if (result.Message != "not enough memory to read fuzz.dxf" || drawing.Entities.size() != 1 ||
+        !drawing.Entities[0].Kind.empty() || drawing.Blocks.size() != 1 || !reader.LayerTable.empty()) {
+      std::fprintf(stderr, "out of memory at allocation %zu, the load did not end cleanly\n", fail);
+      __builtin_trap();
+    }
+    return;
+  }
+  try {
+    const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable), {}, 3);
+    DXF::RasterSurface surface(96, 72);
+    surface.SetDrawThreads(3);
+    DXF::FitToExtents(surface, prepared);
+    DXF::DrawDrawing(surface, prepared, "");
+    const DXF::SnapGrid snaps(prepared);
+  } catch (const std::bad_alloc&) {
+  }
+  fixture::StopCountingAllocations();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (const uint64_t hash = HashOf(bytes); hash % kShareRunningOut == 0) {
+    // Most inputs take a few thousand allocations; larger ones, more.
+    RunOutOfMemoryAt(bytes, 1 + size_t((hash / kShareRunningOut) % (2000 + 8 * size)));
+    return 0;
+  }
   DXF::DxfReader alone;
   alone.Threads = 1;
   DXF::DxfDrawing readAlone;
   const DXF::LoadResult resultAlone = DXF::LoadDrawingFromBytes(alone, bytes, "fuzz.dxf", readAlone);
+  // First bytes that refuse a file refuse it whatever follows them: these, too.
+  if (DXF::HeadRefusesDxf(bytes) && resultAlone.Status != DXF::LoadStatus::NotDxf &&
+      resultAlone.Status != DXF::LoadStatus::Empty) {
+    std::fprintf(stderr, "its first bytes refuse the input, which reads as a drawing\n");
+    __builtin_trap();
+  }
   DXF::DxfReader reader;
   reader.Threads = 2 + static_cast<int>(size % 7);
   DXF::DxfDrawing drawing;
