@@ -216,6 +216,10 @@ void frmDrennic::BuildPanel() {
   Fichier->setMinimumHeight(Twips(900));
   Fichier->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Fichier->setTextElideMode(Qt::ElideMiddle);
+  // Every row is one line of one font: the list need not measure each row
+  // anew whenever rows are added, which made a folder of 100,000 files take
+  // a minute to fill.
+  Fichier->setUniformItemSizes(true);
 
   frameAffichage = new QGroupBox("Affichage", picControls);
   frameAffichage->setObjectName("frameAffichage");
