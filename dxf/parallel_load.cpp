@@ -284,12 +284,20 @@ void JoinTheRest(Part& part, const EntityListTarget& target) {
 
 }  // namespace
 
+int ThreadsAskedByEnvironment(int most) {
+  const char* text = std::getenv("PELLORIN_THREADS");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long threads = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || threads < 1) return 0;
+  return int(std::min<long>(threads, most));
+}
+
 int LoadThreadCount(int asked, size_t textBytes) {
-  if (asked > 0) return std::min(asked, 64);
-  if (const char* given = std::getenv("PELLORIN_THREADS")) {
-    const int threads = std::atoi(given);
-    if (threads > 0) return std::min(threads, 64);
-  }
+  constexpr int kMostLoadThreads = 64;
+  if (asked > 0) return std::min(asked, kMostLoadThreads);
+  if (const int chosen = ThreadsAskedByEnvironment(kMostLoadThreads)) return chosen;
   if (textBytes < kSmallestParallelText) return 1;
   return std::clamp(UsableCores(), 1, kMostThreads);
 }

@@ -26,8 +26,13 @@ namespace DXF {
 // container's share), not all the machine has; at least 1.
 int UsableCores();
 
+// The threads the environment's PELLORIN_THREADS asks for: a whole number
+// from 1 up, at most `most`; 0 where it is unset or holds anything else.
+// What every part of the program that starts threads of its own takes first.
+int ThreadsAskedByEnvironment(int most);
+
 // The threads a load of a text of `textBytes` reads on: `asked` when above 0;
-// else the environment's PELLORIN_THREADS when it is a number above 0; else
+// else what PELLORIN_THREADS asks (ThreadsAskedByEnvironment, at most 64); else
 // one for a text under 4 MB and the usable cores, at most 8, for a larger one.
 int LoadThreadCount(int asked, size_t textBytes);
 

@@ -30,20 +30,9 @@ constexpr int kMostUnattendedDrawThreads = 16;
 constexpr int kBandMargin = SurfaceBase::kWidestPen / 2 + 2;
 constexpr int kThinLineMargin = 2;
 
-// A whole number from 1 up in the environment variable `name`, at most
-// `most`; 0 without one.
-int ThreadsFromEnvironment(const char* name, int most) {
-  const char* text = std::getenv(name);
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const long threads = std::strtol(text, &end, 10);
-  if (*end != '\0' || threads < 1) return 0;
-  return int(std::min<long>(threads, most));
-}
-
 int DrawThreadsUpTo(size_t entities, int most) {
   if (entities < kFewestEntitiesForThreads) return 1;
-  if (const int chosen = ThreadsFromEnvironment("PELLORIN_THREADS", most)) return chosen;
+  if (const int chosen = ThreadsAskedByEnvironment(most)) return chosen;
   return std::clamp(UsableCores(), 1, most);
 }
 
