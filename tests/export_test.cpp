@@ -51,6 +51,11 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, con
   return run;
 }
 
+// A thumbnail's time limit for the tests that are about something else: a
+// build under the sanitizers, on a machine busy with the other tests, may
+// take longer than the 900 ms a file manager is given.
+constexpr const char* kPatient = "60000";
+
 ToolRun Render(const std::vector<std::string>& arguments, const std::string& environment = "") {
   return RunTool(PELLORIN_RENDER, arguments, environment);
 }
@@ -282,7 +287,7 @@ TEST(PellorinRender, SaysWhyItCannotWriteAndLeavesNothing) {
     for (const bool thumbnail : {false, true}) {
       const std::string out = (folder.Path() / c.Output).string();
       const ToolRun run =
-          thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out}) : Render({kSample, "-o", out, "--size", "64x48"});
+          thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out, "--time-limit", kPatient}) : Render({kSample, "-o", out, "--size", "64x48"});
       EXPECT_EQ(run.Status, 1) << run.Output;
       EXPECT_NE(run.Output.find("pellorin-render: cannot write " + out + ": " + c.Reason), std::string::npos)
           << run.Output;
@@ -315,7 +320,8 @@ TEST(PellorinRender, WritesNamesThatAreNotUtf8ByteForByte) {
     std::vector<std::string> expected;
     for (const Case& c : cases) {
       const std::string out = (into / c.Name).string();
-      const ToolRun run = c.Thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out}, std::string("LC_ALL=") + locale)
+      const ToolRun run = c.Thumbnail ? Render({"--thumbnail", "64", kSample, "-o", out, "--time-limit", kPatient},
+                                                               std::string("LC_ALL=") + locale)
                                       : Render({kSample, "-o", out, "--size", "64x48"}, std::string("LC_ALL=") + locale);
       EXPECT_EQ(run.Status, 0) << locale << " " << c.Name << ": " << run.Output;
       EXPECT_TRUE(Contents(into / c.Name).starts_with(c.Magic)) << locale << " " << c.Name;
@@ -363,7 +369,7 @@ TEST(Thumbnail, IsSizeOnItsLongerSideInTheDrawingsProportions) {
        {Case{(fixture::SamplesFolder() / "floor_plan_r12.dxf").string(), true}, Case{tall.string(), false}}) {
     // File managers name the picture as they please: it is PNG whatever the name.
     const fs::path out = folder.Path() / "thumbnail";
-    const ToolRun run = Render({"--thumbnail", "128", c.Drawing, "-o", out.string()});
+    const ToolRun run = Render({"--thumbnail", "128", c.Drawing, "-o", out.string(), "--time-limit", kPatient});
     ASSERT_EQ(run.Status, 0) << run.Output;
     const QImage thumbnail(QString::fromStdString(out.string()), "PNG");
     ASSERT_FALSE(thumbnail.isNull()) << c.Drawing;
@@ -383,7 +389,7 @@ TEST(Thumbnail, WritesNothingWhenItCannot) {
 
   const ToolRun late = Render({"--thumbnail", "128", kSample, "-o", out.string(), "--time-limit", "1"});
   EXPECT_EQ(late.Status, 3) << late.Output;
-  const ToolRun blank = Render({"--thumbnail", "128", empty.string(), "-o", out.string()});
+  const ToolRun blank = Render({"--thumbnail", "128", empty.string(), "-o", out.string(), "--time-limit", kPatient});
   EXPECT_EQ(blank.Status, 1) << blank.Output;
   EXPECT_NE(blank.Output.find("has nothing to draw"), std::string::npos) << blank.Output;
   EXPECT_EQ(FileNames(folder.Path()), std::vector<std::string>{"empty.dxf"}) << "neither a picture nor a part of one";
