@@ -80,7 +80,10 @@ LoadedDrawing PrepareAgain(const PreparedDrawing& drawing, const QByteArray& pat
 BackgroundLoad::BackgroundLoad(QObject* parent) : QObject(parent) {}
 
 BackgroundLoad::~BackgroundLoad() {
-  for (Worker& worker : workers_) worker.Shared->Cancel = true;
+  for (Worker& worker : workers_) {
+    worker.Shared->Cancel = true;
+    worker.Shared->Wake();
+  }
   for (Worker& worker : workers_) worker.Thread.join();
 }
 
@@ -128,8 +131,11 @@ void BackgroundLoad::Launch(LoadSource source, const QByteArray& path, std::func
     outOfMemory.reset();
     // Snapping is not wanted at once: neither the drawing nor its first
     // picture is kept waiting for it.
-    for (int waited = 0; drawing && waited < kMostSnapWaitMs && !task->PictureShown && !task->Cancel; waited += 2)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (drawing) {
+      std::unique_lock lock(task->Waking);
+      task->Woken.wait_for(lock, std::chrono::milliseconds(kMostSnapWaitMs),
+                           [&task] { return task->PictureShown || task->Cancel; });
+    }
     try {
       if (drawing && !task->Cancel) Deliver({task, nullptr, std::make_shared<const SnapGrid>(*drawing), drawing});
     } catch (const std::bad_alloc&) {  // clicks then take the points as they are, unsnapped
@@ -167,12 +173,18 @@ void BackgroundLoad::CollectFinished() {
 }
 
 void BackgroundLoad::Cancel() {
-  if (current_) current_->Cancel = true;
+  if (current_) {
+    current_->Cancel = true;
+    current_->Wake();
+  }
   current_.reset();
 }
 
 void BackgroundLoad::PictureShown() {
-  for (Worker& worker : workers_) worker.Shared->PictureShown = true;
+  for (Worker& worker : workers_) {
+    worker.Shared->PictureShown = true;
+    worker.Shared->Wake();
+  }
 }
 
 bool BackgroundLoad::Idle() const {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,15 @@ class BackgroundLoad : public QObject {
     std::atomic<int64_t> Done{0}, Total{0};
     std::atomic<bool> Ended{false};
     std::atomic<bool> PictureShown{false};
+    // Wakes the thread waiting to gather the snap points, after Cancel or
+    // PictureShown was set: taken and let go before the notice, so that a
+    // wait that has just looked at both flags does not miss it.
+    std::mutex Waking;
+    std::condition_variable Woken;
+    void Wake() {
+      { const std::lock_guard lock(Waking); }
+      Woken.notify_all();
+    }
   };
   struct Worker {
     std::shared_ptr<Task> Shared;
