@@ -331,7 +331,12 @@ TEST_F(Window, MouseEventsReachTheNavigation) {
   QTest::mouseMove(Canvas(), to);
   EXPECT_NEAR(Canvas()->UserPoint(to).x(), grabbed.x(), 1e-3);
   EXPECT_NEAR(Canvas()->UserPoint(to).y(), grabbed.y(), 1e-3);
-  QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+  // A release acts once what was pending before it has run.
+  const auto release = [this](QPoint at) {
+    QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents();
+  };
+  release(to);
   EXPECT_FALSE(window->Navigation.Panning);
 
   QTest::mouseClick(Find<QToolButton>("optMouse(1)"), Qt::LeftButton);
@@ -340,7 +345,7 @@ TEST_F(Window, MouseEventsReachTheNavigation) {
   QTest::mousePress(Canvas(), Qt::LeftButton, {}, bandFrom);
   QTest::mouseMove(Canvas(), bandTo);
   EXPECT_TRUE(window->Navigation.Banding);
-  QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, bandTo);
+  release(bandTo);
   EXPECT_FALSE(window->Navigation.Banding);
   EXPECT_NEAR(Scale().Left, userFrom.x(), 1e-3);
   EXPECT_NEAR(Scale().Top, userFrom.y(), 1e-3);

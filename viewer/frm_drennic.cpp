@@ -877,13 +877,16 @@ void frmDrennic::MouseMove(int, int, float x, float y) {
   DrennicDXF->SetMarks(marks);
 }
 
-// What is pending besides the user's input, repaints among it, runs before the release acts.
+// What is pending besides the user's input, repaints among it, runs before
+// the release acts: the release is queued behind it, not handled in an event
+// loop of its own inside this one.
 void frmDrennic::MouseUp(int, int, float, float) {
   if (measuring_) return;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  // The view the pan ends on is wanted now, not the one the picture under way shows.
-  if (Navigation.Panning) redraw_->GiveUpUnderway();
-  Navigation.MouseUp();
+  QMetaObject::invokeMethod(this, [this] {
+    // The view the pan ends on is wanted now, not the one the picture under way shows.
+    if (Navigation.Panning) redraw_->GiveUpUnderway();
+    Navigation.MouseUp();
+  }, Qt::QueuedConnection);
 }
 
 void frmDrennic::DblClick() { ZoomToExtents(); }
