@@ -4,185 +4,47 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
-#include <cstdio>
 #include <initializer_list>
 
-#include "dxf/hatch_shape.h"
 #include "dxf/text.h"
 
 namespace DXF {
 
 namespace {
 
-// The positions followed by trailing ones for `codes`, each 0 unless given:
-// a vertex that gives only its point keeps it inside the record.
-std::vector<FixedPosition> WithTrailing(std::vector<FixedPosition> positions, std::initializer_list<int> codes) {
-  for (const int code : codes) positions.push_back({code, 0, true});
-  return positions;
-}
-
-// The four corners of a SOLID, a TRACE or a 3DFACE.
-std::vector<FixedPosition> Corners() { return {{10}, {20}, {11}, {21}, {12}, {22}, {13}, {23}}; }
-
-std::vector<FixedPosition> Concatenated(std::vector<FixedPosition> first, const std::vector<FixedPosition>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
-// An insertion's terms, the extrusion, and the grid of a multiple insertion:
-// one column and one row unless given, so that a plain INSERT holds no more
-// than before.
-std::vector<FixedPosition> InsertLayout() {
-  return Concatenated(WithExtrusion({{2}, {10}, {20}, {41}, {42}, {50}}),
-                      {{70, 1, true}, {71, 1, true}, {44, 0, true}, {45, 0, true}});
-}
-
-// A plain text (a point, a height, a turn and its string) keeps its values
-// inside the record; its placement terms follow only once given.
-std::vector<FixedPosition> TextLayout() {
-  return Concatenated(WithExtrusion({{10}, {20}, {40}, {50}, {1}}),
-                      {{11, 0, true}, {21, 0, true}, {41, 1, true}, {51, 0, true}, {71, 0, true}, {72, 0, true},
-                       {73, 0, true}, {7, 0, true}});
-}
-
-// WIPEOUT's and IMAGE's terms (ImagePositions); a size of one pixel unless given.
-std::vector<FixedPosition> ImageLayout() {
-  return {{10}, {20}, {11}, {21}, {12}, {22}, {13, 1}, {23, 1}, {70}, {280}, {71}, {340}};
-}
-
-// The line of text of an attribute (ATTRIB) or of its definition (ATTDEF,
-// which adds its prompt): TEXT's terms, with the vertical justification in
-// 74, not 73. A width factor of 1 unless given.
-std::vector<FixedPosition> AttributeLayout(int prompt) {
-  return WithExtrusion({{10}, {20}, {11}, {21}, {40}, {50}, {41, 1}, {51}, {7}, {71}, {72}, {74}, {1}, {2}, {70},
-                        {prompt}});
-}
-
-std::string ShortNumber(double number) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", number);
-  return text;
-}
-
-// A spline that FlattenSpline would refuse whatever its knots and weights:
-// a degree out of 1..10, or too few points. Counts 72 to 74 are not trusted;
-// the points are counted.
-std::optional<std::string> CheckSpline(const DxfEntity& spline) {
-  using namespace SplinePositions;
-  const double degree = FixedNumber(spline, Degree).value_or(0);
-  if (!(degree >= 1 && degree <= 10) || degree != std::floor(degree))
-    return "its degree (71) " + ShortNumber(degree) + " is not a whole number from 1 to 10";
-  size_t controls = 0, fitPoints = 0;
-  for (const DxfGroup& group : RepeatedGroupsOf(spline)) {
-    controls += group.Code == ControlX;
-    fitPoints += group.Code == FitX;
-  }
-  if (controls == 0 && fitPoints >= 2) return std::nullopt;
-  if (controls == 0) return "it has no control points and " + std::to_string(fitPoints) + " fit points";
-  if (controls < static_cast<size_t>(degree) + 1)
-    return "it has " + std::to_string(controls) + " control points, fewer than its degree " + ShortNumber(degree) +
-           " + 1";
-  return std::nullopt;
-}
-
-// A hatch's fixed values: the pattern name, solid-fill flag, style, pattern
-// type, angle and scale (1 unless given), the gradient's terms and name, and
-// the elevation and extrusion, held once given.
-std::vector<FixedPosition> HatchLayout() {
-  return WithExtrusion(
-      {{2}, {70}, {75}, {76}, {52}, {41, 1}, {450}, {452}, {460}, {461}, {462}, {470}, {30, 0, true}});
-}
-
-// The codes of a hatch's boundary paths and edges, its pattern lines, its
-// seed points and its gradient colours, which DecodeHatch reads in order.
-std::vector<int> HatchRepeatedCodes() {
-  return {10, 20, 11, 21, 12, 22, 13, 23, 40, 42, 50, 51, 72, 73, 74, 91, 92, 93, 94, 95, 96, 97,
-          98, 53, 43, 44, 45, 46, 78, 79, 49, 63, 421};
-}
-
-// A hatch none of whose paths has a vertex to fill or an edge.
-std::optional<std::string> CheckHatch(const DxfEntity& hatch) {
-  const HatchShape shape = DecodeHatch(hatch);
-  if (std::any_of(shape.Paths.begin(), shape.Paths.end(), [](const HatchPath& path) { return path.HasOutline(); }))
-    return std::nullopt;
-  if (shape.Paths.empty()) return "it has no boundary path";
-  return "none of its " + std::to_string(shape.Paths.size()) + " boundary paths has an edge";
-}
-
-// What is wrong with a hatch that is drawn all the same.
-std::optional<std::string> NoteHatch(const DxfEntity& hatch) {
-  std::string report;
-  (void)DecodeHatch(hatch, &report);
-  if (report.empty()) return std::nullopt;
-  return report;
-}
-
-// A table draws the block its first group 2 names.
-std::optional<std::string> CheckTable(const DxfEntity& table) {
-  if (RepeatedGroupsOf(table).empty()) return "it names no block (2)";
-  assert(table.Values[AcadTablePositions::BlockName].Code == 2);
-  return std::nullopt;
-}
-
-// The kinds that are read, in the order of EntityKind after None.
+// The kinds that are read, in the order of EntityKind after None, each made
+// in its file under dxf/kinds/. A new kind is one entry here.
 const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
   static const std::array<KindLayout, kEntityKindCount - 1> layouts = {
-      MakeKindLayout(EntityKind::Line, "LINE", {{10}, {20}, {11}, {21}}),
-      MakeKindLayout(EntityKind::Vertex, "VERTEX", WithTrailing({{10}, {20}}, {40, 41, 42, 70, 71, 72, 73, 74})),
-      MakeKindLayout(EntityKind::Polyline, "POLYLINE", WithTrailing(WithExtrusion({{70}, {-1}}), {40, 41, 71, 72, 30})),
-      MakeKindLayout(EntityKind::Circle, "CIRCLE", WithExtrusion({{10}, {20}, {40}})),
-      MakeKindLayout(EntityKind::Arc, "ARC", WithExtrusion({{10}, {20}, {40}, {50}, {51}})),
-      InWorldCoordinates(
-          MakeKindLayout(EntityKind::Ellipse, "ELLIPSE", WithExtrusion({{10}, {20}, {11}, {21}, {40}, {41}, {42}}))),
-      MakeKindLayout(EntityKind::Text, "TEXT", TextLayout()),
-      MakeKindLayout(EntityKind::Insert, "INSERT", InsertLayout(), {}, static_cast<int>(InsertPositions::BlockName)),
-      MakeKindLayout(EntityKind::Dimension, "DIMENSION",
-                     {{2}, {10}, {20}, {11}, {21}, {12}, {22}, {13}, {23}, {14}, {24}}, {},
-                     static_cast<int>(DimensionPositions::BlockName)),
-      MakeKindLayout(EntityKind::LwPolyline, "LWPOLYLINE", WithExtrusion({{70}, {43}, {38}}), {10, 20, 40, 41, 42}),
-      MakeKindLayout(EntityKind::Solid, "SOLID", WithExtrusion(Corners())),
-      MakeKindLayout(EntityKind::Trace, "TRACE", WithExtrusion(Corners())),
-      MakeKindLayout(EntityKind::Face3D, "3DFACE", Concatenated(Corners(), {{70}})),
-      InWorldCoordinates(MakeKindLayout(EntityKind::Point, "POINT", WithExtrusion({{10}, {20}}))),
-      MakeKindLayout(EntityKind::XLine, "XLINE", {{10}, {20}, {11}, {21}}),
-      MakeKindLayout(EntityKind::Ray, "RAY", {{10}, {20}, {11}, {21}}),
-      // A leader has its arrowhead unless it says otherwise.
-      InWorldCoordinates(MakeKindLayout(EntityKind::Leader, "LEADER", WithExtrusion({{71, 1}, {40}}), {10, 20})),
-      CheckedBy(InWorldCoordinates(MakeKindLayout(EntityKind::Spline, "SPLINE", {{70}, {71, 3}},
-                                                  {SplinePositions::ControlX, SplinePositions::ControlY,
-                                                   SplinePositions::Knot, SplinePositions::Weight,
-                                                   SplinePositions::FitX, SplinePositions::FitY})),
-                CheckSpline),
-      // Attached at its top left, one line pitch apart, left to right unless it says otherwise.
-      InWorldCoordinates(MakeKindLayout(EntityKind::MText, "MTEXT",
-                                        {{10}, {20}, {40}, {41}, {71, 1}, {11}, {21}, {50}, {44, 1}, {72, 1}, {1}, {7}},
-                                        {MTextPositions::Chunk})),
-      InWorldCoordinates(MakeKindLayout(EntityKind::Wipeout, "WIPEOUT", ImageLayout(),
-                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
-      InWorldCoordinates(MakeKindLayout(EntityKind::Image, "IMAGE", ImageLayout(),
-                                        {ImagePositions::BoundaryX, ImagePositions::BoundaryY})),
-      NotedBy(CheckedBy(MakeKindLayout(EntityKind::Hatch, "HATCH", HatchLayout(), HatchRepeatedCodes()), CheckHatch),
-              NoteHatch),
-      MakeKindLayout(EntityKind::Attrib, "ATTRIB", AttributeLayout(-1)),
-      MakeKindLayout(EntityKind::AttDef, "ATTDEF", AttributeLayout(3)),
-      CheckedBy(MakeKindLayout(EntityKind::AcadTable, "ACAD_TABLE", WithExtrusion({{10}, {20}, {11, 1}, {21}}), {2},
-                               static_cast<int>(AcadTablePositions::BlockName)),
-                CheckTable),
-      // Its groups mean different terms by the section they stand in: all are kept in file order.
-      InWorldCoordinates(MakeKindLayout(EntityKind::MultiLeader, "MULTILEADER", {},
-                                        {10, 20, 11, 21, 12, 22, 13, 23, 15, 25, 16, 26, 40, 41, 42, 43, 45, 46, 90,
-                                         91, 140, 170, 171, 291, 296, 300, 301, 302, 303, 304, 305, 341})),
+      LineKindLayout(),
+      VertexKindLayout(),
+      PolylineKindLayout(),
+      CircleKindLayout(),
+      ArcKindLayout(),
+      EllipseKindLayout(),
+      TextKindLayout(),
+      InsertKindLayout(),
+      DimensionKindLayout(),
+      LwPolylineKindLayout(),
+      SolidKindLayout(),
+      TraceKindLayout(),
+      Face3DKindLayout(),
+      PointKindLayout(),
+      XLineKindLayout(),
+      RayKindLayout(),
+      LeaderKindLayout(),
+      SplineKindLayout(),
+      MTextKindLayout(),
+      WipeoutKindLayout(),
+      ImageKindLayout(),
+      HatchKindLayout(),
+      AttribKindLayout(),
+      AttDefKindLayout(),
+      AcadTableKindLayout(),
+      MultiLeaderKindLayout(),
   };
   return layouts;
 }
-
-// Other keywords that some writers give a kind.
-struct KeywordAlias {
-  std::string_view Keyword;
-  EntityKind Kind;
-};
-constexpr KeywordAlias kAliases[] = {{"MLEADER", EntityKind::MultiLeader}};
 
 // The layouts by the first character of their keyword, in capitals, so that
 // every 0 group of a file is compared with the few keywords that share its
@@ -191,8 +53,10 @@ constexpr KeywordAlias kAliases[] = {{"MLEADER", EntityKind::MultiLeader}};
 class KeywordIndex {
  public:
   KeywordIndex() {
-    for (const KindLayout& layout : Layouts()) Add(layout.Keyword, layout);
-    for (const KeywordAlias& alias : kAliases) Add(alias.Keyword, *LayoutOf(alias.Kind));
+    for (const KindLayout& layout : Layouts()) {
+      Add(layout.Keyword, layout);
+      if (!layout.OtherKeyword.empty()) Add(layout.OtherKeyword, layout);
+    }
   }
 
   const KindLayout* Find(std::string_view keyword) const {
@@ -235,6 +99,11 @@ std::vector<FixedPosition> WithExtrusion(std::vector<FixedPosition> positions) {
 }
 
 KindLayout MakeKindLayout(EntityKind kind, std::string_view keyword, const std::vector<FixedPosition>& positions,
+                          const std::vector<int>& repeated, int blockNamePosition) {
+  return MakeKindLayout(kind, keyword, std::span<const FixedPosition>(positions), repeated, blockNamePosition);
+}
+
+KindLayout MakeKindLayout(EntityKind kind, std::string_view keyword, std::span<const FixedPosition> positions,
                           const std::vector<int>& repeated, int blockNamePosition) {
   KindLayout layout;
   layout.Kind = kind;
@@ -288,6 +157,19 @@ KindLayout CheckedBy(KindLayout layout, EntityCheck check) {
 
 KindLayout NotedBy(KindLayout layout, EntityCheck note) {
   layout.Note = note;
+  return layout;
+}
+
+KindLayout KeptAsWritten(KindLayout layout, std::initializer_list<int> codes) {
+  for (const int code : codes) {
+    assert(code >= 0 && code < kGroupCodeLimit);
+    layout.AsWritten.set(static_cast<size_t>(code));
+  }
+  return layout;
+}
+
+KindLayout AlsoCalled(KindLayout layout, std::string_view keyword) {
+  layout.OtherKeyword = keyword;
   return layout;
 }
 

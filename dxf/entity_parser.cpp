@@ -68,16 +68,15 @@ std::optional<int32_t> TrueColorOf(std::string_view value) {
 
 namespace {
 
-Value PositionValue(int code, std::string_view value) {
+// The value of a group the layout keeps (code below kGroupCodeLimit).
+Value PositionValue(const KindLayout& layout, int code, std::string_view value) {
   if (code == 1) {
     // Most texts have neither escapes nor %% codes: kept as they stand, without a working copy.
     if (value.find_first_of("\\%") == std::string_view::npos) return Value::Text(value);
     return Value::Text(ExpandTextCodes(DecodeUnicodeEscapes(value)));
   }
-  // A chunk of a longer text (MTEXT's 3, a MULTILEADER's 304) stands as written: its codes are read with
-  // the whole text; so do the markers of a MULTILEADER's sections (300 to 305) and handles (330 to 369),
-  // which are hexadecimal and would read as decimal numbers.
-  if (code == 3 || (code >= 300 && code <= 305) || (code >= 330 && code <= 369)) return Value::Text(value);
+  // A chunk of a longer text (MTEXT's 3, a MULTILEADER's 304) has its codes read with the whole text.
+  if (layout.AsWritten[static_cast<size_t>(code)]) return Value::Text(value);
   if (code == 2) return Value::Text(NameFromValue(value));
   if (const auto number = ParsePlainNumber(value)) return Value::Number(*number);
   return Value::Text(UpperAscii(value));
@@ -221,7 +220,7 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
   if (code < 0 || code >= kGroupCodeLimit) return std::nullopt;
   const int slot = layout.Slot[static_cast<size_t>(code)];
   if (slot >= 0) {
-    Value read = PositionValue(code, value);
+    Value read = PositionValue(layout, code, value);
     if (static_cast<size_t>(slot) >= entity.Values.size()) {
       // A trailing position given its default, as writers give a polyline's
       // z of 0, reads the same when it is not held.
@@ -233,7 +232,7 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
     if (entity.Values.size() >= layout.FixedCount() + layout.MostRepeatedGroups)
       return "it has more than " + std::to_string(layout.MostRepeatedGroups) + " repeated groups";
     HoldEveryFixedPosition(entity, layout);
-    entity.Values.push_back({static_cast<int16_t>(code), PositionValue(code, value)});
+    entity.Values.push_back({static_cast<int16_t>(code), PositionValue(layout, code, value)});
   }
   return std::nullopt;
 }

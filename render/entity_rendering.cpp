@@ -2,41 +2,66 @@
 
 #include <array>
 
+#include "render/prepared_drawing.h"
+
 namespace DXF {
 
+// Each kind's entry, in its file under render/kinds/.
+extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering, kCircleRendering, kArcRendering,
+    kEllipseRendering, kTextRendering, kInsertRendering, kDimensionRendering, kLwPolylineRendering, kSolidRendering,
+    kTraceRendering, kFace3DRendering, kPointRendering, kXLineRendering, kRayRendering, kLeaderRendering,
+    kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
+    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering;
+
 const KindRendering& RenderingOf(EntityKind kind) {
-  static constexpr std::array<KindRendering, kEntityKindCount> kKinds = [] {
-    std::array<KindRendering, kEntityKindCount> kinds{};
-    kinds[KindIndex(EntityKind::Line)] = {LineBox, DrawLineEntity};
-    kinds[KindIndex(EntityKind::Vertex)] = {};  // drawn by its POLYLINE
-    kinds[KindIndex(EntityKind::Polyline)] = {PolylineBox, DrawPolylineEntity};
-    kinds[KindIndex(EntityKind::Circle)] = {CircleBox, DrawCircleEntity};
-    kinds[KindIndex(EntityKind::Arc)] = {ArcBox, DrawArcEntity};
-    kinds[KindIndex(EntityKind::Ellipse)] = {EllipseBox, DrawEllipseEntity};
-    kinds[KindIndex(EntityKind::Text)] = {TextBox, DrawTextEntity};
-    kinds[KindIndex(EntityKind::Insert)] = {InsertBox, DrawInsertEntity};
-    kinds[KindIndex(EntityKind::Dimension)] = {DimensionBox, DrawDimensionEntity};
-    kinds[KindIndex(EntityKind::LwPolyline)] = {LwPolylineBox, DrawLwPolylineEntity};
-    kinds[KindIndex(EntityKind::Solid)] = {SolidBox, DrawSolidEntity};
-    kinds[KindIndex(EntityKind::Trace)] = {SolidBox, DrawSolidEntity};
-    kinds[KindIndex(EntityKind::Face3D)] = {SolidBox, DrawFace3DEntity};
-    kinds[KindIndex(EntityKind::Point)] = {PointBox, DrawPointEntity};
-    kinds[KindIndex(EntityKind::XLine)] = {nullptr, DrawXLineEntity, Reach::Unbounded};
-    kinds[KindIndex(EntityKind::Ray)] = {nullptr, DrawRayEntity, Reach::Unbounded};
-    kinds[KindIndex(EntityKind::Leader)] = {LeaderBox, DrawLeaderEntity};
-    kinds[KindIndex(EntityKind::Spline)] = {SplineEntityBox, DrawSplineEntity};
-    kinds[KindIndex(EntityKind::MText)] = {MTextBox, DrawMTextEntity};
-    kinds[KindIndex(EntityKind::Wipeout)] = {WipeoutBox, DrawWipeoutEntity};
-    kinds[KindIndex(EntityKind::Image)] = {ImageBox, DrawImageEntity};
-    kinds[KindIndex(EntityKind::Hatch)] = {HatchBox, DrawHatchEntity};
-    kinds[KindIndex(EntityKind::Attrib)] = {AttributeBox, DrawAttributeEntity};
-    kinds[KindIndex(EntityKind::AttDef)] = {AttributeBox, DrawAttributeEntity};
-    kinds[KindIndex(EntityKind::AcadTable)] = {AcadTableBox, DrawAcadTableEntity};
-    kinds[KindIndex(EntityKind::MultiLeader)] = {MLeaderBox, DrawMLeaderEntity};
+  static constexpr KindRendering kNone;  // an unfilled record
+  // The entries by kind; a kind that is drawn is one entry here. Addresses,
+  // so that the table is made as the program is linked, not when first used.
+  static constexpr std::array<const KindRendering*, kEntityKindCount> kKinds = [] {
+    std::array<const KindRendering*, kEntityKindCount> kinds{};
+    kinds.fill(&kNone);
+    kinds[KindIndex(EntityKind::Line)] = &kLineRendering;
+    kinds[KindIndex(EntityKind::Vertex)] = &kVertexRendering;
+    kinds[KindIndex(EntityKind::Polyline)] = &kPolylineRendering;
+    kinds[KindIndex(EntityKind::Circle)] = &kCircleRendering;
+    kinds[KindIndex(EntityKind::Arc)] = &kArcRendering;
+    kinds[KindIndex(EntityKind::Ellipse)] = &kEllipseRendering;
+    kinds[KindIndex(EntityKind::Text)] = &kTextRendering;
+    kinds[KindIndex(EntityKind::Insert)] = &kInsertRendering;
+    kinds[KindIndex(EntityKind::Dimension)] = &kDimensionRendering;
+    kinds[KindIndex(EntityKind::LwPolyline)] = &kLwPolylineRendering;
+    kinds[KindIndex(EntityKind::Solid)] = &kSolidRendering;
+    kinds[KindIndex(EntityKind::Trace)] = &kTraceRendering;
+    kinds[KindIndex(EntityKind::Face3D)] = &kFace3DRendering;
+    kinds[KindIndex(EntityKind::Point)] = &kPointRendering;
+    kinds[KindIndex(EntityKind::XLine)] = &kXLineRendering;
+    kinds[KindIndex(EntityKind::Ray)] = &kRayRendering;
+    kinds[KindIndex(EntityKind::Leader)] = &kLeaderRendering;
+    kinds[KindIndex(EntityKind::Spline)] = &kSplineRendering;
+    kinds[KindIndex(EntityKind::MText)] = &kMTextRendering;
+    kinds[KindIndex(EntityKind::Wipeout)] = &kWipeoutRendering;
+    kinds[KindIndex(EntityKind::Image)] = &kImageRendering;
+    kinds[KindIndex(EntityKind::Hatch)] = &kHatchRendering;
+    kinds[KindIndex(EntityKind::Attrib)] = &kAttribRendering;
+    kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
+    kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
+    kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
     return kinds;
   }();
   const size_t k = KindIndex(kind);
-  return kKinds[k < kKinds.size() ? k : KindIndex(EntityKind::None)];
+  return *kKinds[k < kKinds.size() ? k : KindIndex(EntityKind::None)];
+}
+
+Mapping FromBlockBase(const DxfBlock& block) { return Mapping::Translation(-block.BaseX, -block.BaseY); }
+
+Box BlockBoxFromBase(const PreparedDrawing& drawing, int k) {
+  if (k < 0) return {};
+  return FromBlockBase(drawing.Model().Blocks[size_t(k)]).Apply(drawing.BlockBox(size_t(k)));
+}
+
+Box BlockBoxFromBase(const PreparedDrawing& drawing, const BoxedBlock& block) {
+  if (block.Index < 0) return {};
+  return FromBlockBase(drawing.Model().Blocks[size_t(block.Index)]).Apply(block.Contents);
 }
 
 }  // namespace DXF

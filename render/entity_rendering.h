@@ -1,17 +1,13 @@
 #pragma once
 
-// How each kind of entity is drawn: one table, indexed by EntityKind, of a
-// box function and a draw function per kind (entity_boxes.cpp and
-// entity_drawing.cpp hold those of lines and dimensions, polyline_drawing.cpp
-// those of the polylines, insert_drawing.cpp INSERT's, curve_drawing.cpp those
-// of the curves, text_drawing.cpp those of texts, attribute_drawing.cpp those
-// of attributes and tables, solid_drawing.cpp those of solids, faces, points,
-// infinite lines and leaders, mtext_drawing.cpp MTEXT's, image_drawing.cpp
-// those of wipeouts and images, hatch_drawing.cpp HATCH's, mleader_drawing.cpp
-// MULTILEADER's). A kind that is drawn is one entry of the table and its two
-// functions.
+// How each kind of entity is drawn: one table, indexed by EntityKind, of
+// each kind's entry (KindRendering): its box, its draw, its reach and the
+// other facts of its drawing, all in its file under render/kinds/, which
+// defines the entry as k<Kind>Rendering. A kind that is drawn is its file
+// and one entry of the table in entity_rendering.cpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -23,6 +19,7 @@
 namespace DXF {
 
 class PreparedDrawing;
+struct PreparedText;
 
 // An entity in its list (the drawing's or a block's): a POLYLINE reads the
 // VERTEX records that follow it.
@@ -90,24 +87,53 @@ enum class Reach {
   Unbounded,  // an infinite line: no box, so not in the extents, and drawn whenever the view is
 };
 
-// nullptr for a kind that draws nothing by itself (a VERTEX, an unfilled record).
+// What a measurement snaps to.
+enum class SnapKind : uint8_t { End, Mid, Centre };
+
+struct SnapPoint {
+  Point At;
+  SnapKind Kind = SnapKind::End;
+};
+
+// Appends the snap points of an entity, in its object coordinates (those of
+// its list where it has none); none where its values are not numbers.
+using SnapFunction = void (*)(const DxfEntity& entity, std::vector<SnapPoint>& points);
+// Calls `copy` with the mapping of each copy of the block an entity draws,
+// `placed` being the entity's own mapping into the drawing, until it
+// returns false: the copies whose snap points count.
+using BlockCopiesFunction = void (*)(const DxfEntity& entity, const Mapping& placed,
+                                     const std::function<bool(const Mapping& copy)>& copy);
+// The bytes of the line of text an entity may draw (PreparedDrawing::TextLineBytes).
+using TextBytesFunction = size_t (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
+// The text of an entity laid out once per load (laid_out_texts.h).
+using LayOutFunction = PreparedText (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
+
+// A kind's entry; nullptr for what a kind has none of. A kind without a
+// draw function draws nothing by itself (a VERTEX, an unfilled record).
 struct KindRendering {
   BoxFunction Bounds = nullptr;
   DrawFunction Draw = nullptr;
   Reach Extent = Reach::Bounded;
+  // Whether an entity of a thin pen (LineWidth 1 at most) draws nothing
+  // beyond its box but what the pen's rounding and smoothing reach: a line
+  // or a curve.
+  bool ThinWithinBox = false;
+  // The bytes of the line of text it may draw, which a text too small to
+  // read draws as a line of a pixel a character; nullptr for none.
+  TextBytesFunction TextBytes = nullptr;
+  // Whether those bytes are the drawing's rather than the entity's own (an
+  // image writes the longest file name of the drawing's images): its facts
+  // then hold EntityFacts::kManyTextBytes, and a redraw asks the drawing.
+  bool TextBytesOfTheDrawing = false;
+  // The layout of its text, made once per load; nullptr for a kind drawn without one.
+  LayOutFunction LayOut = nullptr;
+  SnapFunction Snaps = nullptr;
+  // Where the snap points of the block it draws count, and how many copies of it.
+  BlockCopiesFunction SnappedBlockCopies = nullptr;
 };
 
 const KindRendering& RenderingOf(EntityKind kind);
 
-// The mapping of an INSERT's block into the INSERT's list: scale (a scale of
-// 0 counts as 1), turn, offset to the insertion point. The block's base point
-// is the painter's to place (BlockPainter::PaintBlock); this is the mapping
-// of the first cell of a multiple insertion.
-Mapping InsertionMapping(const DxfEntity& insert);
-// Calls `copy` with the mapping of each cell of an insertion (one for a
-// plain INSERT), row by row, as InsertionMapping gives the first, until it
-// returns false.
-void ForEachInsertionCell(const DxfEntity& insert, const std::function<bool(const Mapping& cell)>& copy);
 // The mapping that takes a block's points relative to its base point.
 Mapping FromBlockBase(const DxfBlock& block);
 // The box of block k taken relative to its base point, as an insertion
@@ -115,52 +141,5 @@ Mapping FromBlockBase(const DxfBlock& block);
 Box BlockBoxFromBase(const PreparedDrawing& drawing, int k);
 // The same of the box `block` gives.
 Box BlockBoxFromBase(const PreparedDrawing& drawing, const BoxedBlock& block);
-
-// The box functions.
-Box LineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box CircleBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box ArcBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box EllipseBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box SplineEntityBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box PolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box DimensionBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box LwPolylineBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box SolidBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box LeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box WipeoutBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box ImageBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box HatchBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-Box MLeaderBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block);
-
-// The draw functions.
-void DrawLineEntity(const DrawContext& context, const EntityPlace& place);
-void DrawCircleEntity(const DrawContext& context, const EntityPlace& place);
-void DrawArcEntity(const DrawContext& context, const EntityPlace& place);
-void DrawEllipseEntity(const DrawContext& context, const EntityPlace& place);
-void DrawSplineEntity(const DrawContext& context, const EntityPlace& place);
-void DrawPolylineEntity(const DrawContext& context, const EntityPlace& place);
-void DrawTextEntity(const DrawContext& context, const EntityPlace& place);
-void DrawInsertEntity(const DrawContext& context, const EntityPlace& place);
-void DrawDimensionEntity(const DrawContext& context, const EntityPlace& place);
-void DrawLwPolylineEntity(const DrawContext& context, const EntityPlace& place);
-void DrawSolidEntity(const DrawContext& context, const EntityPlace& place);
-void DrawFace3DEntity(const DrawContext& context, const EntityPlace& place);
-void DrawPointEntity(const DrawContext& context, const EntityPlace& place);
-void DrawXLineEntity(const DrawContext& context, const EntityPlace& place);
-void DrawRayEntity(const DrawContext& context, const EntityPlace& place);
-void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place);
-void DrawMTextEntity(const DrawContext& context, const EntityPlace& place);
-void DrawWipeoutEntity(const DrawContext& context, const EntityPlace& place);
-void DrawImageEntity(const DrawContext& context, const EntityPlace& place);
-void DrawHatchEntity(const DrawContext& context, const EntityPlace& place);
-void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place);
-void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place);
-void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place);
 
 }  // namespace DXF

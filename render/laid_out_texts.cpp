@@ -1,5 +1,7 @@
 #include "render/laid_out_texts.h"
 
+#include <cassert>
+
 #include "dxf/parallel_load.h"
 #include "render/prepared_drawing.h"
 
@@ -11,13 +13,10 @@ namespace {
 // threads, as most drawings' lists hold few texts that need a layout.
 void AddTexts(const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities, int threads,
               LaidOutTexts& texts) {
-  const auto laidOut = [&](size_t i) {
-    return entities[i].KindId == EntityKind::MText || entities[i].KindId == EntityKind::MultiLeader;
-  };
+  const auto laidOut = [&](size_t i) { return RenderingOf(entities[i].KindId).LayOut != nullptr; };
   for (const uint32_t i : IndicesWhere(entities.size(), threads, laidOut)) {
     const DxfEntity& entity = entities[i];
-    texts.Add(entity, entity.KindId == EntityKind::MText ? PrepareMText(drawing, entity)
-                                                         : PrepareMLeader(drawing, entity));
+    texts.Add(entity, RenderingOf(entity.KindId).LayOut(drawing, entity));
   }
 }
 
@@ -32,7 +31,9 @@ LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads) {
 
 const PreparedText& PreparedTextOf(const PreparedDrawing& drawing, const DxfEntity& entity, PreparedText& made) {
   if (const PreparedText* text = drawing.Texts().Find(entity)) return *text;
-  made = entity.KindId == EntityKind::MultiLeader ? PrepareMLeader(drawing, entity) : PrepareMText(drawing, entity);
+  const LayOutFunction layOut = RenderingOf(entity.KindId).LayOut;
+  assert(layOut);
+  made = layOut(drawing, entity);
   return made;
 }
 

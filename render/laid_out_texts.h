@@ -1,8 +1,9 @@
 #pragma once
 
-// The texts of a drawing laid out once per load: every MTEXT and every
-// MULTILEADER (with its leaders read), top-level and in blocks, so that a
-// redraw only maps and draws them. Filled before any redraw and only read
+// The texts of a drawing laid out once per load: those of every entity whose
+// kind lays out its text (KindRendering::LayOut: MTEXT, MULTILEADER with its
+// leaders read), top-level and in blocks, so that a redraw only maps and
+// draws them. Filled before any redraw and only read
 // afterwards, so that several threads may draw from it at once.
 
 #include <unordered_map>
@@ -41,12 +42,8 @@ class LaidOutTexts {
 // `threads` threads.
 LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads);
 
-// The text of an MTEXT, and what a MULTILEADER draws.
-PreparedText PrepareMText(const PreparedDrawing& drawing, const DxfEntity& mtext);
-PreparedText PrepareMLeader(const PreparedDrawing& drawing, const DxfEntity& mleader);
-
-// What an entity with a text draws from: the drawing's, or `made` filled for
-// an entity the drawing did not lay out.
+// What an entity with a text draws from: the drawing's, or `made` filled by
+// its kind for an entity the drawing did not lay out.
 const PreparedText& PreparedTextOf(const PreparedDrawing& drawing, const DxfEntity& entity, PreparedText& made);
 
 // The colour of a run under the redraw's colours, as the entity's colour is chosen.

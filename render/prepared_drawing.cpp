@@ -116,22 +116,11 @@ std::vector<std::string_view> LayerNamesInOrder(const std::vector<DxfEntity>& en
   return names;
 }
 
-// The bytes of the string of a line of text (TEXT, ATTRIB, ATTDEF); 0 for
-// every other entity.
-size_t TextStringBytes(const DxfEntity& entity) {
-  size_t position = 0;
-  if (entity.KindId == EntityKind::Text) position = TextPositions::String;
-  else if (entity.KindId == EntityKind::Attrib || entity.KindId == EntityKind::AttDef)
-    position = AttributePositions::String;
-  else return 0;
-  if (position >= entity.Values.size() || !entity.Values[position].Value.IsText()) return 0;
-  return entity.Values[position].Value.TextView().size();
-}
-
 }  // namespace
 
 size_t PreparedDrawing::TextLineBytes(const DxfEntity& entity) const {
-  return entity.KindId == EntityKind::Image ? longestImageName_ : TextStringBytes(entity);
+  const TextBytesFunction bytes = RenderingOf(entity.KindId).TextBytes;
+  return bytes ? bytes(*this, entity) : 0;
 }
 
 std::optional<Mapping> ObjectSystemMapping(const DxfEntity& entity) {
@@ -711,10 +700,11 @@ EntityFacts PreparedDrawing::ListEntityFacts(const std::vector<DxfEntity>& list,
   // Under CAD colours BYBLOCK and a true colour keep their own source.
   if (facts.ColorOfInsertion && !e.ColorByBlock && e.TrueColor < 0) facts.Cad.Source = ColorSource::InsertionLayer;
   facts.Block = BlockNamedBy(e);
-  facts.TextBytes = e.KindId == EntityKind::Image
+  const KindRendering& kind = RenderingOf(e.KindId);
+  facts.TextBytes = kind.TextBytesOfTheDrawing
                         ? EntityFacts::kManyTextBytes
-                        : uint16_t(std::min<size_t>(TextStringBytes(e), EntityFacts::kManyTextBytes));
-  if (const BoxFunction bounds = RenderingOf(e.KindId).Bounds) {
+                        : uint16_t(std::min<size_t>(TextLineBytes(e), EntityFacts::kManyTextBytes));
+  if (const BoxFunction bounds = kind.Bounds) {
     const Box contents = facts.Block >= 0 ? blockBoxes_[size_t(facts.Block)] : Box();
     facts.Bounds = bounds(*this, {list, i}, {facts.Block, contents});
   }

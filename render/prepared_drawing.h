@@ -216,10 +216,13 @@ class PreparedDrawing {
   size_t EntityCount() const { return entityCount_; }
   // The bytes of the line of text an entity may draw: a text too small to
   // read is drawn as a line of a pixel a character at least, which may reach
-  // that many pixels beyond its box. A TEXT's, ATTRIB's or ATTDEF's string;
-  // for an IMAGE, which writes its file's name in its frame where the file is
-  // not shown, the longest file name of the drawing's images; 0 for others.
+  // that many pixels beyond its box. As its kind gives them
+  // (KindRendering::TextBytes): a TEXT's, ATTRIB's or ATTDEF's string; for
+  // an IMAGE, which writes its file's name in its frame where the file is not
+  // shown, LongestImageName; 0 for others.
   size_t TextLineBytes(const DxfEntity& entity) const;
+  // The bytes of the longest file name of the drawing's images.
+  size_t LongestImageName() const { return longestImageName_; }
   // The most TextLineBytes gives for an entity of the drawing or its blocks.
   size_t LongestTextLine() const { return longestTextLine_; }
   // The box of what block k shows where a shown insertion draws it, in its
@@ -331,6 +334,9 @@ inline double Number(const DxfEntity& entity, size_t k) {
   ReadNumber(entity, k, value);
   return value;
 }
+
+// Positions x and y of an entity as a point, each 0 where Number gives none.
+inline Point PointAt(const DxfEntity& entity, size_t x, size_t y) { return {Number(entity, x), Number(entity, y)}; }
 
 // Position k of an entity read as a set of flag bits (group 70 and the
 // like), its whole part in two's complement; 0 when it is not a number or

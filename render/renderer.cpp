@@ -241,16 +241,7 @@ int64_t ShareOfPass(int64_t cost, const Box& box, const DrawPass& pass) {
 // Whether an entity draws nothing beyond its box but what its pen's
 // rounding and smoothing reach: a line or curve of a thin pen.
 bool DrawnWithinItsBox(const DxfEntity& entity) {
-  switch (entity.KindId) {
-    case EntityKind::Line:
-    case EntityKind::Arc:
-    case EntityKind::Circle:
-    case EntityKind::Ellipse:
-    case EntityKind::Spline:
-      return entity.LineWidth <= 1;
-    default:
-      return false;
-  }
+  return RenderingOf(entity.KindId).ThinWithinBox && entity.LineWidth <= 1;
 }
 
 // What the box of an entity must meet to be drawn in this pass: a line of

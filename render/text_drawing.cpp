@@ -1,5 +1,5 @@
-// The drawing and the box of a line of text (TEXT and the kinds that share
-// its placement).
+// The drawing and the box of a line of text, as TEXT, ATTRIB and ATTDEF give
+// it (text_placement.h).
 
 #include <algorithm>
 #include <cmath>
@@ -25,41 +25,6 @@ constexpr double kSmallestGlyphs = 2;
 // Beyond these a width factor or an oblique angle is no text: the style's, or none, is used.
 constexpr double kWidestFactor = 100;
 constexpr double kSteepestOblique = 85;
-
-// The justifications (72 and 73) and mirror flags (71) as files give them.
-constexpr int kLeft = 0, kCentre = 1, kRight = 2, kAligned = 3, kMiddle = 4, kFit = 5;
-constexpr int kBaseline = 0, kBottom = 1, kHalfway = 2, kTop = 3;
-constexpr int kBackwards = 2, kUpsideDown = 4;
-
-// A small whole number, or `fallback` for anything else.
-int SmallInt(double number, int least, int most, int fallback) {
-  return number >= least && number <= most ? static_cast<int>(number) : fallback;
-}
-
-SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
-  using namespace TextPositions;
-  SingleLineText text;
-  ReadNumber(e, X, text.Insertion.X);
-  ReadNumber(e, Y, text.Insertion.Y);
-  ReadNumber(e, Height, text.Height);
-  ReadNumber(e, Rotation, text.Rotation);
-  // Within a turn, so that the box and the font turn the text alike
-  // whatever the angle's size.
-  if (std::isfinite(text.Rotation)) text.Rotation = std::fmod(text.Rotation, 360);
-  text.String = ShownCharacters(ReadText(e, String, spelled), spelled);
-  if (e.Values.size() <= Style) return text;  // a plain text holds no placement terms
-  text.HasAlignment = true;
-  ReadNumber(e, AlignmentX, text.Alignment.X);
-  ReadNumber(e, AlignmentY, text.Alignment.Y);
-  ReadNumber(e, WidthFactor, text.WidthFactor);
-  ReadNumber(e, Oblique, text.Oblique);
-  text.Generation = static_cast<int>(ReadFlags(e, Generation) & (kBackwards | kUpsideDown));
-  text.Horizontal = SmallInt(Number(e, TextPositions::Horizontal), kLeft, kFit, kLeft);
-  text.Vertical = SmallInt(Number(e, TextPositions::Vertical), kBaseline, kTop, kBaseline);
-  // A style is a name; a number there is the position's default.
-  if (e.Values[Style].Value.IsText()) text.Style = e.Values[Style].Value.TextView();
-  return text;
-}
 
 // The terms a text is drawn with: its own where it gives them, else its style's.
 struct ResolvedTerms {
@@ -311,14 +276,9 @@ Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text
   return box;
 }
 
-void DrawTextEntity(const DrawContext& context, const EntityPlace& place) {
-  std::string spelled;
-  DrawSingleLineText(context, TextEntityLine(place.Entity(), spelled));
-}
-
-Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
-  std::string spelled;
-  return SingleLineTextBox(drawing, TextEntityLine(place.Entity(), spelled));
+size_t StringBytes(const DxfEntity& entity, size_t position) {
+  if (position >= entity.Values.size() || !entity.Values[position].Value.IsText()) return 0;
+  return entity.Values[position].Value.TextView().size();
 }
 
 }  // namespace DXF

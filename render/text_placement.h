@@ -19,6 +19,11 @@ namespace DXF {
 inline constexpr double kInkBelow = 0.45;
 inline constexpr double kInkAbove = 1.3;
 
+// The justifications (72 and 73) and mirror flags (71) as files give them.
+inline constexpr int kLeft = 0, kCentre = 1, kRight = 2, kAligned = 3, kMiddle = 4, kFit = 5;
+inline constexpr int kBaseline = 0, kBottom = 1, kHalfway = 2, kTop = 3;
+inline constexpr int kBackwards = 2, kUpsideDown = 4;
+
 // In the coordinates of the entity's list; angles in degrees.
 struct SingleLineText {
   std::string_view String;  // UTF-8, as read
@@ -69,6 +74,9 @@ std::string MatchedFontFile(const std::string& family, bool black, bool bold, bo
 double MeasureAdvance(const PreparedDrawing& drawing, std::string_view text, const TextFace& face);
 
 void DrawSingleLineText(const DrawContext& context, const SingleLineText& text);
+// The bytes of the string at `position` of a line of text (TEXT, ATTRIB,
+// ATTDEF); 0 where it holds none.
+size_t StringBytes(const DxfEntity& entity, size_t position);
 // Where the text is drawn, in the coordinates of its list.
 Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dxf/entity_kind.h"
 #include "render/entity_rendering.h"
 
 namespace DXF {
@@ -12,13 +11,6 @@ namespace {
 
 // Grids finer than this many cells a side cost more memory than they save time.
 constexpr long kMostCellsASide = 1024;
-
-bool Read(const DxfEntity& entity, size_t k, double& target) { return ReadNumber(entity, k, target); }
-
-Point OnCircle(double cx, double cy, double radius, double degrees) {
-  const double angle = DegreesToRadians(degrees);
-  return {cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
-}
 
 // Snap points as they are found, where each lies and what kind it is in
 // lists of their own: a point of 17 bytes, not 24 with its padding. The
@@ -42,11 +34,10 @@ class SnapWalk {
 
  private:
   void Entity(const DxfEntity& entity, int block, const Mapping& mapping, int depth) {
-    if (entity.KindId == EntityKind::Insert || entity.KindId == EntityKind::Dimension) {
+    if (const BlockCopiesFunction copies = RenderingOf(entity.KindId).SnappedBlockCopies) {
       const std::optional<Mapping> object = ObjectSystemMapping(entity);
-      const Mapping placed = object ? mapping.After(*object) : mapping;
-      if (entity.KindId == EntityKind::Dimension) return (void)Block(block, placed, depth);
-      return ForEachInsertionCell(entity, [&](const Mapping& cell) { return Block(block, placed.After(cell), depth); });
+      return copies(entity, object ? mapping.After(*object) : mapping,
+                    [&](const Mapping& copy) { return Block(block, copy, depth); });
     }
     own_.clear();
     AppendSnapPoints(entity, own_);
@@ -78,79 +69,17 @@ class SnapWalk {
   int64_t visitsLeft_ = kMostBlockVisits;
 };
 
-// The points of a LWPOLYLINE's vertices, each an x (10) and the y (20) after it.
-void AppendLwPolylineVertices(const DxfEntity& polyline, std::vector<SnapPoint>& points) {
-  std::optional<double> x;
-  for (const DxfGroup& group : RepeatedGroupsOf(polyline)) {
-    if (group.Code == 10) {
-      x = group.Value.AsNumber();
-    } else if (group.Code == 20 && x) {
-      if (const std::optional<double> y = group.Value.AsNumber()) points.push_back({{*x, *y}, SnapKind::End});
-      x.reset();
-    }
-  }
-}
-
-void AppendKindPoints(const DxfEntity& entity, std::vector<SnapPoint>& points);
-
 }  // namespace
 
 void AppendSnapPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
+  const SnapFunction snaps = RenderingOf(entity.KindId).Snaps;
+  if (!snaps) return;
   const size_t first = points.size();
-  AppendKindPoints(entity, points);
+  snaps(entity, points);
   if (const std::optional<Mapping> object = ObjectSystemMapping(entity))
     for (size_t i = first; i < points.size(); ++i) points[i].At = object->Apply(points[i].At.X, points[i].At.Y);
 }
 
-namespace {
-
-void AppendKindPoints(const DxfEntity& entity, std::vector<SnapPoint>& points) {
-  switch (entity.KindId) {
-    case EntityKind::Line: {
-      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      if (!Read(entity, LinePositions::StartX, x1) || !Read(entity, LinePositions::StartY, y1) ||
-          !Read(entity, LinePositions::EndX, x2) || !Read(entity, LinePositions::EndY, y2))
-        return;
-      points.push_back({{x1, y1}, SnapKind::End});
-      points.push_back({{x2, y2}, SnapKind::End});
-      points.push_back({{(x1 + x2) / 2, (y1 + y2) / 2}, SnapKind::Mid});
-      return;
-    }
-    case EntityKind::Circle: {
-      double cx = 0, cy = 0;
-      if (Read(entity, CirclePositions::CentreX, cx) && Read(entity, CirclePositions::CentreY, cy))
-        points.push_back({{cx, cy}, SnapKind::Centre});
-      return;
-    }
-    case EntityKind::Arc: {
-      double cx = 0, cy = 0, radius = 0, start = 0, end = 0;
-      if (!Read(entity, ArcPositions::CentreX, cx) || !Read(entity, ArcPositions::CentreY, cy)) return;
-      points.push_back({{cx, cy}, SnapKind::Centre});
-      if (!Read(entity, ArcPositions::Radius, radius) || !Read(entity, ArcPositions::StartAngle, start) ||
-          !Read(entity, ArcPositions::EndAngle, end))
-        return;
-      // Arcs run counter-clockwise from the start angle to the end angle.
-      double sweep = std::fmod(end - start, 360.0);
-      if (sweep <= 0) sweep += 360;
-      points.push_back({OnCircle(cx, cy, radius, start), SnapKind::End});
-      points.push_back({OnCircle(cx, cy, radius, start + sweep), SnapKind::End});
-      points.push_back({OnCircle(cx, cy, radius, start + sweep / 2), SnapKind::Mid});
-      return;
-    }
-    case EntityKind::Vertex: {
-      double x = 0, y = 0;
-      if (Read(entity, VertexPositions::X, x) && Read(entity, VertexPositions::Y, y))
-        points.push_back({{x, y}, SnapKind::End});
-      return;
-    }
-    case EntityKind::LwPolyline:
-      return AppendLwPolylineVertices(entity, points);
-    default:
-      return;
-  }
-}
-
-}  // namespace
 
 SnapGrid::SnapGrid(const PreparedDrawing& drawing) {
   FoundPoints found;

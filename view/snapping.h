@@ -9,17 +9,14 @@
 #include <optional>
 #include <vector>
 
+#include "render/entity_rendering.h"
 #include "render/geometry.h"
 #include "render/prepared_drawing.h"
 
 namespace DXF {
 
-enum class SnapKind : uint8_t { End, Mid, Centre };
-
-struct SnapPoint {
-  Point At;
-  SnapKind Kind = SnapKind::End;
-};
+// SnapKind and SnapPoint are render/entity_rendering.h's: each kind lists
+// its own points (KindRendering::Snaps).
 
 // Every snap point of a drawing bucketed into a grid over its extents, built
 // once per load (those of blocks, inserted by INSERT, MINSERT and DIMENSION,
@@ -56,8 +53,9 @@ class SnapGrid {
 inline constexpr int64_t kMostBlockVisits = 2'000'000;
 
 // The snap points of one entity in its own list's coordinates (its object
-// coordinate system taken into them), appended to `points`; nothing for a
-// kind without any or an entity whose values are not numbers.
+// coordinate system taken into them), as its kind lists them, appended to
+// `points`; nothing for a kind without any or an entity whose values are not
+// numbers.
 void AppendSnapPoints(const DxfEntity& entity, std::vector<SnapPoint>& points);
 
 }  // namespace DXF

@@ -1,15 +1,13 @@
-// The box and draw functions of POLYLINE (with the VERTEX records that follow
-// it) and LWPOLYLINE: chains of straight and bulged segments, filled bands
-// where a segment is wider than a pixel, and the edges of polyface and
-// polygon meshes.
+// POLYLINE, with the VERTEX records that follow it: a chain of straight and
+// bulged segments (chains.h), or the edges of a polyface or polygon mesh.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <vector>
 
+#include "render/chains.h"
 #include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
@@ -28,8 +26,6 @@ constexpr uint32_t kPolyfaceMesh = 64;
 constexpr uint32_t kSplineFrameControl = 16;  // a control point of a spline-fit polyline, not on the curve
 constexpr uint32_t kMeshVertex = 64;
 constexpr uint32_t kPolyfaceRecord = 128;  // with kMeshVertex a position, without it a face
-
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 double NumberOr(const DxfEntity& entity, size_t k, double fallback) {
   ReadNumber(entity, k, fallback);
@@ -56,57 +52,6 @@ PolylineForm FormOf(const DxfEntity& polyline) {
   return PolylineForm::Chain;
 }
 
-// A chain of segments as both polyline kinds give it: every vertex with the
-// widths it is drawn with (its own, or the polyline's when it gives none).
-struct Chain {
-  std::vector<PolylineVertex> Vertices;
-  bool Closed = false;
-
-  size_t SegmentCount() const {
-    if (Vertices.size() < 2) return 0;
-    // Two vertices close only through a bulge: a straight way back would retrace the first segment.
-    const bool closes = Closed && (Vertices.size() > 2 || Vertices.back().Bulge != 0);
-    return closes ? Vertices.size() : Vertices.size() - 1;
-  }
-  const PolylineVertex& SegmentStart(size_t i) const { return Vertices[i]; }
-  Point SegmentEnd(size_t i) const { return Vertices[(i + 1) % Vertices.size()].At; }
-};
-
-void TakeWidthsOrDefaults(PolylineVertex& vertex, double defaultStart, double defaultEnd) {
-  if (vertex.StartWidth != 0 || vertex.EndWidth != 0) return;
-  vertex.StartWidth = defaultStart;
-  vertex.EndWidth = defaultEnd;
-}
-
-// A LWPOLYLINE's vertices from its repeated groups: each x (10) opens a
-// vertex, and the groups after it up to the next x belong to it. The count
-// (90) is not trusted. A coordinate that is not a number leaves its
-// vertex's segments out.
-Chain LwPolylineChain(const DxfEntity& polyline) {
-  using namespace LwPolylinePositions;
-  Chain chain;
-  chain.Closed = (ReadFlags(polyline, Flags) & kClosed) != 0;
-  for (const DxfGroup& group : RepeatedGroupsOf(polyline)) {
-    const double number = group.Value.AsNumber().value_or(kNotANumber);
-    if (group.Code == 10) {
-      chain.Vertices.push_back({{number, 0}});
-      continue;
-    }
-    if (chain.Vertices.empty()) continue;
-    PolylineVertex& vertex = chain.Vertices.back();
-    switch (group.Code) {
-      case 20: vertex.At.Y = number; break;
-      case 40: vertex.StartWidth = std::isfinite(number) ? number : 0; break;
-      case 41: vertex.EndWidth = std::isfinite(number) ? number : 0; break;
-      case 42: vertex.Bulge = std::isfinite(number) ? number : 0; break;
-      default: break;
-    }
-  }
-  const double constantWidth = NumberOr(polyline, ConstantWidth, 0);
-  for (PolylineVertex& vertex : chain.Vertices) TakeWidthsOrDefaults(vertex, constantWidth, constantWidth);
-  return chain;
-}
-
 // A POLYLINE's chain through its VERTEX records, leaving out the control
 // points of a spline fit, which the curve does not pass through.
 Chain PolylineChain(const EntityPlace& place) {
@@ -125,84 +70,6 @@ Chain PolylineChain(const EntityPlace& place) {
     chain.Vertices.push_back(vertex);
   }
   return chain;
-}
-
-double WiderEnd(const PolylineVertex& vertex) {
-  const double start = std::fabs(vertex.StartWidth), end = std::fabs(vertex.EndWidth);
-  return std::fmax(std::isfinite(start) ? start : 0, std::isfinite(end) ? end : 0);
-}
-
-// The box of segment i with its arc and half its wider end all round.
-Box SegmentBox(const Chain& chain, size_t i) {
-  const PolylineVertex& from = chain.SegmentStart(i);
-  Box box = BulgeBox(from.At, chain.SegmentEnd(i), from.Bulge);
-  if (box.Empty()) return box;
-  const double half = WiderEnd(from) / 2;
-  box.Extend(box.MinX - half, box.MinY - half);
-  box.Extend(box.MaxX + half, box.MaxY + half);
-  return box;
-}
-
-Box ChainBox(const Chain& chain) {
-  Box box;
-  for (const PolylineVertex& vertex : chain.Vertices) box.Extend(vertex.At.X, vertex.At.Y);
-  for (size_t i = 0; i < chain.SegmentCount(); ++i) box.Extend(SegmentBox(chain, i));
-  return box;
-}
-
-// The size of a pixel in the units of the entity's list, under the larger
-// stretch of the map; 0 (the finest chain) when there is none.
-double ListUnitsPerPixel(const DrawContext& context) {
-  const double stretch = std::fmax(context.Map.ScaleAlongX(), context.Map.ScaleAlongY());
-  const double units = context.UnitsPerPixel / stretch;
-  return std::isfinite(units) && units > 0 ? units : 0;
-}
-
-// Farther out than any drawing reaches, and well inside what a surface's
-// single-precision coordinates hold.
-constexpr double kFarthest = 1e18;
-
-bool WithinReach(const Box& box) {
-  return !box.Empty() && box.MinX > -kFarthest && box.MinY > -kFarthest && box.MaxX < kFarthest &&
-         box.MaxY < kFarthest;
-}
-
-// Whether segment i reaches into the view and stays within reach.
-bool SegmentShows(const DrawContext& context, const Chain& chain, size_t i) {
-  const Box box = context.Map.Apply(SegmentBox(chain, i));
-  return box.Intersects(context.Visible) && WithinReach(box);
-}
-
-// Each segment that shows: as a filled band where it is wider than a pixel,
-// else as its line or flattened arc. Flattened before mapping, so that any
-// map (mirrored, skewed) carries the arcs along.
-void DrawChain(const DrawContext& context, const Chain& chain) {
-  const double pixel = ListUnitsPerPixel(context);
-  std::vector<Point> mapped;
-  for (size_t i = 0; i < chain.SegmentCount(); ++i) {
-    if (!SegmentShows(context, chain, i)) continue;
-    const PolylineVertex& from = chain.SegmentStart(i);
-    const Point to = chain.SegmentEnd(i);
-    const bool wide = WiderEnd(from) > pixel;
-    if (!wide && from.Bulge == 0) {  // most segments: a line between two points
-      if (!IsFinite(from.At) || !IsFinite(to)) continue;
-      const Point a = context.Map.Apply(from.At.X, from.At.Y), b = context.Map.Apply(to.X, to.Y);
-      DrawLine(context.Surface, a.X, a.Y, b.X, b.Y, context.Color);
-      continue;
-    }
-    mapped.clear();
-    if (wide) {
-      for (const Point& corner : SegmentBand(from.At, to, from.Bulge, from.StartWidth, from.EndWidth, pixel))
-        mapped.push_back(context.Map.Apply(corner.X, corner.Y));
-      if (!mapped.empty()) {
-        DrawPolygon(context.Surface, mapped, context.Color);
-        continue;
-      }
-    }
-    FlattenBulge(from.At, to, from.Bulge, pixel, [&](Point p) { mapped.push_back(context.Map.Apply(p.X, p.Y)); });
-    for (size_t k = 1; k < mapped.size(); ++k)
-      DrawLine(context.Surface, mapped[k - 1].X, mapped[k - 1].Y, mapped[k].X, mapped[k].Y, context.Color);
-  }
 }
 
 // ---- Polyface meshes: position vertices, then face records numbering them.
@@ -315,8 +182,6 @@ Box PointsBox(const std::vector<Point>& points) {
   return box;
 }
 
-}  // namespace
-
 // A polyface mesh by its positions (the face records hold none), a polygon
 // mesh by the vertices of its grid, a chain by its segments.
 Box PolylineBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
@@ -338,12 +203,8 @@ void DrawPolylineEntity(const DrawContext& context, const EntityPlace& place) {
   DrawChain(context, PolylineChain(place));
 }
 
-Box LwPolylineBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
-  return ChainBox(LwPolylineChain(place.Entity()));
-}
+}  // namespace
 
-void DrawLwPolylineEntity(const DrawContext& context, const EntityPlace& place) {
-  DrawChain(context, LwPolylineChain(place.Entity()));
-}
+extern constinit const KindRendering kPolylineRendering = {.Bounds = PolylineBox, .Draw = DrawPolylineEntity};
 
 }  // namespace DXF

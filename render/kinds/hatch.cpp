@@ -1,7 +1,6 @@
-// The box and draw functions of HATCH: its boundary filled solid, with a
-// gradient or with its pattern's lines cut to it. The hatch lies in its
-// object coordinates, which the context's mapping already takes into the
-// drawing.
+// HATCH: its boundary filled solid, with a gradient or with its pattern's
+// lines cut to it. The hatch lies in its object coordinates, which the
+// context's mapping already takes into the drawing.
 
 #include <algorithm>
 #include <cmath>
@@ -192,8 +191,6 @@ void DrawPattern(const DrawContext& context, const HatchShape& shape, const Hatc
   }
 }
 
-}  // namespace
-
 Box HatchBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) { return HatchShapeBox(DecodeHatch(place.Entity())); }
 
 void DrawHatchEntity(const DrawContext& context, const EntityPlace& place) {
@@ -216,5 +213,9 @@ void DrawHatchEntity(const DrawContext& context, const EntityPlace& place) {
   if (FixedNumber(hatch, SolidFill).value_or(0) == 1) return context.Surface.FillPath(outline.Rings(), rings.Rule, context.Color);
   DrawPattern(context, shape, rings, outline, objectPixel, mapped.Window);
 }
+
+}  // namespace
+
+extern constinit const KindRendering kHatchRendering = {.Bounds = HatchBox, .Draw = DrawHatchEntity};
 
 }  // namespace DXF

@@ -1,4 +1,5 @@
-// The box and draw functions of WIPEOUT and IMAGE.
+// WIPEOUT and IMAGE: a wipeout fills what it covers with the background; an
+// image shows its file's pixels, or its frame with the file's name in it.
 
 #include <algorithm>
 #include <array>
@@ -161,8 +162,6 @@ bool ShowImage(const DrawContext& context, const ImageFrame& frame, const std::s
                                    clipOnSurface);
 }
 
-}  // namespace
-
 Box WipeoutBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   return BoxOf(ClipOutline(place.Entity()));
 }
@@ -194,5 +193,14 @@ void DrawImageEntity(const DrawContext& context, const EntityPlace& place) {
     return;
   DrawMissingImage(context, frame, FrameOutline(e, frame), file ? FileNameOf(file->Path) : std::string_view());
 }
+
+// What an image writes in its frame where its file is not shown.
+size_t ImageTextBytes(const PreparedDrawing& drawing, const DxfEntity&) { return drawing.LongestImageName(); }
+
+}  // namespace
+
+extern constinit const KindRendering kWipeoutRendering = {.Bounds = WipeoutBox, .Draw = DrawWipeoutEntity};
+extern constinit const KindRendering kImageRendering = {
+    .Bounds = ImageBox, .Draw = DrawImageEntity, .TextBytes = ImageTextBytes, .TextBytesOfTheDrawing = true};
 
 }  // namespace DXF

@@ -1,5 +1,5 @@
-// INSERT's box and draw function: one copy of its block, or a grid of copies
-// (a multiple insertion, MINSERT), each placed by its base point.
+// INSERT: one copy of its block, or a grid of copies (a multiple insertion,
+// MINSERT), each placed by its base point; the copies' snap points count.
 
 #include <algorithm>
 #include <cmath>
@@ -97,8 +97,10 @@ IndexRange RowsInView(const Box& firstCell, Point column, Point row, const CellG
                       StepsInView(band.MinY, band.MaxY, row.Y, visible.MinY, visible.MaxY, grid.Rows));
 }
 
-}  // namespace
-
+// The mapping of an INSERT's block into the INSERT's list: scale (a scale of
+// 0 counts as 1), turn, offset to the insertion point. The block's base point
+// is the painter's to place (BlockPainter::PaintBlock); this is the mapping
+// of the first cell of a multiple insertion.
 Mapping InsertionMapping(const DxfEntity& insert) {
   using namespace InsertPositions;
   double x = 0, y = 0, sx = 0, sy = 0, rotation = 0;
@@ -112,27 +114,18 @@ Mapping InsertionMapping(const DxfEntity& insert) {
   return Mapping(x, y, sx, sy, DegreesToRadians(rotation));
 }
 
-void ForEachInsertionCell(const DxfEntity& insert, const std::function<bool(const Mapping& cell)>& copy) {
+// Each cell of an insertion (one for a plain INSERT), row by row, as
+// InsertionMapping gives the first, placed by `placed`.
+void ForEachInsertionCell(const DxfEntity& insert, const Mapping& placed,
+                          const std::function<bool(const Mapping& copy)>& copy) {
   const Mapping first = InsertionMapping(insert);
   const CellGrid grid = GridOf(insert);
   for (int64_t r = 0; r < grid.Rows; ++r) {
     for (int64_t c = 0; c < grid.Columns; ++c) {
       const Point offset = grid.Offset(c, r);
-      if (!copy(Mapping::Translation(offset.X, offset.Y).After(first))) return;
+      if (!copy(placed.After(Mapping::Translation(offset.X, offset.Y).After(first)))) return;
     }
   }
-}
-
-Mapping FromBlockBase(const DxfBlock& block) { return Mapping::Translation(-block.BaseX, -block.BaseY); }
-
-Box BlockBoxFromBase(const PreparedDrawing& drawing, int k) {
-  if (k < 0) return {};
-  return FromBlockBase(drawing.Model().Blocks[size_t(k)]).Apply(drawing.BlockBox(size_t(k)));
-}
-
-Box BlockBoxFromBase(const PreparedDrawing& drawing, const BoxedBlock& block) {
-  if (block.Index < 0) return {};
-  return FromBlockBase(drawing.Model().Blocks[size_t(block.Index)]).Apply(block.Contents);
 }
 
 // The first cell's box moved to the grid's corner cells: every other cell
@@ -172,5 +165,10 @@ void DrawInsertEntity(const DrawContext& context, const EntityPlace& place) {
     }
   }
 }
+
+}  // namespace
+
+extern constinit const KindRendering kInsertRendering = {
+    .Bounds = InsertBox, .Draw = DrawInsertEntity, .SnappedBlockCopies = ForEachInsertionCell};
 
 }  // namespace DXF

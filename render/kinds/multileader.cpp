@@ -1,5 +1,5 @@
-// The drawing and the box of a MULTILEADER: its leader lines with their
-// arrowheads and dog-legs, and its text laid out as an MTEXT's.
+// MULTILEADER: its leader lines with their arrowheads and dog-legs, and its
+// text laid out as an MTEXT's.
 
 #include <algorithm>
 #include <array>
@@ -110,8 +110,6 @@ void ExtendFinite(Box& box, Point p) {
   if (IsFinite(p)) box.Extend(p.X, p.Y);
 }
 
-}  // namespace
-
 PreparedText PrepareMLeader(const PreparedDrawing& drawing, const DxfEntity& mleader) {
   PreparedText prepared;
   prepared.Leaders = ReadMLeaderContent(RepeatedGroupsOf(mleader));
@@ -165,5 +163,10 @@ void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place) {
   }
   DrawLaidOutMText(context, prepared.Text);
 }
+
+}  // namespace
+
+extern constinit const KindRendering kMultiLeaderRendering = {
+    .Bounds = MLeaderBox, .Draw = DrawMLeaderEntity, .LayOut = PrepareMLeader};
 
 }  // namespace DXF

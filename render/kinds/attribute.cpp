@@ -1,5 +1,5 @@
-// The box and draw functions of attributes (ATTRIB), of their definitions
-// (ATTDEF) and of tables (ACAD_TABLE).
+// ATTRIB and ATTDEF: the line of text (text_placement.h) of an attribute, or
+// of an attribute definition outside a block.
 
 #include <cmath>
 #include <optional>
@@ -51,21 +51,6 @@ std::optional<SingleLineText> AttributeLine(const PreparedDrawing& drawing, cons
   return text;
 }
 
-// A table's block at its insertion point, turned to its horizontal
-// direction (none, or one that is no number, leaves it unturned).
-Mapping TableMapping(const DxfEntity& table) {
-  using namespace AcadTablePositions;
-  double x = 0, y = 0, dx = 1, dy = 0;
-  ReadNumber(table, X, x);
-  ReadNumber(table, Y, y);
-  ReadNumber(table, DirectionX, dx);
-  ReadNumber(table, DirectionY, dy);
-  const double turn = std::isfinite(dx) && std::isfinite(dy) && (dx != 0 || dy != 0) ? std::atan2(dy, dx) : 0;
-  return Mapping(x, y, 1, 1, turn);
-}
-
-}  // namespace
-
 Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   std::string spelled;
   const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
@@ -78,12 +63,16 @@ void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place) {
     DrawSingleLineText(context, *text);
 }
 
-Box AcadTableBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block) {
-  return TableMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block));
+size_t AttributeTextBytes(const PreparedDrawing&, const DxfEntity& e) {
+  return StringBytes(e, AttributePositions::String);
 }
 
-void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place) {
-  (void)context.Blocks.PaintBlock(context.Block, context.Map.After(TableMapping(place.Entity())));
-}
+constexpr KindRendering kAttributeRendering = {
+    .Bounds = AttributeBox, .Draw = DrawAttributeEntity, .TextBytes = AttributeTextBytes};
+
+}  // namespace
+
+extern constinit const KindRendering kAttribRendering = kAttributeRendering;
+extern constinit const KindRendering kAttDefRendering = kAttributeRendering;
 
 }  // namespace DXF

@@ -1,0 +1,13 @@
+#include "dxf/kinds/mtext.h"
+
+#include "dxf/entity_kind.h"
+
+namespace DXF {
+
+KindLayout MTextKindLayout() {
+  return KeptAsWritten(
+      InWorldCoordinates(MakeKindLayout(EntityKind::MText, "MTEXT", MTextPositions::kFixed, {MTextPositions::Chunk})),
+      {MTextPositions::Chunk});
+}
+
+}  // namespace DXF
