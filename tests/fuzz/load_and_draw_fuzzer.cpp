@@ -43,15 +43,21 @@
 namespace {
 
 // The folder the drawings are taken to lie in, made once per run and holding
-// one image file, "seed.png": image files are looked up there by their names
-// alone, so that the fuzzer never reaches any other file of the machine.
+// two image files: "seed.png", a real picture of 8 x 6 pixels that images
+// naming it paint, and "broken.png", which only its name makes an image.
+// Image files are looked up there by their names alone, so that the fuzzer
+// never reaches any other file of the machine.
 class ImageFolder {
  public:
   ImageFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "pellorin-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     folder_ = pattern;
-    std::ofstream(folder_ / "seed.png") << "an image file, as far as its lookup can tell";
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(30 * x, 40 * y, (x + y) % 2 ? 255 : 0));
+    picture.save(QString::fromStdString((folder_ / "seed.png").string()), "PNG");
+    std::ofstream(folder_ / "broken.png") << "an image file, as far as its lookup can tell";
   }
   ~ImageFolder() {
     std::error_code ignored;
@@ -270,7 +276,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Plain texts boxed by the widths their characters print at, measured once
   // for every input (the measure keeps what it measured).
   static const DXF::PrintedWidth& printed = *new DXF::PrintedWidth(DXF::PrintFontWidths());
-  DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable), {false, {}, printed});
+  // A quarter of the inputs measure their texts by the fonts that draw them,
+  // as the window and pellorin-render do; the others by the estimate.
+  static const DXF::TextMeasure& measured = *new DXF::TextMeasure(DXF::RunFontMeasure());
+  DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
+                                {false, size % 4 == 0 ? measured : DXF::TextMeasure(), printed});
   {
     const DXF::PreparedDrawing parted(DXF::DxfDrawing(prepared.Model()), prepared.Layers(), prepared.Text(), 3);
     if (!SamePreparing(prepared, parted)) {
