@@ -223,11 +223,16 @@ class Batch {
 
  private:
   void Work(size_t worker);
-  // Draws one job, sets its outcome.
+  // Draws one job on the worker's thread and sets its outcome: a job given
+  // up is a failure past its time limit, else not done when the batch stops.
   void Draw(Job& job, size_t worker, const TextSettings& text);
+  // What became of the job; a failure's reason goes to job.Reason.
   Outcome Render(Job& job, size_t worker, const TextSettings& text);
+  // Until the workers are done: stops the jobs past their time limit (within
+  // kWatchMilliseconds) and every job once a signal asks, and shows the progress.
   void Watch();
   void PrintProgress(bool terminal) const;
+  // Prints each failure and the counts; gives the exit status.
   int Report() const;
 
   struct Counts {
