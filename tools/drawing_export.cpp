@@ -106,8 +106,9 @@ void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const 
   }
 }
 
-bool WriteImage(const QImage& image, ExportType type, const std::string& path) {
-  if (type == ExportType::Png) return WritePngFile(image, path, std::min(UsableCores(), 8));
+// `threads` compress a PNG file; 0 for as many as the machine has, up to 8.
+bool WriteImage(const QImage& image, ExportType type, const std::string& path, int threads = 0) {
+  if (type == ExportType::Png) return WritePngFile(image, path, threads > 0 ? threads : std::min(UsableCores(), 8));
   QFile file;
   if (!OpenByBytes(file, path)) return false;
   QImageWriter writer(&file, "jpeg");
@@ -131,12 +132,12 @@ bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::str
                  const ExportOptions& options) {
   RasterSurface surface(options.Width, options.Height);
   if (surface.Image().isNull()) throw std::bad_alloc();
-  surface.SetDrawThreads(UnattendedDrawThreads(drawing.EntityCount()));
+  surface.SetDrawThreads(options.Threads > 0 ? options.Threads : UnattendedDrawThreads(drawing.EntityCount()));
   surface.SetBackColor(ToQColor(BackgroundColor(options.State.Colors.Back)));
   surface.SetAntialiasing(options.State.Smoothing);
   ShowAsAsked(surface, drawing, options, options.Width, options.Height);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.State.Colors);
-  return WriteImage(surface.Image(), type, path);
+  if (!DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.State.Colors, options.Stop)) return false;
+  return WriteImage(surface.Image(), type, path, options.Threads);
 }
 
 bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
@@ -153,8 +154,8 @@ bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const Exp
   PaintBackgroundOf(painter, options, options.Width, options.Height);
   PainterSurface surface(painter, options.Width, options.Height);
   ShowAsAsked(surface, drawing, options, options.Width, options.Height);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options));
-  return painter.end() && CloseWritten(file);
+  const bool drawn = DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options), options.Stop);
+  return painter.end() && drawn && CloseWritten(file);
 }
 
 QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& box) {
@@ -193,8 +194,8 @@ bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, cons
   PainterSurface surface(painter, width, height);
   if (options.View || options.Frame == Framing::AsViewed) ShowAsAsked(surface, drawing, options, width, height);
   else (void)FitCentred(surface, box, width, height);
-  DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options));
-  return painter.end();
+  const bool drawn = DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options), options.Stop);
+  return painter.end() && drawn;
 }
 
 namespace {

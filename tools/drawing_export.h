@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,13 @@ struct ExportOptions {
   // The rectangle of drawing space shown, whole and centred, instead of the
   // framing; nothing for the framing.
   std::optional<Box> View;
+  // The threads an image is drawn and its PNG file compressed on; 0 for as
+  // many as the drawing and the machine call for. A batch of files drawn
+  // side by side draws each on one.
+  int Threads = 0;
+  // Set from another thread to give up the drawing under way, which then
+  // writes nothing whole (ExportDrawing gives false); null for none.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // The layers named shown wherever they lie, and the others where shown
@@ -69,8 +77,8 @@ struct ExportOptions {
 std::string KnownPageNames();
 
 // Writes the drawing as `type` to `path`, as the options frame it, or
-// showing the options' view. False when the file cannot be written; what
-// was written of it may be left.
+// showing the options' view. False when the file cannot be written or the
+// options' stop was set; what was written of it may be left.
 [[nodiscard]] bool ExportDrawing(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                                  const ExportOptions& options);
 

@@ -1,8 +1,8 @@
 // pellorin-render FILE -o OUT [options], or --thumbnail SIZE FILE -o OUT:
 // draws a DXF file fitted as the viewer fits it, without a window, to the
-// type of file OUT's extension names (see kUsage).
+// type of file OUT's extension names; or --batch LIST --out-dir DIR, every
+// file a list names (see kUsage).
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -10,7 +10,6 @@
 #include <QtGlobal>
 #include <charconv>
 #include <chrono>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +30,8 @@
 #include "render/prepared_drawing.h"
 #include "render/qt_painting.h"
 #include "tools/drawing_export.h"
+#include "tools/render_batch.h"
+#include "tools/whole_file.h"
 #include "view/view_scale.h"
 
 namespace {
@@ -40,6 +41,8 @@ constexpr const char* kUsage =
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
     "                       [--drawing-fonts] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
+    "       pellorin-render --batch LIST --out-dir DIR [--format png|jpg|svg|pdf] [--base FOLDER]\n"
+    "                       [the options of FILE -o OUT but -o]\n"
     "       pellorin-render --help | --version\n"
     "\n"
     "Draws a DXF file fitted as the viewer fits it, to OUT: a .png or .jpg\n"
@@ -59,9 +62,21 @@ constexpr const char* kUsage =
     "--thumbnail writes a PNG picture of the whole drawing, SIZE pixels on its\n"
     "longer side, for file managers: within 900 ms or not at all.\n"
     "--time-limit gives up after MS milliseconds of wall time, leaving no file.\n"
+    "--batch draws every file LIST names (one path a line; - for standard\n"
+    "input) in one process, a thread for each core it may use, to DIR/REL.png\n"
+    "(or the --format's extension), REL being the file's path without its\n"
+    "extension below the --base FOLDER, by default below the longest folder\n"
+    "that the files listed share. An output newer than its file is skipped, so\n"
+    "that a batch run again goes on where it stopped. Each file drawn appears\n"
+    "whole or not at all; --layer names layers each file must have, and\n"
+    "--time-limit is each file's. It shows its progress and at the end the\n"
+    "counts and each file that failed with the reason on standard error.\n"
     "\n"
     "Exit status: 0 written, 1 the file cannot be read or OUT written,\n"
-    "2 a bad command line, 3 not done within the time limit.\n";
+    "2 a bad command line, 3 not done within the time limit.\n"
+    "With --batch: 0 none failed, 1 some failed or DIR cannot be made, 2 a bad\n"
+    "command line or LIST cannot be read, 130 stopped by Ctrl+C (SIGINT), 143\n"
+    "by SIGTERM, the files under way given up and left out.\n";
 
 constexpr int kLargestSide = 16384;
 // A file manager waits about a second for a thumbnail; this leaves it time to show it.
@@ -69,6 +84,7 @@ constexpr int kThumbnailMilliseconds = 900;
 
 struct Options {
   std::string File, Output;
+  std::string BatchList, OutputFolder, Base, Format;  // --batch, --out-dir, --base, --format
   std::vector<std::string> Layers;
   DXF::ExportOptions Export;
   int ThumbnailSide = 0;  // 0: not a thumbnail
@@ -169,7 +185,9 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
     const std::string_view argument = argv[i];
     const bool takesValue = argument == "-o" || argument == "--output" || argument == "--layer" ||
                             argument == "--size" || argument == "--page" || argument == "--thumbnail" ||
-                            argument == "--time-limit" || argument == "--background" || argument == "--view";
+                            argument == "--time-limit" || argument == "--background" || argument == "--view" ||
+                            argument == "--batch" || argument == "--out-dir" || argument == "--base" ||
+                            argument == "--format";
     if (takesValue && i + 1 >= argc) return std::string(argument) + " needs a value";
     std::string error;
     if (argument == "--help" || argument == "-h")
@@ -178,6 +196,14 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       options.Version = true;
     else if (argument == "-o" || argument == "--output")
       options.Output = argv[++i];
+    else if (argument == "--batch")
+      options.BatchList = argv[++i];
+    else if (argument == "--out-dir")
+      options.OutputFolder = argv[++i];
+    else if (argument == "--base")
+      options.Base = argv[++i];
+    else if (argument == "--format")
+      options.Format = argv[++i];
     else if (argument == "--layer")
       options.Layers.emplace_back(argv[++i]);
     else if (argument == "--size")
@@ -211,6 +237,25 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
   return {};
 }
 
+// The batch the options ask for; the error text for a bad command line, or empty.
+std::string ReadBatch(const Options& options, DXF::BatchOptions& batch) {
+  if (options.BatchList.empty()) {
+    for (const auto& [given, name] : {std::pair{&options.OutputFolder, "--out-dir"}, {&options.Base, "--base"},
+                                      {&options.Format, "--format"}})
+      if (!given->empty()) return std::string(name) + " is for --batch";
+    return {};
+  }
+  if (!options.File.empty()) return "--batch draws the files its list names, not " + options.File;
+  if (!options.Output.empty()) return "--batch writes into --out-dir, not -o";
+  if (options.ThumbnailSide > 0) return "--thumbnail writes one file, not a --batch";
+  if (options.OutputFolder.empty()) return "--batch needs --out-dir DIR";
+  const auto type = DXF::ExportTypeOf("." + (options.Format.empty() ? std::string("png") : options.Format));
+  if (!type) return "--format " + options.Format + ": use png, jpg, svg or pdf";
+  batch = {options.BatchList, options.OutputFolder, options.Base, *type, options.Export, options.Layers,
+           options.DrawingFonts, options.TimeLimitMs};
+  return {};
+}
+
 // Drawing offscreen needs no runtime folder, yet the start of a
 // QGuiApplication looks into one and warns when XDG_RUNTIME_DIR is not set, as
 // it is not for a tool run from a script or a build. That one warning is
@@ -228,6 +273,12 @@ std::string ImageSizeWords(DXF::ExportType type, const Options& options) {
   if (options.ThumbnailSide > 0 || (type != DXF::ExportType::Png && type != DXF::ExportType::Jpeg)) return {};
   return " for a " + std::to_string(options.Export.Width) + " \u00D7 " + std::to_string(options.Export.Height) +
          " image";
+}
+
+// What a QGuiApplication drawing without a window needs before it starts.
+void PrepareOffscreenQt() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  forwardMessage = qInstallMessageHandler(DropRuntimeFolderWarning);
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -275,42 +326,6 @@ class Deadline {
   std::thread watch_;  // last: it starts once the state above is there
 };
 
-// The file written before it becomes `output`: in its folder, as a rename
-// within one file system moves no bytes, and named in a few ASCII letters
-// whatever `output` is called, so that it is never a name too long where
-// `output` is not.
-std::string PartialFileBeside(const std::string& output) {
-  const size_t slash = output.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
-  return folder + ".pellorin-render-" + std::to_string(::getpid()) + ".partial";
-}
-
-// Writes through `write` to a new file beside `output`, which becomes
-// `output` only when written whole: no reader ever sees half a file, and a
-// failure leaves none. The deadline learns the file's name before it exists,
-// so that nothing is left wherever it strikes. Gives why `output` cannot be
-// written; empty when it was.
-template <typename Write>
-std::string WriteWhole(const std::string& output, Deadline* deadline, Write write) {
-  const std::string partial = PartialFileBeside(output);
-  if (deadline) deadline->Writing(partial);
-  // Made here for the system's reason when it cannot be: the writers say only
-  // whether they wrote.
-  const int made = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (made < 0) {
-    const int reason = errno;
-    if (deadline) deadline->Finish();
-    return std::strerror(reason);
-  }
-  ::close(made);
-  const bool written = write(partial);
-  if (deadline) deadline->Finish();
-  std::string failure = written ? "" : "the drawing could not be written in full";
-  if (written && ::rename(partial.c_str(), output.c_str()) != 0) failure = std::strerror(errno);
-  if (!failure.empty()) ::unlink(partial.c_str());
-  return failure;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,13 +342,23 @@ int main(int argc, char** argv) {
     std::puts("pellorin-render " PELLORIN_VERSION);
     return 0;
   }
-  if (options.File.empty() || options.Output.empty()) {
+  DXF::BatchOptions batch;
+  if (const std::string error = ReadBatch(options, batch); !error.empty()) {
+    std::fprintf(stderr, "pellorin-render: %s\n", error.c_str());
+    return 2;
+  }
+  if (batch.List.empty() && (options.File.empty() || options.Output.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   if (options.Export.View && !DXF::ViewScale(*options.Export.View, options.Export.Width, options.Export.Height)) {
     std::fputs("pellorin-render: --view: the rectangle is too large or too small to be drawn\n", stderr);
     return 2;
+  }
+  if (!batch.List.empty()) {
+    PrepareOffscreenQt();
+    QGuiApplication application(argc, argv);
+    return DXF::RunBatch(batch);
   }
   const bool thumbnail = options.ThumbnailSide > 0;
   // A thumbnail is PNG whatever its name: file managers give names of their own.
@@ -347,8 +372,7 @@ int main(int argc, char** argv) {
   const int timeLimitMs = options.TimeLimitMs >= 0 ? options.TimeLimitMs : thumbnail ? kThumbnailMilliseconds : -1;
   std::optional<Deadline> deadline;
   if (timeLimitMs >= 0) deadline.emplace(std::chrono::milliseconds(timeLimitMs));
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  forwardMessage = qInstallMessageHandler(DropRuntimeFolderWarning);
+  PrepareOffscreenQt();
   QGuiApplication application(argc, argv);
 
   // Qt reads the system's font settings and caches at the first font it
@@ -393,8 +417,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellorin-render: %s has nothing to draw\n", options.File.c_str());
     return 1;
   }
+  // The deadline learns the partial file's name before it exists, so that
+  // nothing is left wherever it strikes.
+  const auto watch = [&deadline](const std::string& partial) {
+    if (!deadline) return;
+    if (partial.empty()) deadline->Finish();
+    else deadline->Writing(partial);
+  };
   bool outOfMemory = false;
-  const std::string failure = WriteWhole(options.Output, deadline ? &*deadline : nullptr, [&](const std::string& path) {
+  const auto write = [&](const std::string& path) {
     try {
       return thumbnail ? DXF::WriteThumbnail(prepared, options.ThumbnailSide, path, options.Export.State.Colors)
                        : DXF::ExportDrawing(prepared, *type, path, options.Export);
@@ -402,7 +433,8 @@ int main(int argc, char** argv) {
       outOfMemory = true;
       return false;
     }
-  });
+  };
+  const std::string failure = DXF::WriteWhole(options.Output, DXF::PartialFileBeside(options.Output), write, watch);
   const double drawMs = MillisecondsSince(drawStart);
   if (outOfMemory) {
     std::fprintf(stderr, "pellorin-render: not enough memory to export %s%s\n", options.File.c_str(),

@@ -55,7 +55,7 @@ void DeflateStrip(const QImage& image, bool last, Strip& strip) {
     bool fed = true;
     for (int y = strip.FirstRow; y < strip.EndRow && fed; ++y) {
       const auto* pixel = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-      for (size_t x = 0; x < size_t(image.width()); ++x) {
+      for (size_t x = 0, width = size_t(image.width()); x < width; ++x) {
         row[1 + 3 * x] = uint8_t(pixel[x] >> 16), row[2 + 3 * x] = uint8_t(pixel[x] >> 8);
         row[3 + 3 * x] = uint8_t(pixel[x]);
       }
