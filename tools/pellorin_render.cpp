@@ -27,9 +27,9 @@
 
 #include "dxf/loader.h"
 #include "dxf/text.h"
+#include "export/drawing_export.h"
+#include "raster/qt_painting.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "tools/drawing_export.h"
 #include "view/view_scale.h"
 
 namespace {

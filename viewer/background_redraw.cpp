@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <utility>
 
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "export/drawing_export.h"
 #include "render/renderer.h"
-#include "tools/drawing_export.h"
 #include "view/fit_view.h"
 
 namespace DXF {

@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/raster_surface.h"
 #include "view/view_scale.h"
 #include "view/view_state.h"
 

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 #include "view/drawing_extents.h"
 #include "view/sheet_scale.h"
 

@@ -1,12 +1,12 @@
-#include "render/raster_surface.h"
+#include "raster/raster_surface.h"
 
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
+#include "raster/qt_painting.h"
 #include "render/geometry.h"
-#include "render/qt_painting.h"
 
 namespace DXF {
 

@@ -1,4 +1,4 @@
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,12 +13,12 @@
 
 #include "dxf/parallel_load.h"
 #include "dxf/text.h"
+#include "export/output_file.h"
+#include "export/png_file.h"
+#include "raster/painter_surface.h"
+#include "raster/raster_surface.h"
 #include "render/banded_drawing.h"
-#include "render/painter_surface.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
-#include "tools/output_file.h"
-#include "tools/png_file.h"
 #include "view/drawing_extents.h"
 #include "view/fit_view.h"
 #include "view/view_scale.h"

@@ -1,4 +1,4 @@
-#include "render/painter_surface.h"
+#include "raster/painter_surface.h"
 
 #include <QPainterPath>
 #include <algorithm>

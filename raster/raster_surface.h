@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "render/image_cache.h"
+#include "raster/image_cache.h"
+#include "raster/qt_painting.h"
 #include "render/banded_drawing.h"
-#include "render/qt_painting.h"
 #include "render/surface_base.h"
 
 namespace DXF {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <string_view>
 
-#include "render/image_cache.h"
-#include "render/qt_painting.h"
+#include "raster/image_cache.h"
+#include "raster/qt_painting.h"
 #include "render/surface_base.h"
 
 namespace DXF {
