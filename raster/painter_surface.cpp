@@ -20,66 +20,20 @@ bool Finite(double a, double b, double c = 0, double d = 0) {
 
 }  // namespace
 
-PainterSurface::PainterSurface(QPainter& painter, int widthPixels, int heightPixels)
-    : SurfaceBase(widthPixels, heightPixels), painter_(&painter) {}
-
 // The inverting mode only draws the window's magnify band, which no export
 // shows: it is painted as the copy mode, which every device has.
-void PainterSurface::ApplyPen(Rgb color, PenDash dash) {
-  blank_ = false;
-  const DrawStyle style = dash == PenDash::Solid ? DrawStyle::Solid : Style();
-  const PenKey key{color, DrawWidth(), style};
-  if (key == pen_) return;
-  pen_ = key;
-  QPen pen(ToQColor(color));
-  pen.setWidth(DrawWidth());
-  pen.setStyle(PenStyleOf(style));
-  pen.setCapStyle(Qt::FlatCap);
-  painter_->setPen(pen);
-  painter_->setBrush(Qt::NoBrush);
-}
+PainterSurface::PainterSurface(QPainter& painter, int widthPixels, int heightPixels)
+    : PaintedSurface(widthPixels, heightPixels), painter_(&painter) {}
 
 void PainterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!Finite(x1, y1, x2, y2)) return;
-  const double margin = Margin();
-  if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
+  if (!ClipToArea(x1, y1, x2, y2)) return;
   painter_->drawLine(QLineF(x1, y1, x2, y2));
 }
 
 void PainterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
   ApplyPen(color);
   StrokeLine(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
-}
-
-void PainterSurface::Box(float x1, float y1, float x2, float y2, Rgb color) {
-  ApplyPen(color);
-  const double left = PixelX(x1), top = PixelY(y1), right = PixelX(x2), bottom = PixelY(y2);
-  if (!Finite(left, top, right, bottom)) return;
-  const double margin = Margin();
-  const double limitX = WidthPixels() + margin, limitY = HeightPixels() + margin;
-  const QRectF rect(QPointF(std::clamp(left, -margin, limitX), std::clamp(top, -margin, limitY)),
-                    QPointF(std::clamp(right, -margin, limitX), std::clamp(bottom, -margin, limitY)));
-  painter_->drawRect(rect.normalized());
-}
-
-// Filled in copy mode, as every call of this surface draws.
-void PainterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
-  if (points.size() < 3) return;
-  QPolygonF polygon;
-  polygon.reserve(qsizetype(points.size()));
-  for (const SurfacePoint& point : points) {
-    const double x = PixelX(double(point.X)), y = PixelY(double(point.Y));
-    if (!Finite(x, y)) return;
-    polygon << QPointF(x, y);
-  }
-  const double margin = Margin();
-  polygon = ClipPolygon(std::move(polygon), -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
-  if (polygon.size() < 3) return;
-  painter_->setPen(Qt::NoPen);
-  painter_->setBrush(ToQColor(color));
-  painter_->drawPolygon(polygon, Qt::OddEvenFill);
-  painter_->setBrush(Qt::NoBrush);
-  pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
 }
 
 void PainterSurface::Circle(float cx, float cy, float radius, Rgb color) {
@@ -90,8 +44,7 @@ void PainterSurface::Arc(float cx, float cy, float radius, Rgb color, float star
   ApplyPen(color);
   const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
   if (!Finite(x, y, r, double(start) + double(end))) return;
-  const double margin = Margin();
-  if (x + r < -margin || x - r > WidthPixels() + margin || y + r < -margin || y - r > HeightPixels() + margin) return;
+  if (OffArea(x, y, r)) return;
   double span = double(end) - double(start);
   if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
   span = std::min(span, 2 * kPi);
@@ -143,16 +96,6 @@ void PainterSurface::Print(std::string_view text) {
   PaintText(*painter_, placement, fonts_.Of(font), TextEdges::Smooth);
 }
 
-double PainterSurface::TextAdvance(std::string_view text, const TextFace& face) {
-  return TextRunAdvance(runFonts_, text, face);
-}
-
-void PainterSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
-  PaintTextRun(*painter_, runFonts_, text, face, PixelFrame(frame), WidthPixels(), HeightPixels(), ToQColor(color),
-               TextEdges::Smooth);
-  pen_ = PenKey();
-}
-
 void PainterSurface::Clear() {
   if (blank_) return;
   painter_->fillRect(QRectF(0, 0, WidthPixels(), HeightPixels()), BackColor());
@@ -162,43 +105,5 @@ void PainterSurface::Clear() {
 void PainterSurface::Cls() { Clear(); }
 
 void PainterSurface::ClearPicture() { Clear(); }
-
-bool PainterSurface::DrawImage(const std::string& path, const ImageCorners& corners,
-                               std::span<const SurfacePoint> clip) {
-  const auto inArea = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
-  QPolygonF outline;
-  for (const SurfacePoint& point : clip) outline << inArea(point);
-  const double margin = Margin();
-  const QRectF area(-margin, -margin, WidthPixels() + 2 * margin, HeightPixels() + 2 * margin);
-  const bool shown = PaintImage(*painter_, images_, path, {inArea(corners.TopLeft), inArea(corners.TopRight),
-                                                           inArea(corners.BottomLeft), std::move(outline)}, area);
-  if (shown) blank_ = false;
-  return shown;
-}
-
-void PainterSurface::FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) {
-  FillRings(rings, rule, QBrush(ToQColor(color)));
-}
-
-void PainterSurface::FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) {
-  const QPointF from(PixelX(double(gradient.From.X)), PixelY(double(gradient.From.Y)));
-  const QPointF to(PixelX(double(gradient.To.X)), PixelY(double(gradient.To.Y)));
-  if (!Finite(from.x(), from.y(), to.x(), to.y())) return;
-  FillRings(rings, rule, GradientBrush(gradient, from, to));
-}
-
-void PainterSurface::FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush) {
-  const double margin = Margin();
-  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
-  const QPainterPath path =
-      RingsPath(rings, rule, pixel, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
-  if (path.isEmpty()) return;
-  QPainter& painter = *painter_;
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(brush);
-  painter.drawPath(path);
-  painter.setBrush(Qt::NoBrush);
-  pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
-}
 
 }  // namespace DXF
