@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tools/dxf_writer.h"
+#include "writer/dxf_writer.h"
 
 // How the generated text is written.
 enum class DrawingLook {

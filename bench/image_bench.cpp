@@ -19,8 +19,8 @@
 #include <utility>
 
 #include "dxf/loader.h"
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 #include "view/view_scale.h"

@@ -17,10 +17,10 @@
 
 #include "bench/drawing_generator.h"
 #include "dxf/loader.h"
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/geometry.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 #include "view/snapping.h"

@@ -151,4 +151,8 @@ struct DxfDrawing {
   std::vector<DxfImageFile> ImageFiles;
 };
 
+// The entities read, without the empty records. A walk over the whole
+// drawing: a large one's loading thread counts them.
+int64_t CountEntities(const DxfDrawing& drawing);
+
 }  // namespace DXF

@@ -17,12 +17,12 @@
 
 #include "dxf/loader.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/renderer.h"
 #include "tests/dxf_fixture.h"
 #include "tests/failing_allocation.h"
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 #include "view/fit_view.h"
 
 using namespace DXF;

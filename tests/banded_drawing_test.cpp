@@ -17,10 +17,10 @@
 
 #include "dxf_fixture.h"
 #include "dxf/parallel_load.h"
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/banded_drawing.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "dxf_fixture.h"
-#include "render/painter_surface.h"
-#include "render/raster_surface.h"
+#include "raster/painter_surface.h"
+#include "raster/raster_surface.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "dxf_fixture.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"

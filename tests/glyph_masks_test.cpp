@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/glyph_masks.h"
+#include "raster/glyph_masks.h"
 
 namespace {
 

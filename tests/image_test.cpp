@@ -21,8 +21,8 @@
 
 #include "dxf/image_objects.h"
 #include "dxf_fixture.h"
-#include "render/painter_surface.h"
-#include "render/raster_surface.h"
+#include "raster/painter_surface.h"
+#include "raster/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"

@@ -88,6 +88,7 @@ TEST(LoadDrawing, MissingSectionsLeavePlaceholders) {
     ASSERT_TRUE(loaded.Result.Loaded()) << c.name;
     EXPECT_EQ(loaded.Layers().size(), c.layers) << c.name;
     EXPECT_EQ(loaded.Entities().size(), c.entities) << c.name;
+    EXPECT_EQ(CountEntities(loaded.Drawing), int64_t(c.entities)) << c.name << ": the placeholder is not counted";
     EXPECT_GE(loaded.Drawing.Blocks.size(), 1u) << c.name;
     EXPECT_GE(loaded.Drawing.Entities.size(), 1u) << c.name << ": an empty entity stands in";
     EXPECT_EQ(loaded.Drawing.Problems.size(), c.problems) << c.name;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "tools/png_file.h"
+#include "export/png_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "render/raster_surface.h"
+#include "raster/raster_surface.h"
 
 using namespace DXF;
 

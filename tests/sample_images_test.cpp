@@ -18,8 +18,8 @@
 #include <string>
 
 #include "dxf_fixture.h"
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 

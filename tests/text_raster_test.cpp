@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
 #include "tests/dxf_fixture.h"
 

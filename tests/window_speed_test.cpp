@@ -16,7 +16,7 @@
 #include <string>
 
 #include "dxf_fixture.h"
-#include "render/raster_surface.h"
+#include "raster/raster_surface.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"

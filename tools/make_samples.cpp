@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/dxf_writer.h"
+#include "writer/dxf_writer.h"
 
 using namespace dxfwriter;
 

@@ -27,9 +27,9 @@
 
 #include "dxf/loader.h"
 #include "dxf/text.h"
+#include "export/drawing_export.h"
+#include "raster/qt_painting.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "tools/drawing_export.h"
 #include "tools/render_batch.h"
 #include "tools/whole_file.h"
 #include "view/view_scale.h"
@@ -365,8 +365,8 @@ int main(int argc, char** argv) {
   const auto type = thumbnail ? DXF::ExportType::Png : DXF::ExportTypeOf(options.Output);
   if (!type) {
     const std::string extension = std::filesystem::path(options.Output).extension().string();
-    std::fprintf(stderr, "pellorin-render: unknown output type %s: use .png, .jpg, .svg or .pdf\n",
-                 extension.empty() ? "(no extension)" : extension.c_str());
+    std::fprintf(stderr, "pellorin-render: unknown output type %s: use %s\n",
+                 extension.empty() ? "(no extension)" : extension.c_str(), DXF::ExportExtensionsList().c_str());
     return 2;
   }
   const int timeLimitMs = options.TimeLimitMs >= 0 ? options.TimeLimitMs : thumbnail ? kThumbnailMilliseconds : -1;

@@ -28,7 +28,7 @@
 #include "dxf/parallel_load.h"
 #include "dxf/text.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 #include "tools/whole_file.h"
 
 namespace DXF {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 
 namespace DXF {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "dxf/drawing_model.h"
 #include "viewer/background_redraw.h"
-#include "viewer/status_line.h"
 
 namespace DXF {
 

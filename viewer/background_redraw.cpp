@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/raster_surface.h"
 #include "view/view_scale.h"
 #include "view/view_state.h"
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "render/raster_surface.h"
+#include "raster/raster_surface.h"
 #include "view/view_scale.h"
 
 namespace DXF {

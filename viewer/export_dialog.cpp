@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "export/drawing_export.h"
 #include "render/renderer.h"
-#include "tools/drawing_export.h"
 #include "view/fit_view.h"
 
 namespace DXF {
@@ -25,22 +25,11 @@ namespace {
 
 constexpr int kLargestSide = 20000;  // pixels: larger images take more memory than a desktop has to spare
 
-// The types the file dialog offers, with the extension each gives a name.
-struct OfferedType {
-  const char* Filter;
-  const char* Extension;
-};
-constexpr OfferedType kOfferedTypes[] = {
-    {"PNG image (*.png)", ".png"},
-    {"JPEG image (*.jpg *.jpeg)", ".jpg"},
-    {"SVG drawing (*.svg)", ".svg"},
-    {"PDF document (*.pdf)", ".pdf"},
-};
-
+// The extension of the type whose file dialog filter is `filter`, given to a name typed without one.
 QString ExtensionOf(const QString& filter) {
-  for (const OfferedType& type : kOfferedTypes)
-    if (filter == type.Filter) return type.Extension;
-  return ".png";
+  for (const ExportFormat& format : ExportFormats())
+    if (filter == QString::fromStdString(FileDialogFilter(format))) return QString::fromStdString(MainExtension(format));
+  return QString::fromStdString(MainExtension(ExportFormats().front()));
 }
 
 // The other side of an image of the shape `shape`, for one side `side` long.
@@ -50,10 +39,11 @@ int OtherSide(int side, double shape) { return std::max(1, int(std::lround(side 
 // SVG drawing's size, with the shape kept each side following the other in
 // the shape of `view`; an SVG drawing's or a PDF sheet's background.
 bool AskExportOptions(QWidget* parent, ExportChoice& choice, QSize view, ExportType type) {
-  const bool image = type == ExportType::Png || type == ExportType::Jpeg;
+  const ExportFormat& format = FormatOf(type);
+  const bool image = format.Medium == ExportMedium::Image;
   QDialog dialog(parent);
   dialog.setObjectName("ExportImageOptions");
-  dialog.setWindowTitle(image ? "Export image" : type == ExportType::Svg ? "Export SVG drawing" : "Export PDF sheet");
+  dialog.setWindowTitle("Export " + QString::fromStdString(std::string(format.Name)));
   auto* width = new QSpinBox(&dialog);
   width->setObjectName("ExportWidth");
   auto* height = new QSpinBox(&dialog);
@@ -90,7 +80,7 @@ bool AskExportOptions(QWidget* parent, ExportChoice& choice, QSize view, ExportT
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* form = new QFormLayout(&dialog);
-  if (type != ExportType::Pdf) {
+  if (format.Medium != ExportMedium::Sheet) {
     form->addRow("Width", width);
     form->addRow("Height", height);
     form->addRow("", keepShape);
@@ -114,9 +104,9 @@ QString AskExportPath(QWidget* parent, const QString& drawingPath) {
   dialog.setObjectName("ExportFileDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   QStringList filters;
-  for (const OfferedType& type : kOfferedTypes) filters << type.Filter;
+  for (const ExportFormat& format : ExportFormats()) filters << QString::fromStdString(FileDialogFilter(format));
   dialog.setNameFilters(filters);
-  dialog.selectFile(base + kOfferedTypes[0].Extension);
+  dialog.selectFile(base + ExtensionOf(filters.front()));
   // Another type chosen: the name typed so far takes its extension.
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, base](const QString& filter) {
     const QString typed = QFileInfo(dialog.selectedFiles().value(0)).completeBaseName();
@@ -135,10 +125,10 @@ bool ExportDrawingAs(const PreparedDrawing& drawing, const ExportChoice& choice,
   const std::string path = choice.Path.toStdString();
   const std::optional<ExportType> type = ExportTypeOf(path);
   if (!type) {
-    error = QFileInfo(choice.Path).fileName() + ": the name must end in .png, .jpg, .svg or .pdf";
+    error = QFileInfo(choice.Path).fileName() + ": the name must end in " + QString::fromStdString(ExportExtensionsList());
     return false;
   }
-  const bool image = *type == ExportType::Png || *type == ExportType::Jpeg;
+  const bool image = FormatOf(*type).Medium == ExportMedium::Image;
   if (choice.Pixels.width() < 1 || choice.Pixels.height() < 1 || choice.Pixels.width() > kLargestSide ||
       choice.Pixels.height() > kLargestSide) {
     error = QString("An image of %1 \u00D7 %2 pixels cannot be made").arg(choice.Pixels.width()).arg(choice.Pixels.height());

@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/raster_surface.h"
 #include "view/view_scale.h"
 #include "view/view_state.h"
 
@@ -17,7 +17,7 @@ namespace DXF {
 enum class ExportArea { CurrentView, WholeDrawing };
 
 struct ExportChoice {
-  QString Path;  // its extension gives the type: .png, .jpg, .jpeg, .svg or .pdf
+  QString Path;  // its extension gives the type (ExportTypeOf)
   ExportArea Area = ExportArea::WholeDrawing;
   QSize Pixels{1600, 1200};  // of an image or an SVG drawing
   // An SVG drawing or a PDF sheet on the view's background, not on white paper.

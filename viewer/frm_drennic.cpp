@@ -39,7 +39,7 @@
 #include <utility>
 
 #include "dxf/entity_parser.h"
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <new>
 
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 #include "view/drawing_extents.h"
 #include "view/sheet_scale.h"
 

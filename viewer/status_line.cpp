@@ -29,11 +29,6 @@ QString FormatCoordinate(double value) {
   return locale.toString(value, 'f', 3);
 }
 
-int64_t CountEntities(const DxfDrawing& drawing) {
-  return std::count_if(drawing.Entities.begin(), drawing.Entities.end(),
-                       [](const DxfEntity& entity) { return !entity.Kind.empty(); });
-}
-
 QString DescribeLoad(const DxfDrawing& drawing, const LoadSummary& summary) {
   const int64_t entities = summary.Entities;
   QStringList parts{summary.Name};

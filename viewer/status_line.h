@@ -19,10 +19,6 @@ struct LoadSummary {
   int64_t Entities = 0;  // as CountEntities gives them
 };
 
-// The entities read, without the empty records. A walk over the whole
-// drawing: a large one's loading thread counts them.
-int64_t CountEntities(const DxfDrawing& drawing);
-
 // The window's status line: the drawing shown and how it was read, a button
 // with the count of the load's problems, and the cursor's coordinates or the
 // last measurement.

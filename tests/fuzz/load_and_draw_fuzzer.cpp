@@ -28,9 +28,9 @@
 
 #include "dxf/image_objects.h"
 #include "dxf/loader.h"
+#include "raster/qt_painting.h"
+#include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
-#include "render/qt_painting.h"
-#include "render/raster_surface.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
 #include "tests/drawing_dump.h"

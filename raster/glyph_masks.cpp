@@ -1,4 +1,4 @@
-#include "render/glyph_masks.h"
+#include "raster/glyph_masks.h"
 
 #include <QFile>
 #include <QFontMetricsF>

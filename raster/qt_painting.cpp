@@ -1,4 +1,4 @@
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 
 #include <QPolygonF>
 

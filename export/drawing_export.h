@@ -15,16 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_formats.h"
 #include "render/aci_palette.h"
 #include "render/prepared_drawing.h"
 #include "view/view_state.h"
 
 namespace DXF {
-
-enum class ExportType { Png, Jpeg, Svg, Pdf };
-
-// The type a file name's extension asks for, in any case; nothing for another.
-[[nodiscard]] std::optional<ExportType> ExportTypeOf(std::string_view path);
 
 enum class PageOrientation {
   FollowDrawing,  // landscape for a drawing wider than tall

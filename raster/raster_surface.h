@@ -6,10 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "render/image_cache.h"
+#include "raster/painted_surface.h"
 #include "render/banded_drawing.h"
-#include "render/qt_painting.h"
-#include "render/surface_base.h"
 
 namespace DXF {
 
@@ -21,20 +19,16 @@ namespace DXF {
 // An image too large for the memory is not made: the surface is then left
 // without one (Image() is null), and drawing on it throws std::bad_alloc, as
 // any memory that runs out while it draws does.
-class RasterSurface : public SurfaceBase, public BandedSurface {
+class RasterSurface : public PaintedSurface, public BandedSurface {
  public:
   RasterSurface(int widthPixels, int heightPixels);
   ~RasterSurface() override;
 
   void Line(float x1, float y1, float x2, float y2, Rgb color) override;
-  void Box(float x1, float y1, float x2, float y2, Rgb color) override;
   void Circle(float cx, float cy, float radius, Rgb color) override;
   void Arc(float cx, float cy, float radius, Rgb color, float start, float end) override;
-  void Polygon(std::span<const SurfacePoint> points, Rgb color) override;
   void PSet(float x, float y, Rgb color) override;
   void Print(std::string_view text) override;
-  double TextAdvance(std::string_view text, const TextFace& face) override;
-  void DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) override;
   void Cls() override;
   void ClearPicture() override;
   void SetPictureToImage() override;
@@ -50,19 +44,8 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   // at the next clearing (Cls without a picture, ClearPicture, Resize).
   QColor BackColor() const { return backColor_; }
   void SetBackColor(const QColor& color) { backColor_ = color; }
-  // Text of every face is drawn in `family` (one the application added, say)
-  // instead of the system's closest match for the face; empty for that match.
-  void SetFontFamily(const QString& family);
   void SetAntialiasing(Antialiasing antialiasing);
   Antialiasing Smoothing() const { return antialiasing_; }
-  // Draws the image through the surface's cache of images: each file is read
-  // once, and scaled once for each size it is shown at in turn.
-  bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override;
-  // Why images could not be shown, one line per file (ImageCache::Problems).
-  const std::vector<std::string>& ImageProblems() const { return images_.Problems(); }
-
-  void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
-  void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
   // How many threads a redraw takes: `threads` from 1 up, or for 0 (the
   // default) as many as AutomaticDrawThreads gives.
   void SetDrawThreads(int threads) { drawThreads_ = std::max(threads, 0); }
@@ -74,12 +57,12 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   void CloseBands() override;
 
  private:
-  QPainter& Painter();
+  QPainter& Painter() final;
+  // The draw mode's blending, and the smoothing unless the mode inverts.
+  void SetBlending(QPainter& painter) final;
+  // Runs are blended from glyph masks where they can be.
+  bool BlendRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) final;
   void FinishPainting();
-  // Whether a pen dashes as the surface's DrawStyle says, or draws solid
-  // whatever it says (points and text).
-  enum class PenDash { AsStyle, Solid };
-  void ApplyPen(Rgb color, PenDash dash = PenDash::AsStyle);
   // A line in pixels, clipped to the image first so that coordinates of any size are safe.
   void StrokeLine(double x1, double y1, double x2, double y2);
   void FillWideLine(double x1, double y1, double x2, double y2, double length);
@@ -132,10 +115,7 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
     double Radius = -1, ChordAngle = 0;
     double Step = 0, StepCos = 1, StepSin = 0;
   } arcTurns_;
-  RealisedFonts fonts_;
-  RunFonts runFonts_;
   Antialiasing antialiasing_ = Antialiasing::Off;
-  QString fontFamily_;
   int drawThreads_ = 0;
   // The rows this surface changes: all of them but on a band.
   int firstRow_ = 0, endRow_ = 1 << 30;
@@ -143,18 +123,6 @@ class RasterSurface : public SurfaceBase, public BandedSurface {
   std::vector<int> bandEdges_;  // of the bands open
   // Let go before the bands, each of which it lets go of what its thread made.
   std::unique_ptr<BandThreads> bandThreads_;
-  // The pen last given to the painter, so that it is set again only when it changes.
-  struct PenKey {
-    Rgb Color;
-    int Width = -1;
-    DrawStyle Style = DrawStyle::Solid;
-    DrawMode Mode = DrawMode::CopyPen;
-    friend bool operator==(const PenKey&, const PenKey&) = default;
-  };
-  PenKey pen_;
-  ImageCache images_;
-  // The rings filled with `brush` as FillPath and FillGradient fill them.
-  void FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush);
 };
 
 }  // namespace DXF

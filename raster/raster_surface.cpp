@@ -1,4 +1,4 @@
-#include "render/raster_surface.h"
+#include "raster/raster_surface.h"
 
 #include <QPainterPath>
 #include <QPolygonF>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <new>
 
+#include "raster/qt_painting.h"
 #include "render/geometry.h"
-#include "render/qt_painting.h"
 
 namespace DXF {
 
@@ -24,7 +24,7 @@ bool Finite(double a, double b, double c = 0, double d = 0) {
 
 }  // namespace
 
-RasterSurface::RasterSurface(int widthPixels, int heightPixels) : SurfaceBase(widthPixels, heightPixels) {
+RasterSurface::RasterSurface(int widthPixels, int heightPixels) : PaintedSurface(widthPixels, heightPixels) {
   image_ = QImage(WidthPixels(), HeightPixels(), QImage::Format_RGB32);
   image_.fill(BackColor());
 }
@@ -69,22 +69,10 @@ GlyphMasks::Target RasterSurface::GlyphTarget() {
 void RasterSurface::FinishPainting() {
   painter_.reset();
   pixels_ = nullptr;
-  pen_ = PenKey();
+  ForgetPen();
 }
 
-void RasterSurface::ApplyPen(Rgb color, PenDash dash) {
-  thinSolid_ = thinDashed_ = false;
-  QPainter& painter = Painter();
-  const DrawStyle style = dash == PenDash::Solid ? DrawStyle::Solid : Style();
-  const PenKey key{color, DrawWidth(), style, Mode()};
-  if (key == pen_) return;
-  pen_ = key;
-  QPen pen(ToQColor(color));
-  pen.setWidth(DrawWidth());
-  pen.setStyle(PenStyleOf(style));
-  pen.setCapStyle(Qt::FlatCap);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
+void RasterSurface::SetBlending(QPainter& painter) {
   painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
                                                         : QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
@@ -129,7 +117,10 @@ const DashPattern& DashPatternOf(DrawStyle style) {
 }  // namespace
 
 void RasterSurface::UsePen(Rgb color, PenDash dash) {
-  if (!ThinPen()) return ApplyPen(color, dash);
+  if (!ThinPen()) {
+    thinSolid_ = thinDashed_ = false;
+    return ApplyPen(color, dash);
+  }
   // Set pixel by pixel: the painter's pen is not needed.
   thinColor_ = 0xFF000000u | RgbBits(color);
   thinSolid_ = dash == PenDash::Solid || Style() == DrawStyle::Solid;
@@ -237,9 +228,8 @@ void RasterSurface::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!Finite(x1, y1, x2, y2)) return;
   if (thinSolid_) return PlotThinLine(x1, y1, x2, y2);
   if (thinDashed_) return PlotThinDashedLine(x1, y1, x2, y2);
-  const double margin = DrawWidth() + 2;
-  if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin)) return;
-  if (pen_.Style == DrawStyle::Solid && DrawWidth() > 1 && !Painter().testRenderHint(QPainter::Antialiasing)) {
+  if (!ClipToArea(x1, y1, x2, y2)) return;
+  if (PenStyle() == DrawStyle::Solid && DrawWidth() > 1 && !Painter().testRenderHint(QPainter::Antialiasing)) {
     if (const double length = std::hypot(x2 - x1, y2 - y1); length > 0) return FillWideLine(x1, y1, x2, y2, length);
   }
   Painter().drawLine(QLineF(x1, y1, x2, y2));
@@ -268,18 +258,6 @@ void RasterSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
   StrokeLine(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
 }
 
-void RasterSurface::Box(float x1, float y1, float x2, float y2, Rgb color) {
-  ApplyPen(color);
-  const double left = PixelX(x1), top = PixelY(y1), right = PixelX(x2), bottom = PixelY(y2);
-  if (!Finite(left, top, right, bottom)) return;
-  const double margin = DrawWidth() + 2;
-  const double limitX = WidthPixels() + margin, limitY = HeightPixels() + margin;
-  // One closed outline, so that its corners are not inverted twice.
-  const QRectF rect(QPointF(std::clamp(left, -margin, limitX), std::clamp(top, -margin, limitY)),
-                    QPointF(std::clamp(right, -margin, limitX), std::clamp(bottom, -margin, limitY)));
-  Painter().drawRect(rect.normalized());
-}
-
 void RasterSurface::Circle(float cx, float cy, float radius, Rgb color) { Arc(cx, cy, radius, color, 0, float(2 * kPi)); }
 
 void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start, float end) {
@@ -288,8 +266,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
   if (!Finite(x, y, r, double(start) + double(end))) return;
   // Nothing of a circle that lies wholly off the image is drawn.
-  const double margin = DrawWidth() + 2;
-  if (x + r < -margin || x - r > WidthPixels() + margin || y + r < -margin || y - r > HeightPixels() + margin) return;
+  if (OffArea(x, y, r)) return;
   double span = double(end) - double(start);
   if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
   span = std::min(span, 2 * kPi);
@@ -355,32 +332,6 @@ void RasterSurface::StrokeArcAsSegments(double cx, double cy, double radius, dou
   StrokeLine(previousX, previousY, cx + radius * cosA, cy - radius * sinA);
 }
 
-void RasterSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
-  if (points.size() < 3) return;
-  QPolygonF polygon;
-  polygon.reserve(qsizetype(points.size()));
-  for (const SurfacePoint& point : points) {
-    const double x = PixelX(double(point.X)), y = PixelY(double(point.Y));
-    if (!Finite(x, y)) return;
-    polygon << QPointF(x, y);
-  }
-  // Coordinates far outside the image are cut first: the painter's own
-  // arithmetic would overflow on them.
-  const double margin = 2;
-  polygon = ClipPolygon(std::move(polygon), -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
-  if (polygon.size() < 3) return;
-  QPainter& painter = Painter();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(ToQColor(color));
-  painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
-                                                        : QPainter::CompositionMode_SourceOver);
-  // Smoothed whatever was drawn before: a fill looks the same first or after a line.
-  painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
-  painter.drawPolygon(polygon, Qt::OddEvenFill);
-  painter.setBrush(Qt::NoBrush);
-  pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
-}
-
 uint32_t RasterSurface::RgbBits(Rgb color) {
   return (uint32_t(color.R) << 16) | (uint32_t(color.G) << 8) | color.B;
 }
@@ -401,12 +352,6 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
   }
   ApplyPen(color, PenDash::Solid);
   Painter().drawPoint(QPointF(px, py));
-}
-
-void RasterSurface::SetFontFamily(const QString& family) {
-  fontFamily_ = family;
-  fonts_.SetFamily(family);
-  runFonts_.SetFamily(family);
 }
 
 void RasterSurface::SetAntialiasing(Antialiasing antialiasing) {
@@ -433,19 +378,11 @@ void RasterSurface::Print(std::string_view text) {
   ApplyPen(ForeColor(), PenDash::Solid);
   PaintText(Painter(), placement, fonts_.Of(font),
             Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
-  pen_ = PenKey();  // PaintText restored the painter to its pen of before
+  ForgetPen();  // PaintText restored the painter to its pen of before
 }
 
-double RasterSurface::TextAdvance(std::string_view text, const TextFace& face) {
-  return TextRunAdvance(runFonts_, text, face);
-}
-
-void RasterSurface::DrawTextRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
-  if (Mode() == DrawMode::CopyPen && BlendTextRun(GlyphTarget(), runFonts_, text, face, PixelFrame(frame), RgbBits(color)))
-    return;
-  PaintTextRun(Painter(), runFonts_, text, face, PixelFrame(frame), WidthPixels(), HeightPixels(), ToQColor(color),
-               Mode() == DrawMode::Invert ? TextEdges::Hard : TextEdges::Smooth);
-  pen_ = PenKey();  // the painter's pen may have changed
+bool RasterSurface::BlendRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
+  return Mode() == DrawMode::CopyPen && BlendTextRun(GlyphTarget(), runFonts_, text, face, frame, RgbBits(color));
 }
 
 void RasterSurface::Cls() {
@@ -472,45 +409,6 @@ void RasterSurface::ReplaceImage(const QImage& image) {
 void RasterSurface::SetPictureToImage() {
   FinishPainting();
   picture_ = image_;
-}
-
-bool RasterSurface::DrawImage(const std::string& path, const ImageCorners& corners,
-                              std::span<const SurfacePoint> clip) {
-  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
-  QPolygonF outline;
-  for (const SurfacePoint& point : clip) outline << pixel(point);
-  const QRectF area(0, 0, WidthPixels(), HeightPixels());
-  return PaintImage(Painter(), images_, path, {pixel(corners.TopLeft), pixel(corners.TopRight),
-                                               pixel(corners.BottomLeft), std::move(outline)}, area);
-}
-
-void RasterSurface::FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) {
-  FillRings(rings, rule, QBrush(ToQColor(color)));
-}
-
-void RasterSurface::FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) {
-  const QPointF from(PixelX(double(gradient.From.X)), PixelY(double(gradient.From.Y)));
-  const QPointF to(PixelX(double(gradient.To.X)), PixelY(double(gradient.To.Y)));
-  if (!Finite(from.x(), from.y(), to.x(), to.y())) return;
-  FillRings(rings, rule, GradientBrush(gradient, from, to));
-}
-
-void RasterSurface::FillRings(const SurfaceRings& rings, FillRule rule, const QBrush& brush) {
-  const double margin = 2;
-  const auto pixel = [this](SurfacePoint point) { return QPointF(PixelX(double(point.X)), PixelY(double(point.Y))); };
-  const QPainterPath path =
-      RingsPath(rings, rule, pixel, -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
-  if (path.isEmpty()) return;
-  QPainter& painter = Painter();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(brush);
-  painter.setCompositionMode(Mode() == DrawMode::Invert ? QPainter::RasterOp_NotDestination
-                                                        : QPainter::CompositionMode_SourceOver);
-  // Smoothed as the option says, whatever was drawn before.
-  painter.setRenderHint(QPainter::Antialiasing, antialiasing_ == Antialiasing::On && Mode() == DrawMode::CopyPen);
-  painter.drawPath(path);
-  painter.setBrush(Qt::NoBrush);
-  pen_ = PenKey();  // the painter's pen is none now: the next line sets it again
 }
 
 int RasterSurface::DrawThreadsFor(size_t entities) const {

@@ -1,4 +1,4 @@
-#include "tools/png_file.h"
+#include "export/png_file.h"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dxf/parallel_load.h"
-#include "tools/output_file.h"
+#include "export/output_file.h"
 
 namespace DXF {
 

@@ -1,4 +1,4 @@
-#include "tools/drawing_export.h"
+#include "export/drawing_export.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,12 +14,12 @@
 
 #include "dxf/parallel_load.h"
 #include "dxf/text.h"
+#include "export/output_file.h"
+#include "export/png_file.h"
+#include "raster/painter_surface.h"
+#include "raster/raster_surface.h"
 #include "render/banded_drawing.h"
-#include "render/painter_surface.h"
-#include "render/raster_surface.h"
 #include "render/renderer.h"
-#include "tools/output_file.h"
-#include "tools/png_file.h"
 #include "view/drawing_extents.h"
 #include "view/fit_view.h"
 #include "view/view_scale.h"
@@ -220,17 +220,6 @@ QSize ThumbnailSize(const Box& box, int longerSide) {
 
 }  // namespace
 
-std::optional<ExportType> ExportTypeOf(std::string_view path) {
-  const size_t dot = path.find_last_of("./");
-  if (dot == std::string_view::npos || path[dot] != '.') return std::nullopt;
-  const std::string extension = UpperAscii(path.substr(dot + 1));
-  if (extension == "PNG") return ExportType::Png;
-  if (extension == "JPG" || extension == "JPEG") return ExportType::Jpeg;
-  if (extension == "SVG") return ExportType::Svg;
-  if (extension == "PDF") return ExportType::Pdf;
-  return std::nullopt;
-}
-
 namespace {
 
 struct NamedPage {
@@ -258,13 +247,23 @@ std::string KnownPageNames() {
 
 bool ExportDrawing(const PreparedDrawing& drawing, ExportType type, const std::string& path,
                    const ExportOptions& options) {
-  switch (type) {
-    case ExportType::Png:
-    case ExportType::Jpeg: return WriteRaster(drawing, type, path, options);
-    case ExportType::Svg: return WriteSvg(drawing, path, options);
-    case ExportType::Pdf: return WritePdf(drawing, path, options);
-  }
-  return false;
+  return FormatOf(type).Write(drawing, path, options);
+}
+
+bool ExportPng(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  return WriteRaster(drawing, ExportType::Png, path, options);
+}
+
+bool ExportJpeg(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  return WriteRaster(drawing, ExportType::Jpeg, path, options);
+}
+
+bool ExportSvg(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  return WriteSvg(drawing, path, options);
+}
+
+bool ExportPdf(const PreparedDrawing& drawing, const std::string& path, const ExportOptions& options) {
+  return WritePdf(drawing, path, options);
 }
 
 ShownLayers LayersNamed(const PreparedDrawing& drawing, const std::vector<std::string>& names) {

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "raster/glyph_masks.h"
 #include "render/drawing_surface.h"
-#include "render/glyph_masks.h"
 #include "render/prepared_drawing.h"
 
 namespace DXF {

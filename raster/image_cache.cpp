@@ -1,4 +1,4 @@
-#include "render/image_cache.h"
+#include "raster/image_cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/qt_painting.h"
+#include "raster/qt_painting.h"
 
 namespace DXF {
 
