@@ -7,13 +7,11 @@
 
 namespace DXF {
 
-namespace {
-
-bool Finite(double a, double b, double c = 0, double d = 0) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+double PaintedSurface::SweepOf(float start, float end) {
+  double sweep = double(end) - double(start);
+  if (sweep < 0) sweep += 2 * kPi * std::ceil(-sweep / (2 * kPi));
+  return std::min(sweep, 2 * kPi);
 }
-
-}  // namespace
 
 void PaintedSurface::ApplyPen(Rgb color, PenDash dash) {
   WillPaint();

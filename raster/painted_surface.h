@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <QBrush>
 #include <QPainter>
 #include <QPointF>
@@ -72,6 +73,17 @@ class PaintedSurface : public SurfaceBase {
   [[nodiscard]] bool ClipToArea(double& x1, double& y1, double& x2, double& y2) const;
   // Whether a circle of `radius` pixels about (x, y) misses the area and margin.
   [[nodiscard]] bool OffArea(double x, double y, double radius) const;
+  // Circles and arcs larger than this many pixels are drawn as clipped
+  // segments: a device would be handed curves of any size, and the painter's
+  // own curves would be flattened into far too many points.
+  static constexpr double kLargestCurve = 20000;
+  // Whether every one of the numbers is finite.
+  static bool Finite(double a, double b, double c = 0, double d = 0) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+  }
+  // The counter-clockwise sweep of an arc from `start` to `end` (radians):
+  // from 0 to a whole turn, however many turns apart the two are.
+  static double SweepOf(float start, float end);
   // A user point in pixels of the inner area.
   QPointF PixelPoint(SurfacePoint point) const { return {PixelX(double(point.X)), PixelY(double(point.Y))}; }
 

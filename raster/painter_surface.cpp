@@ -8,18 +8,6 @@
 
 namespace DXF {
 
-namespace {
-
-// Circles and arcs larger than this many units are drawn as clipped segments,
-// as on the raster surface: a device would be handed curves of any size.
-constexpr double kLargestCurve = 20000;
-
-bool Finite(double a, double b, double c = 0, double d = 0) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
-
-}  // namespace
-
 // The inverting mode only draws the window's magnify band, which no export
 // shows: it is painted as the copy mode, which every device has.
 PainterSurface::PainterSurface(QPainter& painter, int widthPixels, int heightPixels)
@@ -45,9 +33,7 @@ void PainterSurface::Arc(float cx, float cy, float radius, Rgb color, float star
   const double x = PixelX(cx), y = PixelY(cy), r = std::fabs(PixelLength(radius));
   if (!Finite(x, y, r, double(start) + double(end))) return;
   if (OffArea(x, y, r)) return;
-  double span = double(end) - double(start);
-  if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
-  span = std::min(span, 2 * kPi);
+  const double span = SweepOf(start, end);
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
   const QRectF bounds(x - r, y - r, 2 * r, 2 * r);
   if (span >= 2 * kPi - 1e-9) {

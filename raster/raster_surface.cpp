@@ -13,14 +13,7 @@ namespace DXF {
 
 namespace {
 
-// Circles and arcs larger than this many pixels are drawn as clipped segments:
-// the painter's own curves would be flattened into far too many points.
-constexpr double kLargestCurve = 20000;
 constexpr double kFineArc = 1000;
-
-bool Finite(double a, double b, double c = 0, double d = 0) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
-}
 
 }  // namespace
 
@@ -267,9 +260,7 @@ void RasterSurface::Arc(float cx, float cy, float radius, Rgb color, float start
   if (!Finite(x, y, r, double(start) + double(end))) return;
   // Nothing of a circle that lies wholly off the image is drawn.
   if (OffArea(x, y, r)) return;
-  double span = double(end) - double(start);
-  if (span < 0) span += 2 * kPi * std::ceil(-span / (2 * kPi));
-  span = std::min(span, 2 * kPi);
+  const double span = SweepOf(start, end);
   if (r > kLargestCurve) return StrokeArcAsSegments(x, y, r, start, start + span, 4096);
   if (thinSolid_ || thinDashed_) {
     // Chords that stray less than half a pixel from the curve.
