@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   const QString file = QFileInfo(argv[1]).absoluteFilePath();
   const int moves = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
   DXF::frmDrennic window(QFileInfo(file).absolutePath());
-  window.ShowMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+  window.SetMessageSink([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
   window.resize(1500, 950);
   window.show();
   (void)QTest::qWaitForWindowExposed(&window);
@@ -130,13 +130,13 @@ int main(int argc, char** argv) {
   // The stages a user sees: the drawing read and prepared, its first exact
   // picture (the status line tells its drawing time), and the window at rest,
   // the snap points gathered too.
-  if (!WaitFor([&] { return bool(window.Prepared); }, 120000)) return 1;
+  if (!WaitFor([&] { return bool(window.Prepared()); }, 120000)) return 1;
   const double handedOverMs = double(clock.nsecsElapsed()) / 1e6;
   const auto* status = window.findChild<QLabel*>("StatusDrawing");
   if (!status) return 1;
   WaitFor([&] { return status->text().contains(", drawn "); }, 120000);
   const double pictureMs = double(clock.nsecsElapsed()) / 1e6;
-  if (!WaitFor([&] { return window.Settled() && window.Prepared; }, 120000)) return 1;
+  if (!WaitFor([&] { return window.Settled() && window.Prepared(); }, 120000)) return 1;
   cpu_set_t cores;
   const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
   std::printf("%s: %zu entities, %d x %d pixels, %d cores\n", qPrintable(QFileInfo(file).fileName()),
@@ -203,16 +203,16 @@ int main(int argc, char** argv) {
   WaitFor([&] { return window.Settled(); }, 60000);
   const auto pictureOf = [&] {
     clock.restart();
-    window.DarkBackgroundAction->trigger();
+    window.DarkBackgroundAction()->trigger();
     WaitFor([&] { return window.Settled(); }, 60000);
     return double(clock.nsecsElapsed()) / 1e6;
   };
   const double wholeMs = std::min(pictureOf(), pictureOf());
-  window.DarkBackgroundAction->trigger();
+  window.DarkBackgroundAction()->trigger();
   clock.restart();
   WaitFor([&] { return double(clock.nsecsElapsed()) / 1e6 >= wholeMs / 5; }, 60000);
   clock.restart();
-  window.DarkBackgroundAction->trigger();
+  window.DarkBackgroundAction()->trigger();
   WaitFor([&] { return window.Settled(); }, 60000);
   const double replacedMs = double(clock.nsecsElapsed()) / 1e6;
   std::printf("asked a fifth into a picture of %.0f ms, the new one is shown %.0f ms later (%.2f pictures)\n",

@@ -23,7 +23,7 @@ TEST(ColourActions, KeysSwitchTableAndBackgroundAtOnce) {
   file.write(text.data(), qint64(text.size()));
   file.close();
   frmDrennic window(folder.path());
-  window.ShowMessage = [](const QString&) {};
+  window.SetMessageSink([](const QString&) {});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.OpenFile(folder.filePath("line.dxf"));
@@ -42,10 +42,10 @@ TEST(ColourActions, KeysSwitchTableAndBackgroundAtOnce) {
   };
   EXPECT_EQ(lineColor(), 0x000000u);
   QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(window.CadColoursAction->isChecked());
+  EXPECT_TRUE(window.CadColoursAction()->isChecked());
   EXPECT_EQ(lineColor(), 0xFF7F00u);
   QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(window.DarkBackgroundAction->isChecked());
+  EXPECT_TRUE(window.DarkBackgroundAction()->isChecked());
   EXPECT_EQ(corner(), 0x000000u);
   QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(lineColor(), 0xFFFFFFu) << "what the viewer's own table draws black is white on black";

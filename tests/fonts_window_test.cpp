@@ -59,12 +59,12 @@ class FontsWindow : public testing::Test {
     file.write(kStyledDrawing.data(), qint64(kStyledDrawing.size()));
     file.close();
     window = std::make_unique<frmDrennic>(folder.path());
-    window->ShowMessage = [this](const QString& text) { messages << text; };
+    window->SetMessageSink([this](const QString& text) { messages << text; });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     canvas = window->findChild<DrennicCanvas*>("DrennicDXF");
     ASSERT_NE(canvas, nullptr);
-    ASSERT_NE(window->DrawingFontsAction, nullptr);
+    ASSERT_NE(window->DrawingFontsAction(), nullptr);
   }
 
   void Settle() {
@@ -75,7 +75,7 @@ class FontsWindow : public testing::Test {
   void Open() {
     window->OpenFile(folder.filePath("styled.dxf"));
     Settle();
-    ASSERT_TRUE(window->Prepared);
+    ASSERT_TRUE(window->Prepared());
   }
 
   // The view drawn on a surface of the canvas's own from the file prepared
@@ -85,8 +85,8 @@ class FontsWindow : public testing::Test {
     const auto width = canvas->WidthPixels(), height = canvas->HeightPixels();
     const UserScale view = ScaleOf(*canvas);
     const QColor back = canvas->BackColor();
-    const ShownLayers shown = window->Navigation.Shown();
-    const ColorChoice colors = window->Navigation.State().Colors;
+    const ShownLayers shown = window->Navigation().Shown();
+    const ColorChoice colors = window->Navigation().State().Colors;
     QImage image;
     std::thread([&] {
       fixture::Loaded loaded = fixture::LoadText(kStyledDrawing);
@@ -146,33 +146,33 @@ class FontsWindow : public testing::Test {
 TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
   Open();
   QTest::mouseClick(window->findChild<QToolButton*>("cmdZoomIn"), Qt::LeftButton);
-  window->DarkBackgroundAction->trigger();
+  window->DarkBackgroundAction()->trigger();
   QTreeWidgetItem* notes = LayerNode("NOTES");
   ASSERT_NE(notes, nullptr);
   notes->setCheckState(0, Qt::Unchecked);
   Settle();
   const UserScale view = ScaleOf(*canvas);
-  const ShownLayers shown = window->Navigation.Shown();
-  const ColorChoice colors = window->Navigation.State().Colors;
-  ASSERT_NE(shown, window->Prepared->OwnLayerStates()) << "a choice of layers of the user's own";
+  const ShownLayers shown = window->Navigation().Shown();
+  const ColorChoice colors = window->Navigation().State().Colors;
+  ASSERT_NE(shown, window->Prepared()->OwnLayerStates()) << "a choice of layers of the user's own";
   ExpectFreshRedraw(false);
 
-  const std::shared_ptr<const PreparedDrawing> before = window->Prepared;
+  const std::shared_ptr<const PreparedDrawing> before = window->Prepared();
   for (const bool on : {true, false}) {
     SCOPED_TRACE(on ? "on" : "off");
-    const std::shared_ptr<const PreparedDrawing> shownBefore = window->Prepared;
-    window->DrawingFontsAction->trigger();
-    EXPECT_EQ(window->Prepared, shownBefore) << "the drawing shown stays until the new one is ready";
+    const std::shared_ptr<const PreparedDrawing> shownBefore = window->Prepared();
+    window->DrawingFontsAction()->trigger();
+    EXPECT_EQ(window->Prepared(), shownBefore) << "the drawing shown stays until the new one is ready";
     Settle();
-    EXPECT_NE(window->Prepared, shownBefore);
-    EXPECT_EQ(window->Prepared->Text().DrawingFonts, on);
+    EXPECT_NE(window->Prepared(), shownBefore);
+    EXPECT_EQ(window->Prepared()->Text().DrawingFonts, on);
     EXPECT_EQ(shownBefore->Text().DrawingFonts, !on) << "the drawing other threads read is never changed";
     ExpectSameView(view);
-    EXPECT_EQ(window->Navigation.Shown(), shown);
+    EXPECT_EQ(window->Navigation().Shown(), shown);
     EXPECT_EQ(notes->checkState(0), Qt::Unchecked);
     EXPECT_EQ(LayerNode("WALLS")->checkState(0), Qt::Checked);
-    EXPECT_EQ(window->Navigation.State().Colors, colors);
-    EXPECT_TRUE(window->DarkBackgroundAction->isChecked());
+    EXPECT_EQ(window->Navigation().State().Colors, colors);
+    EXPECT_TRUE(window->DarkBackgroundAction()->isChecked());
     EXPECT_TRUE(canvas->ShowsCurrentView());
     ExpectFreshRedraw(on);
   }
@@ -182,9 +182,9 @@ TEST_F(FontsWindow, TogglingKeepsTheViewTheLayersAndTheColours) {
 // However the toggles fall among the loads, the window ends in the fonts of
 // the last: the check mark, the drawing handed over and its picture agree.
 TEST_F(FontsWindow, QuickTogglesEndInTheStateOfTheLast) {
-  const auto toggle = [this] { window->DrawingFontsAction->trigger(); };
+  const auto toggle = [this] { window->DrawingFontsAction()->trigger(); };
   const auto handedOver = [this](const std::shared_ptr<const PreparedDrawing>& before) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Prepared != before; }, 20000)) << "a drawing is handed over";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Prepared() != before; }, 20000)) << "a drawing is handed over";
   };
   const struct {
     const char* what;
@@ -196,7 +196,7 @@ TEST_F(FontsWindow, QuickTogglesEndInTheStateOfTheLast) {
       {"three times at once", [&] { toggle(), toggle(), toggle(); }, true, true},
       {"twice, the first handed over but not yet drawn",
        [&] {
-         const std::shared_ptr<const PreparedDrawing> before = window->Prepared;
+         const std::shared_ptr<const PreparedDrawing> before = window->Prepared();
          toggle();
          handedOver(before);
          toggle();
@@ -211,16 +211,16 @@ TEST_F(FontsWindow, QuickTogglesEndInTheStateOfTheLast) {
   Open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (window->DrawingFontsAction->isChecked()) toggle();
+    if (window->DrawingFontsAction()->isChecked()) toggle();
     Settle();
-    ASSERT_FALSE(window->Prepared->Text().DrawingFonts);
+    ASSERT_FALSE(window->Prepared()->Text().DrawingFonts);
     QTest::mouseClick(window->findChild<QToolButton*>("cmdZoomOut"), Qt::LeftButton);
     Settle();
     const UserScale view = ScaleOf(*canvas);
     c.toggles();
     Settle();
-    EXPECT_EQ(window->DrawingFontsAction->isChecked(), c.fontsAfter);
-    EXPECT_EQ(window->Prepared->Text().DrawingFonts, c.fontsAfter);
+    EXPECT_EQ(window->DrawingFontsAction()->isChecked(), c.fontsAfter);
+    EXPECT_EQ(window->Prepared()->Text().DrawingFonts, c.fontsAfter);
     if (c.keepsView) ExpectSameView(view);
     ExpectFreshRedraw(c.fontsAfter);
   }

@@ -27,7 +27,7 @@ TEST(WindowOutOfMemory, APictureThatCannotBeDrawnIsReportedAndTheLastOneStays) {
   }
   frmDrennic window(folder.path());
   QStringList messages;
-  window.ShowMessage = [&messages](const QString& text) { messages << text; };
+  window.SetMessageSink([&messages](const QString& text) { messages << text; });
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const auto settle = [&] { return QTest::qWaitFor([&] { return window.Settled(); }, 20000); };
@@ -40,7 +40,7 @@ TEST(WindowOutOfMemory, APictureThatCannotBeDrawnIsReportedAndTheLastOneStays) {
 
   // The first allocation of the redraw's thread fails; the window's own go on.
   fixture::StartCountingAllocations(1, fixture::CountedThreads::OthersOnly);
-  window.Navigation.ZoomIn();
+  window.Navigation().ZoomIn();
   const bool reported = QTest::qWaitFor([&] { return status->currentMessage().startsWith("not enough memory"); }, 20000);
   fixture::StopCountingAllocations();
   ASSERT_TRUE(fixture::AllocationFailed());

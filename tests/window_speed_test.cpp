@@ -59,7 +59,7 @@ class WindowSpeed : public testing::Test {
     Write("busy.dxf", BusyDrawing());
     Write("square.dxf", kBlueSquare);
     window = std::make_unique<frmDrennic>(folder.path());
-    window->ShowMessage = [this](const QString& text) { messages << text; };
+    window->SetMessageSink([this](const QString& text) { messages << text; });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     canvas = window->findChild<DrennicCanvas*>("DrennicDXF");
@@ -88,7 +88,7 @@ class WindowSpeed : public testing::Test {
   QImage FreshRedraw() {
     RasterSurface fresh(canvas->WidthPixels(), canvas->HeightPixels());
     ApplyScale(fresh, ScaleOf(*canvas));
-    DrawDrawing(fresh, *window->Prepared, window->Navigation.Shown(), window->Navigation.State().Colors);
+    DrawDrawing(fresh, *window->Prepared(), window->Navigation().Shown(), window->Navigation().State().Colors);
     return fresh.Image();
   }
 
@@ -118,7 +118,7 @@ class WindowSpeed : public testing::Test {
 // moved; at the end the canvas holds what a fresh redraw of the view draws.
 TEST_F(WindowSpeed, MovesOfTheViewEndInTheFreshRedrawOfTheLastView) {
   Open("busy.dxf");
-  ASSERT_TRUE(window->Prepared);
+  ASSERT_TRUE(window->Prepared());
   const std::pair<const char*, std::function<void()>> sequences[] = {
       {"pan",
        [&] {

@@ -79,7 +79,7 @@ class Window : public testing::Test {
     Write("BROKEN.DXF", "this is not a drawing\n");
     Write("notes.txt", "not listed\n");
     window = std::make_unique<frmDrennic>(folder.path());
-    window->ShowMessage = [this](const QString& text) { messages << text; };
+    window->SetMessageSink([this](const QString& text) { messages << text; });
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     Settle();
@@ -200,8 +200,8 @@ TEST_F(Window, EachLayerShowsItsColourBesideItsName) {
   EXPECT_EQ(swatch(0), qRgb(0, 0, 0));
   EXPECT_EQ(swatch(1), qRgb(255, 0, 0));
   EXPECT_EQ(swatch(2), qRgb(0, 0, 255));
-  window->CadColoursAction->setChecked(true);
-  window->DarkBackgroundAction->setChecked(true);
+  window->CadColoursAction()->setChecked(true);
+  window->DarkBackgroundAction()->setChecked(true);
   EXPECT_EQ(swatch(0), qRgb(255, 255, 255)) << "colour 7 on the dark background";
 }
 
@@ -303,18 +303,18 @@ TEST_F(Window, ToolButtonsShowTheNavigationsTool) {
   EXPECT_EQ(magnify->toolTip(), "Magnify");
   QTest::mouseClick(pan, Qt::LeftButton);
   EXPECT_TRUE(pan->isChecked());
-  EXPECT_EQ(window->Navigation.LatchedTool, MouseTool::Pan);
+  EXPECT_EQ(window->Navigation().LatchedTool, MouseTool::Pan);
   QTest::mouseClick(magnify, Qt::LeftButton);
   EXPECT_TRUE(magnify->isChecked());
   EXPECT_FALSE(pan->isChecked());
-  EXPECT_EQ(window->Navigation.LatchedTool, MouseTool::Magnify);
+  EXPECT_EQ(window->Navigation().LatchedTool, MouseTool::Magnify);
   QTest::mouseClick(magnify, Qt::LeftButton);
   EXPECT_FALSE(magnify->isChecked()) << "a click on the selected button releases it";
-  EXPECT_EQ(window->Navigation.LatchedTool, MouseTool::None);
+  EXPECT_EQ(window->Navigation().LatchedTool, MouseTool::None);
   QTest::mouseClick(pan, Qt::LeftButton);
   QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(pan->isChecked()) << "the fit releases the tool";
-  EXPECT_EQ(window->Navigation.LatchedTool, MouseTool::None);
+  EXPECT_EQ(window->Navigation().LatchedTool, MouseTool::None);
   EXPECT_FALSE(window->findChild<QToolButton*>("optMouse(4)")->isVisibleTo(window.get()) &&
                window->findChild<QToolButton*>("optMouse(4)")->geometry().intersects(
                    window->findChild<QWidget*>("frameAffichage")->rect()))
@@ -327,7 +327,7 @@ TEST_F(Window, MouseEventsReachTheNavigation) {
   const QPoint from(100, 100), to(160, 130);
   const QPointF grabbed = Canvas()->UserPoint(from);
   QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
-  EXPECT_TRUE(window->Navigation.Panning);
+  EXPECT_TRUE(window->Navigation().Panning);
   QTest::mouseMove(Canvas(), to);
   EXPECT_NEAR(Canvas()->UserPoint(to).x(), grabbed.x(), 1e-3);
   EXPECT_NEAR(Canvas()->UserPoint(to).y(), grabbed.y(), 1e-3);
@@ -337,16 +337,16 @@ TEST_F(Window, MouseEventsReachTheNavigation) {
     QCoreApplication::sendPostedEvents();
   };
   release(to);
-  EXPECT_FALSE(window->Navigation.Panning);
+  EXPECT_FALSE(window->Navigation().Panning);
 
   QTest::mouseClick(Find<QToolButton>("optMouse(1)"), Qt::LeftButton);
   const QPoint bandFrom = WidgetAt(10, -60), bandTo = WidgetAt(40, -45);
   const QPointF userFrom = Canvas()->UserPoint(bandFrom), userTo = Canvas()->UserPoint(bandTo);
   QTest::mousePress(Canvas(), Qt::LeftButton, {}, bandFrom);
   QTest::mouseMove(Canvas(), bandTo);
-  EXPECT_TRUE(window->Navigation.Banding);
+  EXPECT_TRUE(window->Navigation().Banding);
   release(bandTo);
-  EXPECT_FALSE(window->Navigation.Banding);
+  EXPECT_FALSE(window->Navigation().Banding);
   EXPECT_NEAR(Scale().Left, userFrom.x(), 1e-3);
   EXPECT_NEAR(Scale().Top, userFrom.y(), 1e-3);
   EXPECT_NEAR(Scale().Width, userTo.x() - userFrom.x(), 1e-3);
@@ -570,11 +570,11 @@ TEST_F(Window, MeasuringSnapsToEndPointsAndTellsTheDistance) {
   QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(100 - 4 * pixel, -50 + 3 * pixel));
   const QString told = Find<QLabel>("StatusPoint")->text();
   EXPECT_TRUE(told.startsWith("distance 100.000  dx 100.000  dy 0.000  angle 0.00")) << told.toStdString();
-  EXPECT_EQ(window->Navigation.LatchedTool, MouseTool::None) << "measuring leaves the navigation alone";
+  EXPECT_EQ(window->Navigation().LatchedTool, MouseTool::None) << "measuring leaves the navigation alone";
   QTest::mouseClick(Find<QToolButton>("optMouse(0)"), Qt::LeftButton);
   EXPECT_FALSE(Find<QLabel>("StatusPoint")->text().startsWith("distance")) << "a tool ends the measuring";
   QTest::mousePress(Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
-  EXPECT_TRUE(window->Navigation.Panning);
+  EXPECT_TRUE(window->Navigation().Panning);
   QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
 }
 
@@ -627,8 +627,8 @@ TEST_F(Window, ExportWritesWhatTheCanvasShows) {
   ASSERT_TRUE(layer("RED") && layer("OFF"));
   layer("RED")->setCheckState(0, Qt::Unchecked);
   layer("OFF")->setCheckState(0, Qt::Checked);  // off in the file
-  window->CadColoursAction->trigger();
-  window->DarkBackgroundAction->trigger();
+  window->CadColoursAction()->trigger();
+  window->DarkBackgroundAction()->trigger();
   window->ZoomToExtents();
   Settle();
   EXPECT_EQ(PixelAt(300, 30), qRgb(255, 127, 0)) << "the fit frames a layer ticked on";
@@ -666,7 +666,7 @@ TEST_F(Window, StaysUsableUnderRequestsLoadsAndFilesThatChange) {
   ClickFile("two_layers.dxf");
   const UserScale fitted = Scale();
   for (int i = 0; i < 1000; ++i) {
-    window->Navigation.ZoomIn();
+    window->Navigation().ZoomIn();
     window->ZoomToExtents();  // the zoomed picture under way is given up
   }
   Settle();
@@ -675,14 +675,14 @@ TEST_F(Window, StaysUsableUnderRequestsLoadsAndFilesThatChange) {
   EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
 
   window->OpenFile(folder.filePath("two_layers.dxf"));
-  window->CadColoursAction->trigger();
-  window->DarkBackgroundAction->trigger();
+  window->CadColoursAction()->trigger();
+  window->DarkBackgroundAction()->trigger();
   Settle();
-  EXPECT_EQ(window->Navigation.State().Colors, (ColorChoice{ColorScheme::Cad, Background::Black}));
+  EXPECT_EQ(window->Navigation().State().Colors, (ColorChoice{ColorScheme::Cad, Background::Black}));
   EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
   EXPECT_EQ(Canvas()->Image().pixel(0, 0), qRgb(0, 0, 0));
-  window->CadColoursAction->trigger();
-  window->DarkBackgroundAction->trigger();
+  window->CadColoursAction()->trigger();
+  window->DarkBackgroundAction()->trigger();
 
   QAction* reload = nullptr;
   for (QAction* action : window->findChildren<QAction*>())
@@ -907,7 +907,7 @@ TEST_F(Window, TheViewKeysWorkWhereverTheFocusIsButInATextField) {
   EXPECT_FLOAT_EQ(Scale().Width, fitted);
   EXPECT_FALSE(measure->isChecked());
   QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(window->DarkBackgroundAction->isChecked()) << "a menu's shortcut works in the line too";
+  EXPECT_TRUE(window->DarkBackgroundAction()->isChecked()) << "a menu's shortcut works in the line too";
 
   QTest::mouseClick(Canvas(), Qt::LeftButton, {}, QPoint(30, 30));
   EXPECT_EQ(QApplication::focusWidget(), Canvas()) << "a click on the canvas takes the focus back";

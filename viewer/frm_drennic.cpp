@@ -131,8 +131,8 @@ QString DroppedDrawing(const QMimeData* data) {
 }  // namespace
 
 frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent)
-    : QWidget(parent), DrennicDXF(new DrennicCanvas(this)), Navigation(*DrennicDXF) {
-  ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "DXF Pellorin", text); };
+    : QWidget(parent), DrennicDXF(new DrennicCanvas(this)), navigation_(*DrennicDXF) {
+  showMessage_ = [this](const QString& text) { QMessageBox::warning(this, "DXF Pellorin", text); };
   setObjectName("frmDrennic");
   setWindowTitle(kCaption);
   setWindowIcon(ViewerIcon());
@@ -146,7 +146,7 @@ frmDrennic::frmDrennic(const QString& startFolder, QWidget* parent)
   fillTimer_ = new QTimer(this);
   fillTimer_->setSingleShot(true);
   fillTimer_->setInterval(0);
-  Navigation.DrawElsewhere = [this] { RequestRedraw(); };
+  navigation_.DrawElsewhere = [this] { RequestRedraw(); };
   BuildControls();
   ConnectControls();
   ConnectMenu();
@@ -277,12 +277,12 @@ void frmDrennic::ConnectControls() {
   connect(TreeViewLayer, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { NodeChecked(item); });
   connect(optMousePan, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Pan); });
   connect(optMouseMagnify, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Magnify); });
-  connect(cmdZoomIn, &QToolButton::clicked, this, [this] { Navigation.ZoomIn(); });
-  connect(cmdZoomOut, &QToolButton::clicked, this, [this] { Navigation.ZoomOut(); });
+  connect(cmdZoomIn, &QToolButton::clicked, this, [this] { navigation_.ZoomIn(); });
+  connect(cmdZoomOut, &QToolButton::clicked, this, [this] { navigation_.ZoomOut(); });
   connect(DrennicDXF, &DrennicCanvas::Resized, this,
-          [this](double oldWidth, double oldHeight) { Navigation.Resized(oldWidth, oldHeight); });
+          [this](double oldWidth, double oldHeight) { navigation_.Resized(oldWidth, oldHeight); });
   connect(DrennicDXF, &DrennicCanvas::WheelTurned, this,
-          [this](double steps, QPointF at) { Navigation.WheelZoom(steps, at.x(), at.y()); });
+          [this](double steps, QPointF at) { navigation_.WheelZoom(steps, at.x(), at.y()); });
   connect(status_, &StatusLine::ProblemsClicked, this, &frmDrennic::ShowProblems);
   connect(load_, &BackgroundLoad::Finished, this, &frmDrennic::LoadFinished);
   connect(load_, &BackgroundLoad::SnapsGathered, this, &frmDrennic::SnapsGathered);
@@ -309,8 +309,8 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
-  connect(menu_.ZoomIn, &QAction::triggered, this, [this] { Navigation.ZoomIn(); });
-  connect(menu_.ZoomOut, &QAction::triggered, this, [this] { Navigation.ZoomOut(); });
+  connect(menu_.ZoomIn, &QAction::triggered, this, [this] { navigation_.ZoomIn(); });
+  connect(menu_.ZoomOut, &QAction::triggered, this, [this] { navigation_.ZoomOut(); });
   connect(menu_.Antialias, &QAction::toggled, this, &frmDrennic::SetAntialiasing);
   connect(menu_.Measure, &QAction::toggled, this, &frmDrennic::SetMeasuring);
   connect(menu_.About, &QAction::triggered, this, &frmDrennic::ShowAbout);
@@ -333,16 +333,16 @@ bool frmDrennic::eventFilter(QObject* watched, QEvent* event) {
 
 // The colour options of the View menu, for this session only.
 void frmDrennic::AddColourActions() {
-  CadColoursAction = menu_.CadColours;
-  DarkBackgroundAction = menu_.DarkBackground;
-  connect(CadColoursAction, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({on ? ColorScheme::Cad : ColorScheme::Design, Navigation.State().Colors.Back});
+  cadColoursAction_ = menu_.CadColours;
+  darkBackgroundAction_ = menu_.DarkBackground;
+  connect(cadColoursAction_, &QAction::toggled, this, [this](bool on) {
+    ShowInColors({on ? ColorScheme::Cad : ColorScheme::Design, navigation_.State().Colors.Back});
   });
-  connect(DarkBackgroundAction, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({Navigation.State().Colors.Scheme, on ? Background::Black : Background::White});
+  connect(darkBackgroundAction_, &QAction::toggled, this, [this](bool on) {
+    ShowInColors({navigation_.State().Colors.Scheme, on ? Background::Black : Background::White});
   });
-  DrawingFontsAction = menu_.DrawingFonts;
-  connect(DrawingFontsAction, &QAction::toggled, this, &frmDrennic::ShowDrawingFonts);
+  drawingFontsAction_ = menu_.DrawingFonts;
+  connect(drawingFontsAction_, &QAction::toggled, this, &frmDrennic::ShowDrawingFonts);
 }
 
 // The fonts change the texts' boxes, worked out as a drawing is prepared, and
@@ -351,10 +351,10 @@ void frmDrennic::AddColourActions() {
 // and stays shown until the new one's first picture. A file being read is
 // read again in the fonts chosen.
 void frmDrennic::ShowDrawingFonts(bool on) {
-  Navigation.SetDrawingFonts(on);
+  navigation_.SetDrawingFonts(on);
   TextSettings text = SurfaceTextSettings(on);
   if (load_->Loading() && loadingSource_ == LoadSource::File) return load_->Start(loadingPath_, std::move(text));
-  if (!Prepared || Prepared->Text().DrawingFonts == on) {
+  if (!prepared_ || prepared_->Text().DrawingFonts == on) {
     // A preparation in the fonts chosen before is no longer wanted.
     if (load_->Loading()) {
       load_->Cancel();
@@ -365,20 +365,20 @@ void frmDrennic::ShowDrawingFonts(bool on) {
   loadingSource_ = LoadSource::DrawingShown;
   loading_ = QFileInfo(path_).fileName();
   loadingPath_ = filePath_;
-  load_->Reprepare(Prepared, filePath_, std::move(text));
+  load_->Reprepare(prepared_, filePath_, std::move(text));
   status_->showMessage("Preparing " + loading_ + (on ? " in its own fonts" : " in the one face") + "  \u00B7  Esc cancels");
 }
 
 void frmDrennic::ShowFontsOfDrawing() {
-  const bool on = Prepared ? Prepared->Text().DrawingFonts : Navigation.State().DrawingFonts;
-  Navigation.SetDrawingFonts(on);
-  const QSignalBlocker quiet(DrawingFontsAction);
-  DrawingFontsAction->setChecked(on);
+  const bool on = prepared_ ? prepared_->Text().DrawingFonts : navigation_.State().DrawingFonts;
+  navigation_.SetDrawingFonts(on);
+  const QSignalBlocker quiet(drawingFontsAction_);
+  drawingFontsAction_->setChecked(on);
 }
 
 void frmDrennic::ShowInColors(const ColorChoice& colors) {
   DrennicDXF->SetBackColor(ToQColor(BackgroundColor(colors.Back)));
-  Navigation.SetColors(colors);
+  navigation_.SetColors(colors);
   PaintLayerSwatches();
 }
 
@@ -550,7 +550,7 @@ void frmDrennic::GoToPath(const QString& typed) {
   if (target.isDir()) return SetFolder(target.absoluteFilePath());
   const std::string reason = WhyFileCannotBeRead(QFile::encodeName(target.absoluteFilePath()).toStdString());
   if (reason.empty()) OpenFile(target.absoluteFilePath());
-  else ShowMessage(QString::fromStdString(reason));
+  else showMessage_(QString::fromStdString(reason));
 }
 
 void frmDrennic::DriveChanged(int index) { SetFolder(Disque->itemData(index).toString()); }
@@ -575,7 +575,7 @@ void frmDrennic::OpenPath(const QByteArray& path) {
   loading_ = QFile::decodeName(path.mid(slash + 1));
   loadingPath_ = path;
   loadingSource_ = LoadSource::File;
-  load_->Start(path, SurfaceTextSettings(Navigation.State().DrawingFonts));
+  load_->Start(path, SurfaceTextSettings(navigation_.State().DrawingFonts));
   loadClock_.start();
   progressTimer_->start();
 }
@@ -614,16 +614,16 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   if (loaded->Source == LoadSource::DrawingShown) return TakeReprepared(loaded);
   EndLoadProgress();
   if (!loaded->Result.Loaded()) {
-    ShowMessage("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
+    showMessage_("The drawing cannot be opened.\n\n" + QString::fromStdString(loaded->Result.Message));
     return;
   }
   SetMeasuring(false);  // which empties the status line's coordinates
   setWindowTitle(kCaption);  // of the drawing shown before
   DrennicDXF->setFocus();
-  Navigation.SetDrawing(nullptr);
+  navigation_.SetDrawing(nullptr);
   snapGrid_.reset();
-  std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
-  Navigation.SetDrawing(Prepared.get());
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  navigation_.SetDrawing(prepared_.get());
   filePath_ = loaded->Path;
   path_ = QFile::decodeName(filePath_);
   const QFileInfo file(path_);
@@ -640,27 +640,27 @@ void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
   status_->clearMessage();
   if (!loaded->Result.Loaded()) {
     ShowFontsOfDrawing();
-    ShowMessage(QString::fromStdString(loaded->Result.Message));
+    showMessage_(QString::fromStdString(loaded->Result.Message));
     return;
   }
   // The same model and layer table give the same layer indices: the choice holds.
-  assert(Navigation.Shown().size() == loaded->Prepared->LayerCount());
+  assert(navigation_.Shown().size() == loaded->Prepared->LayerCount());
   snapGrid_.reset();
-  std::shared_ptr<const PreparedDrawing> previous = std::exchange(Prepared, loaded->Prepared);
-  Navigation.ReplaceDrawing(Prepared.get());  // the last job asked of the previous drawing is replaced here
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  navigation_.ReplaceDrawing(prepared_.get());  // the last job asked of the previous drawing is replaced here
   redraw_->LetGo(std::move(previous));
 }
 
 void frmDrennic::SnapsGathered(const std::shared_ptr<const PreparedDrawing>& drawing,
                                const std::shared_ptr<const SnapGrid>& snaps) {
-  if (drawing == Prepared) snapGrid_ = snaps;
+  if (drawing == prepared_) snapGrid_ = snaps;
 }
 
 void frmDrennic::RequestRedraw() {
-  const ViewState& state = Navigation.State();
-  redraw_->Request({Prepared, state, QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
-                    generations_.Asked(Prepared.get(), state),
-                    Navigation.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp});
+  const ViewState& state = navigation_.State();
+  redraw_->Request({prepared_, state, QSize(DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels()),
+                    generations_.Asked(prepared_.get(), state),
+                    navigation_.Panning ? PictureUnderway::Finish : PictureUnderway::GiveUp});
   DrennicDXF->update();
 }
 
@@ -671,7 +671,7 @@ void frmDrennic::PictureDrawn(const RedrawnImage& picture) {
   if (picture.OutOfMemory) return ReportNotDrawn();
   DrennicDXF->ShowDrawn(picture.Image, picture.View);
   load_->PictureShown();
-  if (generations_.IsLastAsked(picture.Generation)) Navigation.ImageReplaced();
+  if (generations_.IsLastAsked(picture.Generation)) navigation_.ImageReplaced();
   if (firstPicture_) {
     firstPicture_->DrawMs = picture.DrawMs;
     status_->ShowDrawing(CurrentDrawing(), *firstPicture_);
@@ -697,7 +697,7 @@ void frmDrennic::ReportLoad(const std::vector<std::string>& blockErrors, const L
   status_->ShowDrawing(drawing, summary);
   problemsPanel_->ShowProblems(summary.Name, drawing.Problems, drawing.UnlistedProblems);
   if (drawing.Problems.empty() && drawing.UnlistedProblems == 0) problemsPanel_->hide();
-  if (!blockErrors.empty()) ShowMessage(QString::fromStdString(blockErrors.front()));
+  if (!blockErrors.empty()) showMessage_(QString::fromStdString(blockErrors.front()));
 }
 
 void frmDrennic::ShowProblems() {
@@ -723,12 +723,12 @@ void frmDrennic::FillLayerTree() {
   // Kinds that are not drawn are no problem of the file: told here, without a message box.
   root->setToolTip(0, NotDrawnLine(CurrentDrawing()));
   static const std::vector<DxfLayer> kNoLayers;
-  const std::vector<DxfLayer>& layers = Prepared ? Prepared->Layers() : kNoLayers;
+  const std::vector<DxfLayer>& layers = prepared_ ? prepared_->Layers() : kNoLayers;
   const size_t listed = std::min(layers.size(), kLayersListed);
   for (size_t i = 0; i < listed; ++i) {
     auto* node = new QTreeWidgetItem(root, {QString::fromStdString(layers[i].Name)});
     node->setData(0, kKeyRole, QString("Layer%1").arg(i));
-    node->setData(0, kLayerIndexRole, Prepared->LayerIndex(layers[i].Name));
+    node->setData(0, kLayerIndexRole, prepared_->LayerIndex(layers[i].Name));
     node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
   }
   if (listed < layers.size()) {
@@ -740,16 +740,16 @@ void frmDrennic::FillLayerTree() {
 
 // Each layer's swatch, in the colours the drawing is shown in.
 void frmDrennic::PaintLayerSwatches() {
-  if (!Prepared || TreeViewLayer->topLevelItemCount() == 0) return;
+  if (!prepared_ || TreeViewLayer->topLevelItemCount() == 0) return;
   QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     QTreeWidgetItem* node = root->child(i);
     const QVariant index = node->data(0, kLayerIndexRole);
     if (!index.isValid()) continue;
-    const ColorChoice& colors = Navigation.State().Colors;
-    Rgb color = ViewerColorOn(Prepared->LayerRgb(index.toInt()), colors.Back);
+    const ColorChoice& colors = navigation_.State().Colors;
+    Rgb color = ViewerColorOn(prepared_->LayerRgb(index.toInt()), colors.Back);
     if (colors.Scheme == ColorScheme::Cad) {
-      const CadLook& look = Prepared->LayerCadLook(index.toInt());
+      const CadLook& look = prepared_->LayerCadLook(index.toInt());
       color = look.Source == ColorSource::Foreground ? ForegroundColor(colors.Back) : look.Color;
     }
     node->setIcon(0, Swatch(color));
@@ -766,18 +766,18 @@ void frmDrennic::NodeClicked(QTreeWidgetItem* item) {
 
 void frmDrennic::NodeChecked(QTreeWidgetItem* item) {
   const QVariant index = item->data(0, kLayerIndexRole);
-  if (!index.isValid() || !Prepared) return;
-  ShownLayers shown = Navigation.Shown();
+  if (!index.isValid() || !prepared_) return;
+  ShownLayers shown = navigation_.Shown();
   const auto layer = size_t(index.toInt());
   if (layer >= shown.size()) return;
   checkToggled_ = item;
   shown[layer] = item->checkState(0) == Qt::Checked ? LayerShown::Shown : LayerShown::Hidden;
-  Navigation.ShowLayers(std::move(shown));
+  navigation_.ShowLayers(std::move(shown));
 }
 
 void frmDrennic::ShowLayerChoice() {
   const QSignalBlocker quiet(TreeViewLayer);
-  const ShownLayers& shown = Navigation.Shown();
+  const ShownLayers& shown = navigation_.Shown();
   QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
   for (int i = 0; root && i < root->childCount(); ++i) {
     QTreeWidgetItem* node = root->child(i);
@@ -790,12 +790,12 @@ void frmDrennic::ShowLayerChoice() {
 }
 
 void frmDrennic::ReAfficheDXF(const QString& layer) {
-  Navigation.Redraw(layer.toStdString());
+  navigation_.Redraw(layer.toStdString());
   ShowLayerChoice();
 }
 
 void frmDrennic::ZoomToExtents() {
-  if (!Navigation.ZoomToExtents() && Prepared)
+  if (!navigation_.ZoomToExtents() && prepared_)
     status_->showMessage("Nothing to fit: the layers shown draw nothing, or lie too far apart to be shown at once",
                          8000);
   ShowTool();
@@ -803,14 +803,14 @@ void frmDrennic::ZoomToExtents() {
 
 void frmDrennic::ToolClicked(MouseTool tool) {
   SetMeasuring(false);
-  Navigation.ToggleTool(tool);
+  navigation_.ToggleTool(tool);
   ShowTool();
 }
 
 // The buttons show the navigation's tool: at most one is selected.
 void frmDrennic::ShowTool() {
-  optMousePan->setChecked(Navigation.LatchedTool == MouseTool::Pan);
-  optMouseMagnify->setChecked(Navigation.LatchedTool == MouseTool::Magnify);
+  optMousePan->setChecked(navigation_.LatchedTool == MouseTool::Pan);
+  optMouseMagnify->setChecked(navigation_.LatchedTool == MouseTool::Magnify);
 }
 
 void frmDrennic::SetMeasuring(bool on) {
@@ -821,8 +821,8 @@ void frmDrennic::SetMeasuring(bool on) {
   if (measuring_ == on) return;
   measuring_ = on;
   menu_.Measure->setChecked(on);
-  if (on && Navigation.LatchedTool != MouseTool::None) {
-    Navigation.ToggleTool(Navigation.LatchedTool);
+  if (on && navigation_.LatchedTool != MouseTool::None) {
+    navigation_.ToggleTool(navigation_.LatchedTool);
     ShowTool();
   }
   DrennicDXF->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
@@ -832,7 +832,7 @@ void frmDrennic::SetAntialiasing(bool on) {
   const Antialiasing smoothing = on ? Antialiasing::On : Antialiasing::Off;
   DrennicDXF->SetAntialiasing(smoothing);
   menu_.Antialias->setChecked(on);
-  Navigation.SetSmoothing(smoothing);
+  navigation_.SetSmoothing(smoothing);
 }
 
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
@@ -843,7 +843,7 @@ Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapp
 }
 
 void frmDrennic::MouseDown(int button, int, float x, float y) {
-  if (!measuring_) return Navigation.MouseDown(x, y);
+  if (!measuring_) return navigation_.MouseDown(x, y);
   if (button != 1) return;
   std::optional<SnapPoint> snapped;
   const Point at = MeasurePoint(x, y, snapped);
@@ -861,7 +861,7 @@ void frmDrennic::MouseDown(int button, int, float x, float y) {
 void frmDrennic::MouseMove(int, int, float x, float y) {
   setWindowTitle("DXF Pellorin -- (" + FormatCoordinate(double(x)) + "," + FormatCoordinate(-double(y)) + ")");
   status_->ShowCursor(double(x), -double(y));
-  if (!measuring_) return Navigation.MouseMove(x, y);
+  if (!measuring_) return navigation_.MouseMove(x, y);
   std::optional<SnapPoint> snapped;
   const Point at = MeasurePoint(x, y, snapped);
   CanvasMarks marks;
@@ -884,8 +884,8 @@ void frmDrennic::MouseUp(int, int, float, float) {
   if (measuring_) return;
   QMetaObject::invokeMethod(this, [this] {
     // The view the pan ends on is wanted now, not the one the picture under way shows.
-    if (Navigation.Panning) redraw_->GiveUpUnderway();
-    Navigation.MouseUp();
+    if (navigation_.Panning) redraw_->GiveUpUnderway();
+    navigation_.MouseUp();
   }, Qt::QueuedConnection);
 }
 
@@ -909,38 +909,38 @@ void frmDrennic::ChooseFile() {
 }
 
 bool frmDrennic::ExportTo(const ExportChoice& choice, QString& error) {
-  if (!Prepared) {
+  if (!prepared_) {
     error = "There is no drawing to export.";
     return false;
   }
-  return ExportDrawingAs(*Prepared, choice, Navigation.State(), path_, error);
+  return ExportDrawingAs(*prepared_, choice, navigation_.State(), path_, error);
 }
 
 void frmDrennic::ChooseExport() {
-  if (!Prepared) return ShowMessage("Open a drawing first: there is nothing to export.");
+  if (!prepared_) return showMessage_("Open a drawing first: there is nothing to export.");
   const std::optional<ExportChoice> choice = AskExport(this, path_, DrennicDXF->size() * devicePixelRatioF());
   if (!choice) return;
   QString error;
-  if (!ExportTo(*choice, error)) ShowMessage(error);
+  if (!ExportTo(*choice, error)) showMessage_(error);
   else status_->showMessage("Written: " + QDir::toNativeSeparators(choice->Path), 5000);
 }
 
 bool frmDrennic::PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error) {
-  if (!Prepared) {
+  if (!prepared_) {
     error = "There is no drawing to print.";
     return false;
   }
-  return PrintDrawing(printer, *Prepared, choice, Navigation.State(), path_, error);
+  return PrintDrawing(printer, *prepared_, choice, navigation_.State(), path_, error);
 }
 
 void frmDrennic::ChoosePrint() {
-  if (!Prepared) return ShowMessage("Open a drawing first: there is nothing to print.");
+  if (!prepared_) return showMessage_("Open a drawing first: there is nothing to print.");
   QPrinter printer(QPrinter::HighResolution);
   const std::optional<PrintChoice> choice = AskPrint(this, printer);
   if (!choice) return;
   QString error;
   const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-  if (!PrintTo(printer, *choice, error)) ShowMessage(error);
+  if (!PrintTo(printer, *choice, error)) showMessage_(error);
   else status_->showMessage("Printed on " + where, 5000);
 }
 

@@ -89,29 +89,36 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // The file shown, empty before the first load.
   const QString& CurrentPath() const { return path_; }
 
-  // Where the window's messages go: a message box, unless replaced (tests do).
-  std::function<void(const QString& text)> ShowMessage;
+  // Where the window's messages go from now on: a message box, unless
+  // replaced (tests do).
+  void SetMessageSink(std::function<void(const QString& text)> sink) { showMessage_ = std::move(sink); }
 
   // The loaded drawing with its layer table, and what the renderer derived
   // from both; none until a file was read. Shared with the redraws under way.
-  std::shared_ptr<PreparedDrawing> Prepared;
+  const std::shared_ptr<PreparedDrawing>& Prepared() const { return prepared_; }
   // Checkable, with keys: the CAD colour table (Ctrl+Shift+C) and a dark
   // background (Ctrl+Shift+B), for this session; switching redraws at once.
-  QAction* CadColoursAction = nullptr;
-  QAction* DarkBackgroundAction = nullptr;
+  QAction* CadColoursAction() const { return cadColoursAction_; }
+  QAction* DarkBackgroundAction() const { return darkBackgroundAction_; }
   // Checkable (Ctrl+Shift+F), for this session: each text in its style's font.
-  QAction* DrawingFontsAction = nullptr;
+  QAction* DrawingFontsAction() const { return drawingFontsAction_; }
 
   // The loaded drawing; an empty one until a file was read.
-  const DxfDrawing& CurrentDrawing() const { return Prepared ? Prepared->Model() : noDrawing_; }
+  const DxfDrawing& CurrentDrawing() const { return prepared_ ? prepared_->Model() : noDrawing_; }
+
+  // The view over the canvas: its state, its tool, a pan or a band under way.
+  Navigator& Navigation() { return navigation_; }
+  const Navigator& Navigation() const { return navigation_; }
 
  private:
+  std::function<void(const QString& text)> showMessage_;
+  std::shared_ptr<PreparedDrawing> prepared_;
+  QAction* cadColoursAction_ = nullptr;
+  QAction* darkBackgroundAction_ = nullptr;
+  QAction* drawingFontsAction_ = nullptr;
   // Made before the navigation, which works on it.
   DrennicCanvas* DrennicDXF;
-
- public:
-  // The view over the canvas: its tool, a pan or a band under way.
-  Navigator Navigation;
+  Navigator navigation_;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
