@@ -468,7 +468,8 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     DrawModelSpace(band, drawing, bandPass);
     seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
-  banded.LastBandTimes = {edges, std::move(seconds), top, unitsPerRow};
+  // A pass stopped part way took no measure of its rows: the last whole one's stays.
+  if (!pass.Stopped()) banded.LastBandTimes = {edges, std::move(seconds), top, unitsPerRow};
   return budget.load() > 0;
 }
 
