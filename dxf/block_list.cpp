@@ -26,15 +26,17 @@ bool IsAnonymousBlock(std::string_view name) {
   return own.empty() || own.front() == '*';
 }
 
-std::vector<BlockSummary> ListBlocks(const DxfDrawing& drawing) {
+std::vector<BlockSummary> ListBlocks(const DxfDrawing& drawing, AnonymousBlocks anonymous) {
   std::vector<BlockSummary> list;
   std::unordered_map<std::string_view, size_t> byName;
   for (size_t k = 0; k < drawing.Blocks.size(); ++k) {
     const DxfBlock& block = drawing.Blocks[k];
-    if (IsAnonymousBlock(block.Name) || !byName.emplace(block.Name, list.size()).second) continue;
+    const bool unnamed = IsAnonymousBlock(block.Name);
+    if (block.Name.empty() || (unnamed && anonymous == AnonymousBlocks::LeftOut)) continue;
+    if (!byName.emplace(block.Name, list.size()).second) continue;
     const auto entities = std::count_if(block.Entities.begin(), block.Entities.end(),
                                         [](const DxfEntity& entity) { return !entity.Kind.empty(); });
-    list.push_back({block.Name, k, int64_t(entities), 0, block.IsExternalReference()});
+    list.push_back({block.Name, k, int64_t(entities), 0, block.IsExternalReference(), unnamed});
   }
   const KindLayout* insert = LayoutOf(EntityKind::Insert);
   std::string spelled;

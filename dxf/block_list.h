@@ -18,6 +18,7 @@ struct BlockSummary {
   int64_t Entities = 0;     // the entities it holds, as CountEntities counts them
   int64_t Insertions = 0;   // INSERTs of it in the model space and in blocks (its own included)
   bool External = false;    // an external reference
+  bool Anonymous = false;   // IsAnonymousBlock
 };
 
 // Whether a block is one that CAD programs make and name themselves: of a
@@ -25,9 +26,12 @@ struct BlockSummary {
 // sheet, also within a reference ("PLAN|*D3"); or a placeholder without a name.
 bool IsAnonymousBlock(std::string_view name);
 
-// Every block but the anonymous ones, by name in the order of their
-// definitions; of two definitions of one name the first, which insertions draw.
-std::vector<BlockSummary> ListBlocks(const DxfDrawing& drawing);
+enum class AnonymousBlocks { LeftOut, Listed };
+
+// Every block, or every one but the anonymous ones, by name in the order of
+// their definitions; of two definitions of one name the first, which
+// insertions draw. Never a placeholder without a name.
+std::vector<BlockSummary> ListBlocks(const DxfDrawing& drawing, AnonymousBlocks anonymous = AnonymousBlocks::LeftOut);
 
 // Whether no entity lies in the model space: no top-level entity off the layout sheets.
 bool ModelSpaceEmpty(const DxfDrawing& drawing);

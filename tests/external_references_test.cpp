@@ -296,6 +296,11 @@ TEST(BlockList, CountsEntitiesAndInsertionsOfNamedBlocks) {
   EXPECT_EQ(rows[2].Entities, 0);
   EXPECT_EQ(rows[2].Insertions, 0);
   EXPECT_FALSE(DXF::ModelSpaceEmpty(loaded.Drawing));
+  std::vector<std::string> all;
+  for (const DXF::BlockSummary& block : DXF::ListBlocks(loaded.Drawing, DXF::AnonymousBlocks::Listed))
+    all.push_back(block.Name + (block.Anonymous ? " anonymous" : ""));
+  EXPECT_EQ(all, (std::vector<std::string>{"BOLT", "PLATE", "SPARE", "*D1 anonymous", "*PAPER_SPACE anonymous",
+                                           "PLAN|*U2 anonymous"}));
 }
 
 TEST(BlockList, AnonymousBlocksAndAnEmptyModelSpaceAreKnown) {
