@@ -31,8 +31,9 @@ BlockList::BlockList(QWidget* parent) : QGroupBox("Blocks", parent) {
   layout->addWidget(list_);
   connect(list_, &QListWidget::itemClicked, this, &BlockList::RowChosen);
   connect(list_, &QListWidget::itemActivated, this, &BlockList::RowChosen);
+  // The arrow keys step through the blocks; the list's own changes are made in silence.
   connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    if (item && list_->hasFocus()) RowChosen(item);  // the arrow keys step through the blocks
+    if (item) RowChosen(item);
   });
   Fill({});
 }

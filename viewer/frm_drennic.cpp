@@ -269,7 +269,7 @@ void frmDrennic::BuildPanel() {
   layout->addWidget(frmLayer, 4215);
   // Below the layers, in sight while a library is looked through block by block.
   blockList_ = new BlockList(picControls);
-  layout->addWidget(blockList_, 2400);
+  layout->addWidget(blockList_, 3000);
 }
 
 void frmDrennic::ConnectControls() {
