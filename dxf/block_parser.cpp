@@ -31,6 +31,11 @@ bool ReadBlockHeader(PairReader& pairs, DxfBlock& block, bool& named, ProblemLog
       named = true;
     } else if (pair.Code == 10 || pair.Code == 20) {
       ReadBaseCoordinate(pair, pair.Code == 10 ? block.BaseX : block.BaseY, log);
+    } else if (pair.Code == 70) {
+      const std::optional<double> flags = ParsePlainNumber(TrimSpaces(pair.Value));
+      block.Flags = flags && *flags >= 0 && *flags < 65536 ? int(*flags) : 0;
+    } else if (pair.Code == 1) {
+      block.ExternalPath = std::string(pair.Value);
     }
   }
   return false;
@@ -44,6 +49,7 @@ bool ReadBlock(PairReader& pairs, DxfBlock& block, ProblemLog& log, int64_t bloc
   const bool wasInBlock = log.InBlock;
   log.InBlock = true;
   bool named = false;
+  block.Line = blockLine;
   bool complete = ReadBlockHeader(pairs, block, named, log);
   if (!named) log.Add(blockLine, "the block at line " + std::to_string(blockLine) + " has no name (group 2)");
   scratch.clear();

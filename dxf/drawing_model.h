@@ -76,6 +76,15 @@ struct DxfBlock {
   // The base point (groups 10 and 20 of the BLOCK record), in the block's
   // coordinates: the point an insertion places at its insertion point.
   double BaseX = 0, BaseY = 0;
+  // Group 70: kExternalReference marks a block whose content is the model
+  // space of the drawing at ExternalPath (group 1), kOverlay one that the
+  // drawings referring to this one do not see.
+  int Flags = 0;
+  std::string ExternalPath;
+  int64_t Line = 0;  // of its BLOCK keyword
+  static constexpr int kExternalReference = 4;
+  static constexpr int kOverlay = 8;
+  bool IsExternalReference() const { return (Flags & kExternalReference) != 0; }
 };
 
 // A layer of the LAYER table: Values[0] is its linetype name (group 6),

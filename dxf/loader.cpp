@@ -19,6 +19,7 @@
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
 #include "dxf/entity_parser.h"
+#include "dxf/external_references.h"
 #include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
 #include "dxf/mapped_file.h"
@@ -493,7 +494,11 @@ LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& d
       ResetDrawing(reader, drawing);
       return CutShort(path);
     }
-    if (parsed.Loaded() && !Cancelled(reader)) FindImageFiles(drawing, path);
+    if (parsed.Loaded() && !Cancelled(reader)) {
+      FindImageFiles(drawing, path);
+      if (reader.References != ReferenceSearch::None)
+        ReadExternalReferences(reader, path, drawing, reader.LayerTable);
+    }
     return Cancelled(reader) ? CancelledLoad(path) : parsed;
   });
 }

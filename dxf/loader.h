@@ -11,6 +11,13 @@
 
 namespace DXF {
 
+// Where the files of external references are looked for (external_references.h).
+enum class ReferenceSearch {
+  AsGivenThenBeside,  // the path as given (a relative one from the drawing's folder), then the file name there
+  BesideOnly,         // only the file name in the drawing's folder
+  None,               // not at all: each reference stays an empty block
+};
+
 // What a load leaves beside the drawing, and how it reports block failures.
 struct DxfReader {
   std::vector<DxfLayer> LayerTable;  // the LAYER table of the file loaded last
@@ -37,6 +44,7 @@ struct DxfReader {
   // into what one thread reads (parallel_load.h): 0 chooses by the file's size
   // and the machine, or takes the environment's PELLORIN_THREADS.
   int Threads = 0;
+  ReferenceSearch References = ReferenceSearch::AsGivenThenBeside;
 };
 
 enum class LoadStatus {
@@ -59,7 +67,8 @@ struct LoadResult {
 // replacing what they held. A file that cannot be read, also for want of
 // memory, leaves an empty drawing (one empty block, one empty entity) and an
 // empty layer table; so does a cancelled load. The files of its images are
-// looked up from the file's folder (FindImageFiles).
+// looked up from the file's folder (FindImageFiles), and its external
+// references read (ReadExternalReferences).
 [[nodiscard]] LoadResult LoadDrawing(DxfReader& reader, const std::string& path, DxfDrawing& drawing);
 
 // Why the file at `path` cannot be read, in the words of a load's message
@@ -76,7 +85,8 @@ struct LoadResult {
 [[nodiscard]] bool HeadRefusesDxf(std::string_view head);
 
 // The same for the bytes of a file held in memory; `name` is used in
-// messages. No image file is looked up: every image shows its frame.
+// messages. No image file is looked up: every image shows its frame; no
+// external reference is read.
 [[nodiscard]] LoadResult LoadDrawingFromBytes(DxfReader& reader, std::string_view bytes, std::string_view name,
                                               DxfDrawing& drawing);
 

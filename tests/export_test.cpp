@@ -191,6 +191,73 @@ TEST(PellorinRender, DrawsTheLayersGivenAndRefusesOnesTheDrawingHasNot) {
   EXPECT_FALSE(fs::exists(refused));
 }
 
+// The colours of an image that are pure red, green and blue.
+struct Primaries {
+  bool Red = false, Green = false, Blue = false;
+};
+Primaries PrimariesOf(const fs::path& file) {
+  const QImage image(QString::fromStdString(file.string()));
+  Primaries found;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      found.Red |= p == qRgb(255, 0, 0);
+      found.Green |= p == qRgb(0, 255, 0);
+      found.Blue |= p == qRgb(0, 0, 255);
+    }
+  return found;
+}
+
+TEST(PellorinRender, DrawsOneBlockAloneWithItsBasePoint) {
+  const fixture::TemporaryFolder folder;
+  const fs::path file = folder.Path() / "library.dxf";
+  // A library of a green and a blue block, and nothing in the model space.
+  std::ofstream(file) << fixture::Dxf(
+      {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Green"}, {10, "5"}, {20, "5"},
+       {0, "LINE"}, {62, "3"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "10"}, {0, "ENDBLK"},
+       {0, "BLOCK"}, {2, "BLUE"}, {0, "LINE"}, {62, "5"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {0, "ENDBLK"},
+       {0, "ENDSEC"}, {0, "EOF"}});
+  const fs::path out = folder.Path() / "green.png";
+  const ToolRun run = Render({file.string(), "-o", out.string(), "--size", "100x100", "--block", "green"});
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  const Primaries drawn = PrimariesOf(out);
+  EXPECT_TRUE(drawn.Green) << "the block named, in any case";
+  EXPECT_TRUE(drawn.Red) << "the cross at its base point";
+  EXPECT_FALSE(drawn.Blue);
+
+  const fs::path refused = folder.Path() / "refused.png";
+  const ToolRun unknown = Render({file.string(), "-o", refused.string(), "--block", "RED"});
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Output.find("the drawing has no block RED; its blocks: GREEN, BLUE"), std::string::npos)
+      << unknown.Output;
+  EXPECT_FALSE(fs::exists(refused));
+  const ToolRun batch = Render({"--batch", file.string(), "--out-dir", folder.Path().string(), "--block", "GREEN"});
+  EXPECT_EQ(batch.Status, 2) << batch.Output;
+}
+
+TEST(PellorinRender, DrawsAnExternalReferenceFromTheFileBeside) {
+  const fixture::TemporaryFolder folder;
+  std::ofstream(folder.Path() / "plan.dxf") << fixture::EntitiesFile(
+      {{0, "LINE"}, {62, "5"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "10"}});
+  const fs::path site = folder.Path() / "site.dxf";
+  std::ofstream(site) << fixture::Dxf(
+      {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "PLAN"}, {70, "4"}, {1, "C:\\work\\plan.dwg"},
+       {0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {2, "PLAN"}, {10, "0"},
+       {20, "0"}, {0, "LINE"}, {62, "3"}, {10, "0"}, {20, "0"}, {11, "-10"}, {21, "0"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const fs::path out = folder.Path() / "site.png";
+  ToolRun run = Render({site.string(), "-o", out.string(), "--size", "100x100"});
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  EXPECT_TRUE(PrimariesOf(out).Blue) << "the referenced drawing's line";
+  EXPECT_TRUE(PrimariesOf(out).Green);
+  fs::remove(folder.Path() / "plan.dxf");
+  run = Render({site.string(), "-o", out.string(), "--size", "100x100"});
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  EXPECT_NE(run.Output.find("external reference PLAN (C:\\work\\plan.dwg) not found"), std::string::npos)
+      << run.Output;
+  EXPECT_FALSE(PrimariesOf(out).Blue);
+  EXPECT_TRUE(PrimariesOf(out).Green);
+}
+
 TEST(CommandLines, HelpAndMistakesAreAnswered) {
   struct Case {
     const char* Tool;

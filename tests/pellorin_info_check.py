@@ -123,6 +123,34 @@ with tempfile.TemporaryDirectory() as folder:
     assert "layer_bytes" not in text and "version_bytes" not in described, described
     assert "\\u0081" in raw.decode("utf-8"), raw
 
+# Each block with its entities and insertions, counted in the model space and in blocks; the
+# anonymous ones apart. An external reference is read from the file beside and named as such.
+plan_blocks = {block["name"]: block for block in drawing["blocks"]}
+assert (plan_blocks["DOOR"]["entities"], plan_blocks["DOOR"]["insertions"]) == (2, 4), plan_blocks["DOOR"]
+assert plan_blocks["*D1"]["anonymous"] and not plan_blocks["DOOR"]["anonymous"], plan_blocks
+assert [e["kind"] for e in plan_blocks["DOOR"]["content"]] == ["LINE", "ARC"], plan_blocks["DOOR"]
+with tempfile.TemporaryDirectory() as folder:
+    with open(f"{folder}/part.dxf", "w") as file:
+        file.write("\n".join(["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "EDGE", "0", "LINE",
+                               "0", "ENDSEC", "0", "EOF", ""]))
+    library = f"{folder}/library.dxf"
+    with open(library, "w") as file:
+        file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "BOLT", "0", "CIRCLE", "0", "ENDBLK",
+                               "0", "BLOCK", "2", "PAIR", "0", "INSERT", "2", "BOLT", "0", "INSERT", "2", "BOLT",
+                               "0", "ENDBLK", "0", "BLOCK", "2", "PART", "70", "4", "1", "part.dwg", "0", "ENDBLK",
+                               "0", "BLOCK", "2", "*U1", "0", "INSERT", "2", "PAIR", "0", "ENDBLK",
+                               "0", "ENDSEC", "0", "EOF", ""]))
+    described = json.loads(subprocess.run([info, "--json", library], check=True, capture_output=True,
+                                          text=True).stdout)
+    counts = [(b["name"], b["entities"], b["insertions"], b["external"]) for b in described["blocks"]]
+    assert counts == [("BOLT", 1, 2, False), ("PAIR", 2, 1, False), ("PART", 2, 0, True), ("*U1", 1, 0, False)], counts
+    assert [e["layer"] for e in described["blocks"][2]["content"]] == ["PART|EDGE", "0"], described["blocks"][2]
+    assert described["blocks"][2]["path"] == "part.dwg", described["blocks"][2]
+    summary = subprocess.run([info, library], check=True, capture_output=True, text=True).stdout
+    assert "    BOLT                     1 entities, inserted 2 times\n" in summary, summary
+    assert "    PART                     2 entities, inserted 0 times, external reference part.dwg\n" in summary, summary
+    assert "*U1" not in summary, summary
+
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
 print("pellorin-info: 1 passed, 0 failed")

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dxf_fixture.h"
+#include "render/block_alone.h"
 #include "render/curves.h"
 #include "render/primitives.h"
 #include "render/recording_surface.h"
@@ -94,6 +95,38 @@ TEST(Renderer, ABlockAloneUnderTheIdentity) {
   EXPECT_TRUE(surface.CallsNamed("Circle").empty());
   EXPECT_EQ(surface.Calls.back().Name, "SetPictureToImage");
   EXPECT_EQ(FindBlock(prepared, "NONE"), -1);
+}
+
+TEST(Renderer, ABlockAloneIsTheModelSpaceOfADrawingWithItsBasePointCrossed) {
+  // B: a line from (0, 0) to (10, 0) and an insertion of A, based at (40, 20):
+  // the box of both is 40 wide, so each arm of the cross reaches 1. E: empty.
+  const Pairs based = {{0, "BLOCK"}, {2, "B"}, {10, "40"}, {20, "20"}, {0, "LINE"}, {8, "PARTS"}, {10, "0"},
+                       {20, "0"}, {11, "10"}, {21, "0"}, {0, "INSERT"}, {2, "A"}, {10, "5"}, {20, "0"},
+                       {0, "ENDBLK"}};
+  auto loaded = fixture::LoadText(File(Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), based, Block("E", {})}),
+                                       {{0, "LINE"}, {10, "900"}, {20, "900"}, {11, "901"}, {21, "900"}}));
+  const PreparedDrawing whole(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+  struct Case {
+    const char* Block;
+    double X, Y, Reach;
+    size_t Lines;  // drawn, the cross's two among them
+  };
+  for (const Case& c : {Case{"B", 40, 20, 1, 3}, Case{"E", 0, 0, 1, 2}}) {
+    SCOPED_TRACE(c.Block);
+    const PreparedDrawing alone(BlockAloneDrawing(whole, size_t(FindBlock(whole, c.Block))), whole.Layers());
+    RecordingSurface surface{800, 800};
+    surface.SetScaleLeft(-100);
+    surface.SetScaleTop(-100);
+    surface.SetScaleWidth(200);
+    surface.SetScaleHeight(200);
+    DrawDrawing(surface, alone, "");
+    const auto lines = surface.CallsNamed("Line");
+    ASSERT_EQ(lines.size(), c.Lines) << "not the drawing's own line at (900, 900)";
+    ExpectLine(lines[c.Lines - 2], c.X - c.Reach, c.Y, c.X + c.Reach, c.Y);
+    ExpectLine(lines[c.Lines - 1], c.X, c.Y - c.Reach, c.X, c.Y + c.Reach);
+    EXPECT_EQ(alone.Model().Entities.back().Color, 1) << "red";
+    EXPECT_EQ(surface.CallsNamed("Circle").size(), c.Lines == 3 ? 1u : 0u) << "what the block inserts";
+  }
 }
 
 TEST(Renderer, ABlockDrawnByNameUnderAMappingOrTheIdentity) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dxf/attributes.h"
+#include "dxf/block_list.h"
 #include "dxf/drawing_model.h"
 #include "dxf/entity_parser.h"
 #include "dxf/loader.h"
@@ -162,6 +163,20 @@ std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
   return out + "]";
 }
 
+// Each block, anonymous ones too, with its counts and then what it holds.
+std::string JsonBlocks(const DXF::DxfDrawing& drawing) {
+  std::string out = "[";
+  for (const DXF::BlockSummary& block : DXF::ListBlocks(drawing, DXF::AnonymousBlocks::Listed)) {
+    out += out.size() > 1 ? ",{" : "{";
+    out += TextMember("name", block.Name) + ",\"entities\":" + std::to_string(block.Entities) +
+           ",\"insertions\":" + std::to_string(block.Insertions) + ",\"anonymous\":" + JsonBool(block.Anonymous) +
+           ",\"external\":" + JsonBool(block.External);
+    if (block.External) out.append(",").append(TextMember("path", drawing.Blocks[block.Index].ExternalPath));
+    out += ",\"content\":" + JsonEntities(drawing.Blocks[block.Index].Entities) + "}";
+  }
+  return out + "]";
+}
+
 void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
   std::string out = "{";
   out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"layers\":[";
@@ -170,11 +185,8 @@ void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const st
            ",\"values\":" + JsonValues(layers[i].Values) + ",\"off\":" + JsonBool(layers[i].Off) +
            ",\"frozen\":" + JsonBool(layers[i].Frozen) + ",\"locked\":" + JsonBool(layers[i].Locked) +
            ",\"plot\":" + JsonBool(layers[i].Plotted) + "}";
-  out += "],\"blocks\":[";
-  for (size_t i = 0; i < drawing.Blocks.size(); ++i)
-    out += std::string(i ? "," : "") + "{" + TextMember("name", drawing.Blocks[i].Name) +
-           ",\"entities\":" + JsonEntities(drawing.Blocks[i].Entities) + "}";
-  out += "],\"entities\":" + JsonEntities(drawing.Entities) + ",\"skipped\":{";
+  out += "],\"blocks\":" + JsonBlocks(drawing);
+  out += ",\"entities\":" + JsonEntities(drawing.Entities) + ",\"skipped\":{";
   bool first = true;
   for (const auto& [kind, count] : drawing.SkippedKinds) {
     out += std::string(first ? "" : ",") + JsonString(kind) + ":" + std::to_string(count);
@@ -188,6 +200,17 @@ void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const st
   std::fputs(out.c_str(), stdout);
 }
 
+// The named blocks, one a line, with their entities and insertions.
+void PrintNamedBlocks(const DXF::DxfDrawing& drawing) {
+  for (const DXF::BlockSummary& block : DXF::ListBlocks(drawing)) {
+    std::printf("    %-24s %lld entities, inserted %lld times", Printable(block.Name).c_str(),
+                static_cast<long long>(block.Entities), static_cast<long long>(block.Insertions));
+    if (block.External)
+      std::printf(", external reference %s", Printable(drawing.Blocks[block.Index].ExternalPath).c_str());
+    std::printf("\n");
+  }
+}
+
 void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers,
                   double milliseconds) {
   std::printf("%s\n", Printable(file).c_str());
@@ -198,6 +221,7 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   size_t blocks = 0;
   for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
   std::printf("  blocks:   %zu\n", blocks);
+  PrintNamedBlocks(drawing);
   // Counted by kind number first: a map lookup for each of a million entities
   // takes longer than the rest of the summary.
   std::array<size_t, 256> byKind{};
@@ -231,8 +255,11 @@ constexpr const char* kUsage =
     "       pellorin-info --help | --version\n"
     "\n"
     "Prints what each DXF file holds as Pellorin reads it: version, layers,\n"
-    "blocks, entities by kind and the load report; with --json the whole\n"
-    "model, one object per file and line.\n"
+    "blocks (each named one with its entities and how often it is inserted,\n"
+    "in the model space and in blocks), entities by kind and the load report;\n"
+    "with --json the whole model, one object per file and line, each block as\n"
+    "{\"name\", \"entities\" (a count), \"insertions\", \"anonymous\", \"external\",\n"
+    "\"content\" (its entities)}. External references are read from their files.\n"
     "\n"
     "Texts of the files and their names are printed as they are but for\n"
     "control characters and bytes that are not UTF-8, which are escaped: \\x1b\n"

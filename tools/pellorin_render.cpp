@@ -27,8 +27,10 @@
 
 #include "dxf/loader.h"
 #include "dxf/text.h"
+#include "dxf/block_list.h"
 #include "export/drawing_export.h"
 #include "raster/qt_painting.h"
+#include "render/block_alone.h"
 #include "render/prepared_drawing.h"
 #include "tools/render_batch.h"
 #include "tools/whole_file.h"
@@ -39,7 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: pellorin-render FILE -o OUT [--size WxH] [--layer NAME]... [--page NAME] [--landscape|--portrait]\n"
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
-    "                       [--drawing-fonts] [--time-limit MS]\n"
+    "                       [--drawing-fonts] [--block NAME] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
     "       pellorin-render --batch LIST --out-dir DIR [--format png|jpg|svg|pdf] [--base FOLDER]\n"
     "                       [the options of FILE -o OUT but -o]\n"
@@ -57,6 +59,9 @@ constexpr const char* kUsage =
     "--drawing-fonts draws each text in the font of its text style (the\n"
     "closest installed family; SHX fonts in one light sans-serif) instead of\n"
     "the one heavy face.\n"
+    "--block draws the block NAME alone, in its own coordinates, its base\n"
+    "point marked by a red cross; a name the drawing has no block of is a bad\n"
+    "command line, answered with the drawing's blocks.\n"
     "--view draws that rectangle of the drawing, whole and centred, instead of\n"
     "the fitted drawing.\n"
     "--thumbnail writes a PNG picture of the whole drawing, SIZE pixels on its\n"
@@ -86,6 +91,7 @@ struct Options {
   std::string File, Output;
   std::string BatchList, OutputFolder, Base, Format;  // --batch, --out-dir, --base, --format
   std::vector<std::string> Layers;
+  std::string Block;  // --block: drawn alone; empty for the drawing
   DXF::ExportOptions Export;
   int ThumbnailSide = 0;  // 0: not a thumbnail
   int TimeLimitMs = -1;   // -1: none given
@@ -104,6 +110,22 @@ std::string UnknownLayers(const DXF::PreparedDrawing& drawing, const std::vector
   std::string layers;
   for (size_t i = 0; i < drawing.LayerCount(); ++i) layers.append(i ? ", " : "").append(drawing.LayerName(i));
   return "the drawing has no layer " + unknown + "; its layers: " + layers;
+}
+
+// The block `name` (in any case) of `whole` prepared alone into `alone`;
+// the error text, which lists the named blocks, when the drawing has none
+// of that name.
+std::string PrepareBlockAlone(const DXF::PreparedDrawing& whole, const std::string& name,
+                              std::optional<DXF::PreparedDrawing>& alone) {
+  const int k = whole.FindBlock(DXF::NameFromValue(name));
+  if (k < 0) {
+    std::string blocks;
+    for (const DXF::BlockSummary& block : DXF::ListBlocks(whole.Model()))
+      blocks.append(blocks.empty() ? "" : ", ").append(block.Name);
+    return "the drawing has no block " + name + "; its blocks: " + (blocks.empty() ? "(none)" : blocks);
+  }
+  alone.emplace(DXF::BlockAloneDrawing(whole, size_t(k)), whole.Layers(), whole.Text());
+  return {};
 }
 
 // The whole of `text` as a decimal number.
@@ -187,7 +209,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
                             argument == "--size" || argument == "--page" || argument == "--thumbnail" ||
                             argument == "--time-limit" || argument == "--background" || argument == "--view" ||
                             argument == "--batch" || argument == "--out-dir" || argument == "--base" ||
-                            argument == "--format";
+                            argument == "--format" || argument == "--block";
     if (takesValue && i + 1 >= argc) return std::string(argument) + " needs a value";
     std::string error;
     if (argument == "--help" || argument == "-h")
@@ -206,6 +228,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       options.Format = argv[++i];
     else if (argument == "--layer")
       options.Layers.emplace_back(argv[++i]);
+    else if (argument == "--block")
+      options.Block = argv[++i];
     else if (argument == "--size")
       error = ReadSize(argv[++i], options.Export.Width, options.Export.Height);
     else if (argument == "--page")
@@ -246,6 +270,7 @@ std::string ReadBatch(const Options& options, DXF::BatchOptions& batch) {
     return {};
   }
   if (!options.File.empty()) return "--batch draws the files its list names, not " + options.File;
+  if (!options.Block.empty()) return "--block draws a block of one file, not a --batch";
   if (!options.Output.empty()) return "--batch writes into --out-dir, not -o";
   if (options.ThumbnailSide > 0) return "--thumbnail writes one file, not a --batch";
   if (options.OutputFolder.empty()) return "--batch needs --out-dir DIR";
@@ -407,7 +432,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pellorin-render: not enough memory to prepare %s\n", options.File.c_str());
     return 1;
   }
-  const DXF::PreparedDrawing& prepared = *preparing;
+  std::optional<DXF::PreparedDrawing> blockAlone;
+  if (!options.Block.empty()) {
+    std::string unknown;
+    try {
+      unknown = PrepareBlockAlone(*preparing, options.Block, blockAlone);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "pellorin-render: not enough memory to prepare the block %s\n", options.Block.c_str());
+      return 1;
+    }
+    if (!unknown.empty()) {
+      std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
+      return 2;
+    }
+  }
+  const DXF::PreparedDrawing& prepared = blockAlone ? *blockAlone : *preparing;
   if (const std::string unknown = UnknownLayers(prepared, options.Layers); !unknown.empty()) {
     std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
     return 2;

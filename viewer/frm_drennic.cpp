@@ -38,9 +38,12 @@
 #include <cmath>
 #include <utility>
 
+#include "dxf/block_list.h"
 #include "dxf/entity_parser.h"
 #include "raster/qt_painting.h"
+#include "render/block_alone.h"
 #include "view/fit_view.h"
+#include "viewer/block_list.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
 #include "viewer/list_items.h"
@@ -264,6 +267,9 @@ void frmDrennic::BuildPanel() {
   layout->addWidget(Fichier, 1650);
   layout->addWidget(frameAffichage);
   layout->addWidget(frmLayer, 4215);
+  // Below the layers, in sight while a library is looked through block by block.
+  blockList_ = new BlockList(picControls);
+  layout->addWidget(blockList_, 3000);
 }
 
 void frmDrennic::ConnectControls() {
@@ -296,8 +302,10 @@ void frmDrennic::ConnectControls() {
   auto* escape = new QShortcut(Qt::Key_Escape, this);
   connect(escape, &QShortcut::activated, this, [this] {
     if (load_->Loading()) CancelLoad();
+    else if (!measuring_ && blockList_->Chosen() >= 0) ShowBlock(-1);
     else SetMeasuring(false);
   });
+  connect(blockList_, &BlockList::BlockChosen, this, &frmDrennic::ShowBlock);
 }
 
 void frmDrennic::ConnectMenu() {
@@ -351,6 +359,7 @@ void frmDrennic::AddColourActions() {
 // and stays shown until the new one's first picture. A file being read is
 // read again in the fonts chosen.
 void frmDrennic::ShowDrawingFonts(bool on) {
+  ShowBlock(-1);  // the drawing loaded is prepared anew, not a block alone
   navigation_.SetDrawingFonts(on);
   TextSettings text = SurfaceTextSettings(on);
   if (load_->Loading() && loadingSource_ == LoadSource::File) return load_->Start(loadingPath_, std::move(text));
@@ -634,6 +643,45 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   RebuildLayerTree();
   firstPicture_ = LoadSummary{file.fileName(), loaded->ReadMs, -1, loaded->Entities};
   ReportLoad(loaded->BlockErrors, *firstPicture_);
+  loaded_ = prepared_;
+  ListBlocksOfLoaded();
+}
+
+// A block library, with nothing in its model space, opens on its list of blocks.
+void frmDrennic::ListBlocksOfLoaded() {
+  const std::vector<BlockSummary> blocks = ListBlocks(loaded_->Model());
+  blockList_->Fill(blocks);
+  if (blocks.empty() || !ModelSpaceEmpty(loaded_->Model())) return;
+  status_->showMessage(QString("model space is empty: %1 block%2").arg(blocks.size()).arg(blocks.size() == 1 ? "" : "s"));
+  blockList_->List()->setFocus();
+}
+
+void frmDrennic::ShowBlock(int index) {
+  if (!loaded_ || (index < 0 && prepared_ == loaded_)) return blockList_->ShowChosen(-1);
+  std::shared_ptr<PreparedDrawing> shown = loaded_;
+  if (index >= 0) {
+    try {
+      shown = std::make_shared<PreparedDrawing>(BlockAloneDrawing(*loaded_, size_t(index)), loaded_->Layers(),
+                                                loaded_->Text());
+    } catch (const std::bad_alloc&) {
+      status_->showMessage("not enough memory to show the block alone");
+      return blockList_->ShowChosen(prepared_ == loaded_ ? -1 : blockList_->Chosen());
+    }
+  }
+  SetMeasuring(false);
+  navigation_.SetDrawing(nullptr);
+  snapGrid_.reset();
+  std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, std::move(shown));
+  navigation_.SetDrawing(prepared_.get());
+  ZoomToExtents();
+  DrennicDXF->HoldPicture();
+  redraw_->LetGo(std::move(previous));
+  RebuildLayerTree();
+  blockList_->ShowChosen(index);
+  if (index < 0) return status_->clearMessage();
+  const DxfBlock& block = loaded_->Model().Blocks[size_t(index)];
+  status_->showMessage(QString("Block %1 alone, its base point marked: Esc returns to the drawing")
+                           .arg(QString::fromStdString(block.Name)));
 }
 
 void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
@@ -647,6 +695,7 @@ void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
   assert(navigation_.Shown().size() == loaded->Prepared->LayerCount());
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  loaded_ = prepared_;  // never a block alone, which ShowDrawingFonts left first
   navigation_.ReplaceDrawing(prepared_.get());  // the last job asked of the previous drawing is replaced here
   redraw_->LetGo(std::move(previous));
 }

@@ -37,6 +37,7 @@ class QTreeWidgetItem;
 
 namespace DXF {
 
+class BlockList;
 class DrennicCanvas;
 class FolderLister;
 class ProblemsPanel;
@@ -106,6 +107,12 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   // The loaded drawing; an empty one until a file was read.
   const DxfDrawing& CurrentDrawing() const { return prepared_ ? prepared_->Model() : noDrawing_; }
 
+  // The list of the drawing's blocks, and the block shown alone, if any.
+  BlockList* Blocks() const { return blockList_; }
+  // Shows block `index` of the drawing loaded (in DxfDrawing::Blocks) alone,
+  // fitted, its base point marked; -1 shows the drawing again.
+  void ShowBlock(int index);
+
   // The view over the canvas: its state, its tool, a pan or a band under way.
   Navigator& Navigation() { return navigation_; }
   const Navigator& Navigation() const { return navigation_; }
@@ -165,6 +172,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void PaintLayerSwatches();
   void ReportLoad(const std::vector<std::string>& blockErrors, const LoadSummary& summary);
   void LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded);
+  void ListBlocksOfLoaded();
   // The drawing shown, prepared anew in other fonts, replaces it at the same view, with the same layers.
   void TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded);
   void ShowDrawingFonts(bool on);
@@ -203,6 +211,9 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QToolButton* cmdZoomOut = nullptr;
   QGroupBox* frmLayer = nullptr;
   QTreeWidget* TreeViewLayer = nullptr;
+  BlockList* blockList_ = nullptr;
+  // The drawing loaded, which prepared_ is unless a block is shown alone.
+  std::shared_ptr<PreparedDrawing> loaded_;
   QString folder_;
   QString path_;          // the drawing shown, as shown
   QByteArray filePath_;   // and as the file system spells it

@@ -5,9 +5,13 @@
 // parts on several, which must read the same, and prepared on one thread and
 // again in parts on three, which must work out the same. A share of the
 // inputs instead runs out of memory at an allocation the input chooses, and
-// must end cleanly wherever that is.
+// must end cleanly wherever that is. Another share is written as two files
+// side by side, the first part of the input referring to the rest, and
+// drawn with its external references; each input's first named block is
+// also drawn alone.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -26,10 +30,12 @@
 #include <utility>
 #include <vector>
 
+#include "dxf/block_list.h"
 #include "dxf/image_objects.h"
 #include "dxf/loader.h"
 #include "raster/qt_painting.h"
 #include "raster/raster_surface.h"
+#include "render/block_alone.h"
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
@@ -46,7 +52,9 @@ namespace {
 // two image files: "seed.png", a real picture of 8 x 6 pixels that images
 // naming it paint, and "broken.png", which only its name makes an image.
 // Image files are looked up there by their names alone, so that the fuzzer
-// never reaches any other file of the machine.
+// never reaches any other file of the machine; so are the files of external
+// references, which may also name "folder.dxf", a folder, and "pipe.dxf", a
+// FIFO, both refused, and the two drawings of ReadAsReferringFiles.
 class ImageFolder {
  public:
   ImageFolder() {
@@ -58,6 +66,9 @@ class ImageFolder {
       for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(30 * x, 40 * y, (x + y) % 2 ? 255 : 0));
     picture.save(QString::fromStdString((folder_ / "seed.png").string()), "PNG");
     std::ofstream(folder_ / "broken.png") << "an image file, as far as its lookup can tell";
+    std::error_code ignored;
+    std::filesystem::create_directory(folder_ / "folder.dxf", ignored);
+    (void)::mkfifo((folder_ / "pipe.dxf").c_str(), 0600);
   }
   ~ImageFolder() {
     std::error_code ignored;
@@ -66,7 +77,9 @@ class ImageFolder {
   ImageFolder(const ImageFolder&) = delete;
   ImageFolder& operator=(const ImageFolder&) = delete;
 
-  std::string DrawingPath() const { return folder_.empty() ? std::string() : (folder_ / "fuzz.dxf").string(); }
+  std::string DrawingPath() const { return PathOf("fuzz.dxf"); }
+  // The path of the file `name` in the folder; empty when there is no folder.
+  std::string PathOf(const char* name) const { return folder_.empty() ? std::string() : (folder_ / name).string(); }
 
  private:
   std::filesystem::path folder_;
@@ -213,6 +226,45 @@ void RunOutOfMemoryAt(std::string_view bytes, size_t fail) {
   fixture::StopCountingAllocations();
 }
 
+// One input in this many is also read as two files, one referring to the
+// other, and every one that names "xref", as the seeds of references do.
+constexpr uint64_t kShareReferring = 4;
+
+void DrawFitted(const DXF::PreparedDrawing& prepared) {
+  DXF::RecordingSurface surface(200, 150);
+  surface.KeepAtMost = 1000;
+  DXF::FitToExtents(surface, prepared);
+  DXF::DrawDrawing(surface, prepared, "");
+}
+
+// The input cut after its first "EOF" (or in two halves) into "host.dxf"
+// and "xref.dxf", which the seeds and the dictionary name, also as
+// "xref.dwg"; the host read with its references, found by name in the
+// folder alone, prepared and drawn.
+void ReadAsReferringFiles(std::string_view bytes, const ImageFolder& folder) {
+  const std::string host = folder.PathOf("host.dxf"), reference = folder.PathOf("xref.dxf");
+  if (host.empty()) return;
+  const size_t end = bytes.find("EOF");
+  const size_t cut = end == std::string_view::npos ? bytes.size() / 2 : end + 3;
+  if (!WriteFile(host, bytes.substr(0, cut)) || !WriteFile(reference, bytes.substr(cut))) return;
+  DXF::DxfReader reader;
+  reader.Threads = 1 + static_cast<int>(bytes.size() % 3);
+  reader.References = DXF::ReferenceSearch::BesideOnly;
+  DXF::DxfDrawing drawing;
+  if (!DXF::LoadDrawing(reader, host, drawing).Loaded()) return;
+  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable));
+  DrawFitted(prepared);
+}
+
+// The first named block, if any, drawn alone with its base point.
+void DrawFirstBlockAlone(const DXF::PreparedDrawing& prepared) {
+  const std::vector<DXF::BlockSummary> blocks = DXF::ListBlocks(prepared.Model());
+  if (blocks.empty()) return;
+  const DXF::PreparedDrawing alone(DXF::BlockAloneDrawing(prepared, blocks.front().Index), prepared.Layers(),
+                                   prepared.Text());
+  DrawFitted(alone);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -250,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int threads : {1, reader.Threads}) {
       DXF::DxfReader fromFile;
       fromFile.Threads = threads;
+      fromFile.References = DXF::ReferenceSearch::None;  // as the bytes are read
       // The parsing told grows, within the text, to its end once the drawing is read.
       int64_t told = 0, text = 0;
       fromFile.OnParsed = [&](int64_t parsed, int64_t total) {
@@ -273,6 +326,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (result.Loaded() && !drawingPath.empty())
     DXF::FindImageFiles(drawing, drawingPath, DXF::ImageSearch::BesideOnly);
+  if (HashOf(bytes) / kShareRunningOut % kShareReferring == 0 || bytes.find("xref") != std::string_view::npos)
+    ReadAsReferringFiles(bytes, images);
   // Plain texts boxed by the widths their characters print at, measured once
   // for every input (the measure keeps what it measured).
   static const DXF::PrintedWidth& printed = *new DXF::PrintedWidth(DXF::PrintFontWidths());
@@ -288,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
+  DrawFirstBlockAlone(prepared);
   DXF::RecordingSurface surface(400, 300);
   surface.KeepAtMost = 10000;
   DXF::FitToExtents(surface, prepared);
