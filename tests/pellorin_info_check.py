@@ -126,9 +126,9 @@ with tempfile.TemporaryDirectory() as folder:
 # Each block with its entities and insertions, counted in the model space and in blocks; the
 # anonymous ones apart. An external reference is read from the file beside and named as such.
 plan_blocks = {block["name"]: block for block in drawing["blocks"]}
-assert (plan_blocks["DOOR"]["entities"], plan_blocks["DOOR"]["insertions"]) == (2, 4), plan_blocks["DOOR"]
+assert (plan_blocks["DOOR"]["entity_count"], plan_blocks["DOOR"]["insertions"]) == (2, 4), plan_blocks["DOOR"]
 assert plan_blocks["*D1"]["anonymous"] and not plan_blocks["DOOR"]["anonymous"], plan_blocks
-assert [e["kind"] for e in plan_blocks["DOOR"]["content"]] == ["LINE", "ARC"], plan_blocks["DOOR"]
+assert [e["kind"] for e in plan_blocks["DOOR"]["entities"]] == ["LINE", "ARC"], plan_blocks["DOOR"]
 with tempfile.TemporaryDirectory() as folder:
     with open(f"{folder}/part.dxf", "w") as file:
         file.write("\n".join(["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "EDGE", "0", "LINE",
@@ -142,9 +142,9 @@ with tempfile.TemporaryDirectory() as folder:
                                "0", "ENDSEC", "0", "EOF", ""]))
     described = json.loads(subprocess.run([info, "--json", library], check=True, capture_output=True,
                                           text=True).stdout)
-    counts = [(b["name"], b["entities"], b["insertions"], b["external"]) for b in described["blocks"]]
+    counts = [(b["name"], b["entity_count"], b["insertions"], b["external"]) for b in described["blocks"]]
     assert counts == [("BOLT", 1, 2, False), ("PAIR", 2, 1, False), ("PART", 2, 0, True), ("*U1", 1, 0, False)], counts
-    assert [e["layer"] for e in described["blocks"][2]["content"]] == ["PART|EDGE", "0"], described["blocks"][2]
+    assert [e["layer"] for e in described["blocks"][2]["entities"]] == ["PART|EDGE", "0"], described["blocks"][2]
     assert described["blocks"][2]["path"] == "part.dwg", described["blocks"][2]
     summary = subprocess.run([info, library], check=True, capture_output=True, text=True).stdout
     assert "    BOLT                     1 entities, inserted 2 times\n" in summary, summary

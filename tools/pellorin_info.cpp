@@ -163,16 +163,16 @@ std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
   return out + "]";
 }
 
-// Each block, anonymous ones too, with its counts and then what it holds.
+// Each block, anonymous ones too, with what it holds and its counts.
 std::string JsonBlocks(const DXF::DxfDrawing& drawing) {
   std::string out = "[";
   for (const DXF::BlockSummary& block : DXF::ListBlocks(drawing, DXF::AnonymousBlocks::Listed)) {
     out += out.size() > 1 ? ",{" : "{";
-    out += TextMember("name", block.Name) + ",\"entities\":" + std::to_string(block.Entities) +
+    out += TextMember("name", block.Name) + ",\"entity_count\":" + std::to_string(block.Entities) +
            ",\"insertions\":" + std::to_string(block.Insertions) + ",\"anonymous\":" + JsonBool(block.Anonymous) +
            ",\"external\":" + JsonBool(block.External);
     if (block.External) out.append(",").append(TextMember("path", drawing.Blocks[block.Index].ExternalPath));
-    out += ",\"content\":" + JsonEntities(drawing.Blocks[block.Index].Entities) + "}";
+    out += ",\"entities\":" + JsonEntities(drawing.Blocks[block.Index].Entities) + "}";
   }
   return out + "]";
 }
@@ -258,8 +258,8 @@ constexpr const char* kUsage =
     "blocks (each named one with its entities and how often it is inserted,\n"
     "in the model space and in blocks), entities by kind and the load report;\n"
     "with --json the whole model, one object per file and line, each block as\n"
-    "{\"name\", \"entities\" (a count), \"insertions\", \"anonymous\", \"external\",\n"
-    "\"content\" (its entities)}. External references are read from their files.\n"
+    "{\"name\", \"entity_count\", \"insertions\", \"anonymous\", \"external\",\n"
+    "\"entities\"}. External references are read from their files.\n"
     "\n"
     "Texts of the files and their names are printed as they are but for\n"
     "control characters and bytes that are not UTF-8, which are escaped: \\x1b\n"
