@@ -370,7 +370,7 @@ TEST(Fit, LeavesOutWhatHiddenLayersHoldInInsertedBlocks) {
 
 TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   const struct {
     const char* file;
     std::vector<std::string> texts;  // each drawn once

@@ -186,7 +186,7 @@ TEST(ColourSchemes, LinetypesResolveThroughInsertionsAndLayers) {
 
 TEST(ColourSchemes, FieldFileDrawsItsTrueColoursUnderCadColours) {
   const std::filesystem::path file = fixture::CorpusFolder() / "colors.dxf";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no field files here";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << fixture::NoFieldFiles("colors.dxf");
   DxfReader reader;
   DxfDrawing drawing;
   ASSERT_TRUE(LoadDrawing(reader, file.string(), drawing).Loaded());

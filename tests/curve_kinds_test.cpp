@@ -385,7 +385,7 @@ TEST(CurveBoxes, AreTheSweptExtent) {
 
 TEST(CurveKinds, AFieldFileDrawsItsSpline) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   DxfReader reader;
   DxfDrawing drawing;
   ASSERT_TRUE(LoadDrawing(reader, (folder / "uncommon.dxf").string(), drawing).Loaded());

@@ -68,11 +68,23 @@ inline std::string Text(const DXF::DxfEntity& entity, size_t position) {
   return entity.Values.at(position).Value.AsText();
 }
 
+// Where the folder of field files is looked for: ../shared/corpus beside the project.
+inline std::filesystem::path CorpusPlace() {
+  return (std::filesystem::path(PELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus").lexically_normal();
+}
+
 // The folder of field files beside the project, or empty when it is absent.
 inline std::filesystem::path CorpusFolder() {
-  const std::filesystem::path folder = std::filesystem::path(PELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const std::filesystem::path folder = CorpusPlace();
   std::error_code error;
   return std::filesystem::is_directory(folder, error) ? folder : std::filesystem::path();
+}
+
+// What a test skipped for want of the field files says: the folder it looked
+// for, or the field file `name` in it.
+inline std::string NoFieldFiles(const std::string& name = "") {
+  if (name.empty()) return "no field files: " + CorpusPlace().string() + " is absent";
+  return "no field file " + (CorpusPlace() / name).string();
 }
 
 // A folder of the test's own in the system's temporary folder, removed with

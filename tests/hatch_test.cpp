@@ -359,7 +359,7 @@ TEST(HatchProblems, BrokenBoundariesDrawWhatTheyCanAndAreReported) {
 // The field files' hatches are all drawn, each filling the box it reports.
 TEST(HatchFieldFiles, EveryHatchIsFilled) {
   const std::filesystem::path corpus = fixture::CorpusFolder();
-  if (corpus.empty()) GTEST_SKIP() << "no field files";
+  if (corpus.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   for (const auto& [name, hatches] : {std::pair{"hatches_1.dxf", 10u}, std::pair{"clockwise_arcs_hatch.dxf", 1u}}) {
     SCOPED_TRACE(name);
     DxfReader reader;

@@ -268,7 +268,7 @@ TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
 
 TEST(MLeaderDrawing, FieldFileDrawsItsTwoMultileaders) {
   const std::filesystem::path folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   std::ifstream in(folder / "uncommon.dxf", std::ios::binary);
   fixture::Loaded loaded = fixture::LoadText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));

@@ -367,7 +367,7 @@ TEST(MoreKinds, ABlocksBasePointGoesToTheInsertionPoint) {
 
 TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   struct Case {
     const char* file;
     const char* call;

@@ -474,7 +474,7 @@ TEST(MTextDrawing, TextsInBlocksAreLaidOutWithTheLoad) {
 
 TEST(MTextDrawing, FieldFilesDrawTheirTexts) {
   const std::filesystem::path folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   const struct {
     const char* File;
     const char* Expected;  // a text one of its runs shows

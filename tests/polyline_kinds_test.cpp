@@ -303,7 +303,7 @@ TEST(PolylineKinds, BadNumbersDrawWhatIsSound) {
 
 TEST(PolylineKinds, FieldFilesDrawTheirPolylines) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   struct Case {
     const char* file;
     const char* call;  // a call that only the file's polylines make
