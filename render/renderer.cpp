@@ -91,6 +91,7 @@ struct DrawPass {
   Rgb BackgroundRgb;  // what the picture is cleared to
   StopToken Stop;
   int64_t BlockBudgetLeft = kBlockBudget;
+  int64_t Steps = 0;  // what RedrawWork::Steps counts, on this pass
   // The budget bands share, which each takes a piece of at a time; none on one thread.
   std::atomic<int64_t>* SharedBudget = nullptr;
   static constexpr int64_t kBudgetPiece = 4096 * kDrawnCost;
@@ -163,6 +164,7 @@ class NestedBlocks final : public BlockPainter {
                DrawPass& pass)
       : surface_(surface), drawing_(drawing), depth_(depth), inherited_(inherited), pass_(pass) {}
   bool PaintBlock(int k, const Mapping& mapping) override {
+    ++pass_.Steps;
     if (!pass_.HasBudget()) return false;
     if (k < 0) {
       pass_.BlockBudgetLeft -= kDrawnCost;
@@ -258,6 +260,7 @@ Box CullFor(const PreparedDrawing& drawing, const DxfEntity& entity, const Entit
 int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const std::vector<DxfEntity>& entities,
                        size_t index, const EntityFacts& facts, const Mapping& mapping, const Box& box, int depth,
                        int layer, const Inheritance& outer, DrawPass& pass) {
+  ++pass.Steps;
   if (!pass.Shows(layer, depth)) return kPassedOverCost;
   // An attribute is hidden with its insertion, whose layer "0" in a block is the outer insertion's.
   if (facts.InsertionLayer >= 0 &&
@@ -427,9 +430,9 @@ Box WithHeightOf(const Box& visible, const Box& band) {
 // bands sharing one block budget. False when they spent it: one redraw of
 // the whole view, which spends no more than all bands together, might then
 // have stopped short where the bands did not, and the pictures would differ.
-// A pass stopped spends it at once.
+// A pass stopped spends it at once. Adds the bands' steps to `steps`.
 bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const PreparedDrawing& drawing,
-                           const DrawPass& pass, int threads) {
+                           const DrawPass& pass, int threads, int64_t& steps) {
   // A band for each thread, each of the rows that took a thread's share of
   // the last redraw's time: a band drawn more than once costs the entities
   // it shares with the others again.
@@ -437,6 +440,7 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
   const std::vector<int> edges = BalancedBandEdges(banded.Rows(), threads, top, unitsPerRow, banded.LastBandTimes);
   const size_t bands = banded.OpenBands(edges);
   std::vector<double> seconds(bands);
+  std::vector<int64_t> bandSteps(bands);
   std::atomic<int64_t> budget{kBlockBudget};
   const auto cullsOf = [&](BandMargin margin) {
     std::vector<Box> culls;
@@ -463,11 +467,14 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
     bandPass.Cull = culls[index];
     bandPass.ThinCull = thinCulls[index];
     bandPass.BlockBudgetLeft = 0;
+    bandPass.Steps = 0;
     bandPass.SharedBudget = &budget;
     const auto start = std::chrono::steady_clock::now();
     DrawModelSpace(band, drawing, bandPass);
     seconds[index] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bandSteps[index] = bandPass.Steps;
   });
+  for (const int64_t taken : bandSteps) steps += taken;
   // A pass stopped part way took no measure of its rows: the last whole one's stays.
   if (!pass.Stopped()) banded.LastBandTimes = {edges, std::move(seconds), top, unitsPerRow};
   return budget.load() > 0;
@@ -476,17 +483,22 @@ bool DrawModelSpaceInBands(DrawingSurface& surface, BandedSurface& banded, const
 }  // namespace
 
 bool DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors, StopToken stop) {
+                 const ColorChoice& colors, StopToken stop, RedrawWork* work) {
   // Only the surfaces that can be drawn in bands are: the raster surface, not the recording one.
   auto* banded = dynamic_cast<BandedSurface*>(&surface);
   const int threads = banded && SquarePixels(surface) ? banded->DrawThreadsFor(drawing.EntityCount()) : 1;
   Redraw redraw(surface, threads > 1 ? Redraw::Clearing::ByTheBands : Redraw::Clearing::Whole);
   DrawPass pass(surface, drawing, shown, colors, stop);
-  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads)) return !pass.Stopped();
-  if (pass.Stopped()) return false;
+  const auto done = [&pass, work](bool whole) {
+    if (work) work->Steps = pass.Steps;
+    return whole;
+  };
+  if (threads > 1 && DrawModelSpaceInBands(surface, *banded, drawing, pass, threads, pass.Steps))
+    return done(!pass.Stopped());
+  if (pass.Stopped()) return done(false);
   if (threads > 1) surface.ClearPicture();
   DrawModelSpace(surface, drawing, pass);
-  return !pass.Stopped();
+  return done(!pass.Stopped());
 }
 
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k) {

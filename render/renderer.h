@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace DXF {
 // redraw that always ends whole.
 using StopToken = const std::atomic<bool>*;
 
+// What one redraw did, for the tests and benches that bound its work.
+struct RedrawWork {
+  // The entities it looked at, top-level or in blocks, drawn or passed over,
+  // and the copies of blocks it weighed: what its time grows with beside
+  // the surface's calls.
+  int64_t Steps = 0;
+};
+
 // Clears the surface and draws the model space: the top-level entities of
 // the layers shown, and what they insert, then keeps the image as the
 // background picture. An entity of a block on layer "0" is on the layer of
@@ -25,8 +34,9 @@ using StopToken = const std::atomic<bool>*;
 // entities on each thread, the image left in part: false then. Memory that
 // runs out, on this thread or on one drawing a band, throws std::bad_alloc
 // here: the surface then holds part of the picture, which is not to be shown.
+// `work`, when given, is told what the redraw did.
 bool DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
-                 const ColorChoice& colors = {}, StopToken stop = nullptr);
+                 const ColorChoice& colors = {}, StopToken stop = nullptr, RedrawWork* work = nullptr);
 // As above with the layers as the drawing leaves them, or with the layer
 // `layer` alone when it is not empty.
 void DrawDrawing(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view layer,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dxf/attributes.h"
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
@@ -17,30 +18,19 @@
 #include "view/fit_view.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
+using fixture::Drawn;
+using fixture::File;
 using fixture::Pairs;
 
 namespace {
-
-std::string File(const Pairs& layers, const Pairs& blocks, const Pairs& entities) {
-  return fixture::Dxf(Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}},
-                              layers,
-                              {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}},
-                              blocks,
-                              {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
-                              entities,
-                              {{0, "ENDSEC"}, {0, "EOF"}}}));
-}
 
 Pairs Layer(const std::string& name, const std::string& color, const std::string& flags = "0") {
   return {{0, "LAYER"}, {2, name}, {70, flags}, {62, color}};
 }
 // A table of three layers as the file leaves them: ON shown, OFF off, FROZEN frozen.
 const Pairs kLayers = Concat({Layer("ON", "1"), Layer("OFF", "-2"), Layer("FROZEN", "3", "1")});
-
-Pairs Block(const std::string& name, const Pairs& groups) {
-  return Concat({{{0, "BLOCK"}, {2, name}, {10, "0"}, {20, "0"}}, groups, {{0, "ENDBLK"}}});
-}
 
 // A block that draws a short line, to be inserted under the attributes.
 const Pairs kMark = Block("MARK", {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "3"}, {21, "0"}});
@@ -68,42 +58,24 @@ Pairs TextEntity(const std::string& x, const std::string& y, const std::string& 
 
 const Pairs kSeqEnd = {{0, "SEQEND"}, {8, "0"}};
 
-struct Drawn {
-  explicit Drawn(const std::string& text)
-      : loaded(fixture::LoadText(text)),
-        prepared(std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable))) {
-    Draw(prepared->OwnLayerStates());
+// What the drawing shows: the calls that mark the surface, each with the
+// size and turn of its font for a printed text.
+std::vector<SurfaceCall> Marks(const Drawn& drawn) {
+  std::vector<SurfaceCall> marks;
+  for (SurfaceCall call : drawn.surface.Calls) {
+    if (call.Name == "Print") call.Args.insert(call.Args.end(), {double(call.Font.lfHeight), double(call.Font.lfEscapement)});
+    for (const char* name : {"Line", "Box", "Circle", "Arc", "Polygon", "PSet", "Print", "TextRun"})
+      if (call.Name == name) marks.push_back(call);
   }
-  void Draw(const ShownLayers& shown, const ColorChoice& colors = {}) {
-    surface.Calls.clear();
-    surface.SetScaleLeft(-1000);
-    surface.SetScaleTop(-1000);
-    surface.SetScaleWidth(2000);
-    surface.SetScaleHeight(2000);
-    DrawDrawing(surface, *prepared, shown, colors);
-  }
-  // What the drawing shows: the calls that mark the surface, each with the
-  // size and turn of its font for a printed text.
-  std::vector<SurfaceCall> Marks() const {
-    std::vector<SurfaceCall> marks;
-    for (SurfaceCall call : surface.Calls) {
-      if (call.Name == "Print") call.Args.insert(call.Args.end(), {double(call.Font.lfHeight), double(call.Font.lfEscapement)});
-      for (const char* name : {"Line", "Box", "Circle", "Arc", "Polygon", "PSet", "Print", "TextRun"})
-        if (call.Name == name) marks.push_back(call);
-    }
-    return marks;
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const SurfaceCall& call : Marks())
-      if (call.Name == "Print" || call.Name == "TextRun") texts.push_back(call.Text);
-    return texts;
-  }
+  return marks;
+}
 
-  fixture::Loaded loaded;
-  std::unique_ptr<PreparedDrawing> prepared;
-  RecordingSurface surface{800, 800};
-};
+std::vector<std::string> Texts(const Drawn& drawn) {
+  std::vector<std::string> texts;
+  for (const SurfaceCall& call : Marks(drawn))
+    if (call.Name == "Print" || call.Name == "TextRun") texts.push_back(call.Text);
+  return texts;
+}
 
 void ExpectSameMarks(const std::vector<SurfaceCall>& drawn, const std::vector<SurfaceCall>& expected) {
   ASSERT_EQ(drawn.size(), expected.size());
@@ -162,25 +134,23 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Drawn drawn(File({}, c.blocks, c.entities));
-    const Drawn plain(File({}, c.plainBlocks, c.plainEntities));
-    ASSERT_FALSE(plain.Marks().empty());
-    ExpectSameMarks(drawn.Marks(), plain.Marks());
-    EXPECT_TRUE(drawn.prepared->Model().Problems.empty());
+    const Drawn drawn(File({.Blocks = c.blocks, .Entities = c.entities}));
+    const Drawn plain(File({.Blocks = c.plainBlocks, .Entities = c.plainEntities}));
+    ASSERT_FALSE(Marks(plain).empty());
+    ExpectSameMarks(Marks(drawn), Marks(plain));
+    EXPECT_TRUE(drawn.prepared.Model().Problems.empty());
   }
 }
 
 TEST(Attributes, ReadWithTheirOwnGroups) {
   using namespace AttributePositions;
-  const auto loaded = fixture::LoadText(File(
-      {}, {},
-      Concat({{{0, "INSERT"}, {66, "1"}, {2, "B"}},
+  const auto loaded = fixture::LoadText(File({.Entities = Concat({{{0, "INSERT"}, {66, "1"}, {2, "B"}},
               {{0, "ATTRIB"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {40, "5"}, {50, "6"}, {51, "7"}, {7, "Fancy"},
                {71, "2"}, {72, "4"}, {73, "9"}, {74, "3"}, {1, "%%c20"}, {2, "size"}, {70, "8"}},
               {{0, "ATTRIB"}, {1, "plain"}},
               kSeqEnd,
               {{0, "ATTDEF"}, {3, "Your name?"}, {2, "NAME"}, {1, "nobody"}},
-              {{0, "ATTRIB"}, {1, "stray"}}})));
+              {{0, "ATTRIB"}, {1, "stray"}}})}));
   const auto& entities = loaded.Drawing.Entities;
   ASSERT_EQ(entities.size(), 4u) << "the stray attribute is dropped";
   EXPECT_EQ(AttributeCountAfter(entities, 0), 2u);
@@ -233,19 +203,19 @@ TEST(Attributes, HiddenWithTheirInsertionOrByTheirOwnLayer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawn drawn(File(layers, c.blocks, c.entities));
-    EXPECT_EQ(drawn.Texts(), c.drawn ? std::vector<std::string>{"shown"} : std::vector<std::string>{});
+    Drawn drawn(File({.Layers = layers, .Blocks = c.blocks, .Entities = c.entities}));
+    EXPECT_EQ(Texts(drawn), c.drawn ? std::vector<std::string>{"shown"} : std::vector<std::string>{});
   }
 
   // Unticked in the layer tree: the insertion's layer hides its attribute too.
-  Drawn drawn(File(layers, kMark, top("ON", "FROZEN")));
-  ShownLayers shown = drawn.prepared->OwnLayerStates();
-  shown[size_t(drawn.prepared->LayerIndex("FROZEN"))] = LayerShown::Shown;
-  drawn.Draw(shown);
-  EXPECT_EQ(drawn.Texts(), std::vector<std::string>{"shown"});
-  shown[size_t(drawn.prepared->LayerIndex("ON"))] = LayerShown::Hidden;
-  drawn.Draw(shown);
-  EXPECT_TRUE(drawn.Texts().empty());
+  Drawn drawn(File({.Layers = layers, .Blocks = kMark, .Entities = top("ON", "FROZEN")}));
+  ShownLayers shown = drawn.prepared.OwnLayerStates();
+  shown[size_t(drawn.prepared.LayerIndex("FROZEN"))] = LayerShown::Shown;
+  drawn.Redraw(shown);
+  EXPECT_EQ(Texts(drawn), std::vector<std::string>{"shown"});
+  shown[size_t(drawn.prepared.LayerIndex("ON"))] = LayerShown::Hidden;
+  drawn.Redraw(shown);
+  EXPECT_TRUE(Texts(drawn).empty());
 }
 
 TEST(Attributes, ByBlockTakesTheLookOfTheirInsertionUnderCadColours) {
@@ -268,8 +238,8 @@ TEST(Attributes, ByBlockTakesTheLookOfTheirInsertionUnderCadColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawn drawn(File({}, c.blocks, c.entities));
-    drawn.Draw(drawn.prepared->OwnLayerStates(), {ColorScheme::Cad, Background::White});
+    Drawn drawn(File({.Blocks = c.blocks, .Entities = c.entities}));
+    drawn.Redraw(drawn.prepared.OwnLayerStates(), {ColorScheme::Cad, Background::White});
     DrawStyle style = DrawStyle::Solid;
     size_t texts = 0;
     for (const SurfaceCall& call : drawn.surface.Calls) {
@@ -298,25 +268,26 @@ TEST(AcadTable, DrawnFromItsBlockAsAnInsertionTurnedToItsDirection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The text of a long cell goes on in groups 2 after the block's name.
-    const Drawn table(File({}, cells, Concat({{{0, "ACAD_TABLE"}, {100, "AcDbBlockReference"}}, c.table,
-                                               {{100, "AcDbTable"}, {91, "1"}, {92, "1"}, {2, "a long cell"},
-                                                {2, "*T1 again"}, {1, "its end"}}})));
-    const Drawn insert(File({}, cells, Concat({{{0, "INSERT"}}, c.insert})));
-    ASSERT_EQ(insert.Marks().size(), 1u);
-    ExpectSameMarks(table.Marks(), insert.Marks());
-    const Box& fitted = table.prepared->Extents();
-    const Box& expected = insert.prepared->Extents();
+    const Drawn table(File({.Blocks = cells,
+                            .Entities = Concat({{{0, "ACAD_TABLE"}, {100, "AcDbBlockReference"}}, c.table,
+                                                {{100, "AcDbTable"}, {91, "1"}, {92, "1"}, {2, "a long cell"},
+                                                {2, "*T1 again"}, {1, "its end"}}})}));
+    const Drawn insert(File({.Blocks = cells, .Entities = Concat({{{0, "INSERT"}}, c.insert})}));
+    ASSERT_EQ(Marks(insert).size(), 1u);
+    ExpectSameMarks(Marks(table), Marks(insert));
+    const Box& fitted = table.prepared.Extents();
+    const Box& expected = insert.prepared.Extents();
     for (const auto& [side, expectedSide] : {std::pair{fitted.MinX, expected.MinX}, std::pair{fitted.MinY, expected.MinY},
                                              std::pair{fitted.MaxX, expected.MaxX}, std::pair{fitted.MaxY, expected.MaxY}})
       EXPECT_NEAR(side, expectedSide, 1e-9);
   }
-  const Drawn unnamed(File({}, cells, {{0, "ACAD_TABLE"}, {10, "5"}, {0, "LINE"}, {11, "1"}}));
-  const auto& problems = unnamed.prepared->Model().Problems;
+  const Drawn unnamed(File({.Blocks = cells, .Entities = {{0, "ACAD_TABLE"}, {10, "5"}, {0, "LINE"}, {11, "1"}}}));
+  const auto& problems = unnamed.prepared.Model().Problems;
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].Message.find("ACAD_TABLE at line " + std::to_string(problems[0].Line) +
                                      " dropped: it names no block (2)"),
             std::string::npos);
-  EXPECT_EQ(unnamed.Marks().size(), 1u) << "the line after it";
+  EXPECT_EQ(Marks(unnamed).size(), 1u) << "the line after it";
 }
 
 void ExpectBox(const Box& box, double minX, double minY, double maxX, double maxY) {
@@ -343,10 +314,11 @@ TEST(Fit, LeavesOutWhatHiddenLayersHoldInInsertedBlocks) {
       Concat({{{0, "INSERT"}, {8, "ON"}, {66, "1"}, {2, "PARTS"}, {10, "100"}, {20, "0"}, {41, "2"}, {42, "2"}},
               {{0, "ATTRIB"}, {8, "FROZEN"}, {10, "5000"}, {20, "0"}, {40, "10"}, {1, "far"}},
               {{0, "ATTRIB"}, {8, "ON"}, {10, "100"}, {20, "-50"}, {40, "10"}, {1, "near"}}, kSeqEnd});
-  Drawn drawn(File(layers, Concat({inner, parts}),
-                   Concat({attributes, {{0, "INSERT"}, {8, "OFF"}, {2, "PARTS"}, {10, "-5000"}, {20, "0"}},
-                           LineOn("FROZEN", "0", "0", "0", "9000")})));
-  const PreparedDrawing& prepared = *drawn.prepared;
+  Drawn drawn(File({.Layers = layers,
+                    .Blocks = Concat({inner, parts}),
+                    .Entities = Concat({attributes, {{0, "INSERT"}, {8, "OFF"}, {2, "PARTS"}, {10, "-5000"}, {20, "0"}},
+                                        LineOn("FROZEN", "0", "0", "0", "9000")})}));
+  const PreparedDrawing& prepared = drawn.prepared;
   const auto block = size_t(prepared.FindBlock("PARTS"));
   ExpectBox(prepared.FitBlockBox(size_t(prepared.FindBlock("INNER"))), 0, 0, 4, 4);
   ExpectBox(prepared.FitBlockBox(block), 0, 0, 24, 10);
@@ -359,18 +331,18 @@ TEST(Fit, LeavesOutWhatHiddenLayersHoldInInsertedBlocks) {
   const Pairs plainAttributes =
       Concat({{{0, "INSERT"}, {8, "ON"}, {66, "1"}, {2, "PARTS"}, {10, "100"}, {20, "0"}, {41, "2"}, {42, "2"}},
               {{0, "ATTRIB"}, {8, "ON"}, {10, "100"}, {20, "-50"}, {40, "10"}, {1, "near"}}, kSeqEnd});
-  const Drawn plain(File(layers, Concat({plainInner, plainParts}), plainAttributes));
+  const Drawn plain(File({.Layers = layers, .Blocks = Concat({plainInner, plainParts}), .Entities = plainAttributes}));
   Point min, max, plainMin, plainMax;
   ASSERT_TRUE(DrawingExtents(prepared, min, max));
-  ASSERT_TRUE(DrawingExtents(*plain.prepared, plainMin, plainMax));
+  ASSERT_TRUE(DrawingExtents(plain.prepared, plainMin, plainMax));
   ExpectBox({min.X, min.Y, max.X, max.Y}, plainMin.X, plainMin.Y, plainMax.X, plainMax.Y);
   EXPECT_DOUBLE_EQ(max.Y, 20) << "the inserted block, scaled by 2";
-  EXPECT_DOUBLE_EQ(min.Y, plain.prepared->Facts(1).Bounds.MinY) << "the shown attribute";
+  EXPECT_DOUBLE_EQ(min.Y, plain.prepared.Facts(1).Bounds.MinY) << "the shown attribute";
 }
 
 TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   const struct {
     const char* file;
     std::vector<std::string> texts;  // each drawn once

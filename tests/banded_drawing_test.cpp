@@ -230,7 +230,7 @@ TEST(BandedDrawing, FuzzInputsGiveTheImageOfOneThread) {
 
 TEST(BandedDrawing, FieldFilesGiveTheImageOfOneThread) {
   const std::filesystem::path corpus = fixture::CorpusFolder();
-  if (corpus.empty()) GTEST_SKIP() << "no corpus folder";
+  if (corpus.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   int compared = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     std::string extension = entry.path().extension().string();

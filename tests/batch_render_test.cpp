@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,30 +19,16 @@
 #include <vector>
 
 #include "dxf_fixture.h"
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BatchRun {
-  int Status = -1;
-  std::string Report;  // standard error
-};
-
-// Runs pellorin-render through the shell with `arguments`, after `before`
-// on its command line (such as "cat LIST |").
-BatchRun RunBatch(const std::vector<std::string>& arguments, const std::string& before = "") {
-  std::string command = before + " '" PELLORIN_RENDER "'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
-  BatchRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Report.append(buffer, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// pellorin-render run with `arguments`, after `before` on its command line
+// (such as "cat LIST |"); its report is what it printed.
+fixture::ToolRun RunBatch(const std::vector<std::string>& arguments, const std::string& before = "") {
+  return fixture::RunTool(PELLORIN_RENDER, arguments, before);
 }
 
 // The regular files under `folder`, relative to it, in order.
@@ -130,28 +115,28 @@ TEST(BatchRender, DrawsEachFileOnceAndReportsWhyTheOthersFailed) {
   const std::string written = std::to_string(expected.size() - 1);
   const std::string failed = root ? "4" : "5";
 
-  const BatchRun first = RunBatch({"--batch", listFile.string(), "--out-dir", out.string(), "--size", "64x48"});
-  EXPECT_EQ(first.Status, 1) << first.Report;
+  const fixture::ToolRun first = RunBatch({"--batch", listFile.string(), "--out-dir", out.string(), "--size", "64x48"});
+  EXPECT_EQ(first.Status, 1) << first.Output;
   for (const Entry& entry : entries)
     if (entry.Says) {
-      EXPECT_NE(first.Report.find(entry.Says), std::string::npos) << entry.Says << "\n" << first.Report;
+      EXPECT_NE(first.Output.find(entry.Says), std::string::npos) << entry.Says << "\n" << first.Output;
     }
-  EXPECT_NE(first.Report.find("written " + written + ", skipped 2 (0 up to date, 2 listed twice), failed " + failed),
+  EXPECT_NE(first.Output.find("written " + written + ", skipped 2 (0 up to date, 2 listed twice), failed " + failed),
             std::string::npos)
-      << first.Report;
+      << first.Output;
   EXPECT_EQ(FilesUnder(out), expected);
   EXPECT_TRUE(WholePng(out / "site/sub/b.png"));
   EXPECT_FALSE(HasPartialFile(out));
 
   // Run again from standard input, nothing is newer than its output: all is skipped.
   const auto drawnAt = fs::last_write_time(out / "site/a.png");
-  const BatchRun again = RunBatch({"--batch", "-", "--out-dir", out.string(), "--size", "64x48"},
+  const fixture::ToolRun again = RunBatch({"--batch", "-", "--out-dir", out.string(), "--size", "64x48"},
                                   "cat '" + listFile.string() + "' |");
-  EXPECT_EQ(again.Status, 1) << again.Report;
-  EXPECT_NE(again.Report.find("written 0, skipped " + std::to_string(expected.size() + 1) + " (" + written +
+  EXPECT_EQ(again.Status, 1) << again.Output;
+  EXPECT_NE(again.Output.find("written 0, skipped " + std::to_string(expected.size() + 1) + " (" + written +
                               " up to date, 2 listed twice), failed " + failed),
             std::string::npos)
-      << again.Report;
+      << again.Output;
   EXPECT_EQ(fs::last_write_time(out / "site/a.png"), drawnAt);
 
   // A drawing changed since is drawn again; a list that holds no failure
@@ -159,11 +144,11 @@ TEST(BatchRender, DrawsEachFileOnceAndReportsWhyTheOthersFailed) {
   // names of before.
   fs::last_write_time(in / "site/a.dxf", drawnAt + std::chrono::hours(1));
   WriteFile(listFile, (in / "site/a.dxf").string() + "\n" + (in / "site/sub/b.dxf").string() + "\n");
-  const BatchRun changed = RunBatch(
+  const fixture::ToolRun changed = RunBatch(
       {"--batch", listFile.string(), "--out-dir", out.string(), "--base", in.string(), "--size", "64x48"});
-  EXPECT_EQ(changed.Status, 0) << changed.Report;
-  EXPECT_NE(changed.Report.find("written 1, skipped 1 (1 up to date, 0 listed twice), failed 0"), std::string::npos)
-      << changed.Report;
+  EXPECT_EQ(changed.Status, 0) << changed.Output;
+  EXPECT_NE(changed.Output.find("written 1, skipped 1 (1 up to date, 0 listed twice), failed 0"), std::string::npos)
+      << changed.Output;
   EXPECT_EQ(FilesUnder(out), expected);
   ::chmod((out / "locked").c_str(), 0755);
 }
@@ -189,9 +174,9 @@ TEST(BatchRender, RefusesBadCommandLinesAndAnOutputFolderItCannotMake) {
       {{"--batch", list.string(), "--out-dir", (plain / "sub").string()}, 1, "cannot make the folder"},
   };
   for (const Case& c : cases) {
-    const BatchRun run = RunBatch(c.Arguments);
-    EXPECT_EQ(run.Status, c.Status) << c.Says << ": " << run.Report;
-    EXPECT_NE(run.Report.find(c.Says), std::string::npos) << run.Report;
+    const fixture::ToolRun run = RunBatch(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Says << ": " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
   }
   EXPECT_EQ(FilesUnder(temporary.Path()), (std::vector<std::string>{"list", "plain"}));
 }

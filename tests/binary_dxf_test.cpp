@@ -247,7 +247,7 @@ TEST(BinaryDxf, ACutAtEveryByteIsReportedWhereItFalls) {
 
 TEST(BinaryDxf, FieldFileOfR12) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   DxfReader reader;
   DxfDrawing drawing;
   const LoadResult result = LoadDrawing(reader, (folder / "bin_dxf_r12.dxf").string(), drawing);

@@ -1,28 +1,21 @@
 // pellorin-render's colour options: --cad-colours and --background.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QImage>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "dxf_fixture.h"
+#include "tool_run.h"
 
 namespace {
 
 int RenderStatus(const std::vector<std::string>& arguments, std::string& output) {
-  std::string command = std::string("'") + PELLORIN_RENDER + "'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const fixture::ToolRun run = fixture::RunTool(PELLORIN_RENDER, arguments);
+  output += run.Output;
+  return run.Status;
 }
 
 // Two wide lines: colour 30 and colour 7.

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/aci_palette.h"
 #include "render/recording_surface.h"
@@ -15,8 +16,10 @@
 #include "view/fit_view.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
 using fixture::Dxf;
+using fixture::File;
 using fixture::Pairs;
 
 namespace {
@@ -29,17 +32,7 @@ constexpr ColorChoice kCadOnBlack{ColorScheme::Cad, Background::Black};
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
     kOrange{255, 127, 0};
 
-std::string File(const Pairs& layers, const Pairs& blocks, const Pairs& entities) {
-  return Dxf(Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}, layers,
-                     {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}, blocks,
-                     {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
-}
-
 Pairs Layer(const std::string& name, const Pairs& groups) { return Concat({{{0, "LAYER"}, {2, name}}, groups}); }
-
-Pairs Block(const std::string& name, const Pairs& entities) {
-  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
-}
 
 // A line from (0, 0) to (10, 0) with the groups given before its coordinates.
 Pairs LineWith(const Pairs& groups) {
@@ -58,18 +51,12 @@ struct DrawnLine {
 };
 
 DrawnLine DrawLine(const std::string& text, const ColorChoice& colors) {
-  fixture::Loaded loaded = fixture::LoadText(text);
-  PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
-  RecordingSurface surface(800, 800);
-  surface.SetScaleLeft(-100);
-  surface.SetScaleTop(-100);
-  surface.SetScaleWidth(200);
-  surface.SetScaleHeight(200);
+  fixture::Drawn drawing(text, fixture::Square(200));
   // Every layer shown, as when the user ticks them all, so that the colour
   // of a layer the drawing switched off can be seen.
-  DrawDrawing(surface, prepared, prepared.AllLayers(), colors);
+  drawing.Redraw(drawing.prepared.AllLayers(), colors);
   DrawnLine drawn;
-  for (const SurfaceCall& call : surface.Calls) {
+  for (const SurfaceCall& call : drawing.surface.Calls) {
     if (call.Name == "SetDrawStyle") drawn.Style = static_cast<DrawStyle>(int(call.Args.at(0)));
     if (call.Name != "Line") continue;
     drawn.Color = call.Color;
@@ -107,38 +94,49 @@ TEST(ColourSchemes, EachResolvesAsItsTableSays) {
     ColorChoice Colors;
     Rgb Expected;
   } kCases[] = {
-      {"30 is orange under CAD colours", File({}, {}, LineWith({{62, "30"}})), kCad, kOrange},
-      {"30 is outside the viewer's own table", File({}, {}, LineWith({{62, "30"}})), kDesign, kBlack},
-      {"7 is black on white", File({}, {}, LineWith({{62, "7"}})), kDesign, kBlack},
-      {"7 is white on black", File({}, {}, LineWith({{62, "7"}})), kDesignOnBlack, kWhite},
-      {"7 of the layer is white on black", File(Layer("L", {{62, "7"}}), {}, LineWith({{8, "L"}})), kDesignOnBlack,
+      {"30 is orange under CAD colours", File({.Entities = LineWith({{62, "30"}})}), kCad, kOrange},
+      {"30 is outside the viewer's own table", File({.Entities = LineWith({{62, "30"}})}), kDesign, kBlack},
+      {"7 is black on white", File({.Entities = LineWith({{62, "7"}})}), kDesign, kBlack},
+      {"7 is white on black", File({.Entities = LineWith({{62, "7"}})}), kDesignOnBlack, kWhite},
+      {"7 of the layer is white on black", File({.Layers = Layer("L", {{62, "7"}}),
+                                                 .Entities = LineWith({{8, "L"}})}), kDesignOnBlack,
        kWhite},
-      {"7 is black on white under CAD colours too", File({}, {}, LineWith({{62, "7"}})), kCad, kBlack},
-      {"7 is white on black under CAD colours", File({}, {}, LineWith({{62, "7"}})), kCadOnBlack, kWhite},
-      {"a true colour wins over the number", File({}, {}, LineWith({{62, "1"}, {420, "65280"}})), kCad, kGreen},
-      {"the viewer's own table reads no true colour", File({}, {}, LineWith({{62, "1"}, {420, "65280"}})), kDesign,
+      {"7 is black on white under CAD colours too", File({.Entities = LineWith({{62, "7"}})}), kCad, kBlack},
+      {"7 is white on black under CAD colours", File({.Entities = LineWith({{62, "7"}})}), kCadOnBlack, kWhite},
+      {"a true colour wins over the number", File({.Entities = LineWith({{62, "1"}, {420, "65280"}})}), kCad, kGreen},
+      {"the viewer's own table reads no true colour", File({.Entities = LineWith({{62, "1"}, {420, "65280"}})}), kDesign,
        kRed},
-      {"a true colour beyond 0xFFFFFF is passed over", File({}, {}, LineWith({{62, "1"}, {420, "16777216"}})), kCad,
+      {"a true colour beyond 0xFFFFFF is passed over",
+       File({.Entities = LineWith({{62, "1"}, {420, "16777216"}})}), kCad, kRed},
+      {"a negative true colour is passed over", File({.Entities = LineWith({{62, "1"}, {420, "-5"}})}), kCad, kRed},
+      {"a true colour that is no number is passed over", File({.Entities = LineWith({{62, "1"}, {420, "green"}})}), kCad,
        kRed},
-      {"a negative true colour is passed over", File({}, {}, LineWith({{62, "1"}, {420, "-5"}})), kCad, kRed},
-      {"a true colour that is no number is passed over", File({}, {}, LineWith({{62, "1"}, {420, "green"}})), kCad,
-       kRed},
-      {"the layer's true colour wins over its number", File(redLayer, {}, LineWith({{8, "RED"}})), kCad, kBlue},
-      {"BYLAYER takes the layer's true colour", File(redLayer, {}, LineWith({{8, "RED"}, {62, "256"}})), kCad, kBlue},
-      {"the entity's own number wins over the layer's true colour", File(redLayer, {}, LineWith({{8, "RED"}, {62, "3"}})),
-       kCad, kGreen},
-      {"the viewer's own table takes the layer's number", File(redLayer, {}, LineWith({{8, "RED"}})), kDesign, kRed},
-      {"a layer switched off keeps its colour", File(Layer("OFF", {{62, "-3"}}), {}, LineWith({{8, "OFF"}})), kCad,
+      {"the layer's true colour wins over its number", File({.Layers = redLayer,
+                                                             .Entities = LineWith({{8, "RED"}})}), kCad, kBlue},
+      {"BYLAYER takes the layer's true colour", File({.Layers = redLayer,
+                                                      .Entities = LineWith({{8, "RED"}, {62, "256"}})}), kCad, kBlue},
+      {"the entity's own number wins over the layer's true colour",
+       File({.Layers = redLayer, .Entities = LineWith({{8, "RED"}, {62, "3"}})}), kCad, kGreen},
+      {"the viewer's own table takes the layer's number", File({.Layers = redLayer,
+                                                                .Entities = LineWith({{8, "RED"}})}), kDesign, kRed},
+      {"a layer switched off keeps its colour", File({.Layers = Layer("OFF", {{62, "-3"}}),
+                                                      .Entities = LineWith({{8, "OFF"}})}), kCad,
        kGreen},
       {"BYBLOCK takes the insertion's colour two levels deep",
-       File({}, Concat({innerBlock, outerBlock}), InsertWith("OUTER", {{62, "30"}})), kCad, kOrange},
+       File({.Blocks = Concat({innerBlock, outerBlock}),
+             .Entities = InsertWith("OUTER", {{62, "30"}})}), kCad, kOrange},
       {"BYBLOCK takes the insertion's layer colour",
-       File(Layer("L", {{62, "5"}}), innerBlock, InsertWith("INNER", {{8, "L"}})), kCad, kBlue},
-      {"BYBLOCK takes the insertion's true colour", File({}, innerBlock, InsertWith("INNER", {{420, "65280"}})), kCad,
+       File({.Layers = Layer("L", {{62, "5"}}),
+             .Blocks = innerBlock,
+             .Entities = InsertWith("INNER", {{8, "L"}})}), kCad, kBlue},
+      {"BYBLOCK takes the insertion's true colour", File({.Blocks = innerBlock,
+                                                          .Entities = InsertWith("INNER", {{420, "65280"}})}), kCad,
        kGreen},
-      {"BYBLOCK outside a block is the foreground", File({}, {}, LineWith({{62, "0"}})), kCadOnBlack, kWhite},
+      {"BYBLOCK outside a block is the foreground", File({.Entities = LineWith({{62, "0"}})}), kCadOnBlack, kWhite},
       {"colour 0 takes the layer's in the viewer's own table",
-       File(Layer("L", {{62, "1"}}), innerBlock, InsertWith("INNER", {{62, "3"}})), kDesign, kBlack},
+       File({.Layers = Layer("L", {{62, "1"}}),
+             .Blocks = innerBlock,
+             .Entities = InsertWith("INNER", {{62, "3"}})}), kDesign, kBlack},
   };
   for (const Case& c : kCases) {
     const DrawnLine drawn = DrawLine(c.Text, c.Colors);
@@ -158,24 +156,32 @@ TEST(ColourSchemes, LinetypesResolveThroughInsertionsAndLayers) {
     DrawStyle Expected;
   } kCases[] = {
       {"BYBLOCK in a block inserted CONTINUOUS is solid",
-       File({}, byBlockLine, InsertWith("B", {{6, "CONTINUOUS"}})), kCad, DrawStyle::Solid},
-      {"BYBLOCK in a block inserted DASHED is dashed", File({}, byBlockLine, InsertWith("B", {{6, "DASHED"}})), kCad,
+       File({.Blocks = byBlockLine, .Entities = InsertWith("B", {{6, "CONTINUOUS"}})}), kCad, DrawStyle::Solid},
+      {"BYBLOCK in a block inserted DASHED is dashed", File({.Blocks = byBlockLine,
+                                                             .Entities = InsertWith("B", {{6, "DASHED"}})}), kCad,
        DrawStyle::Dash},
       {"BYBLOCK in a block inserted on a dashed layer is dashed",
-       File(dashedLayer, byBlockLine, InsertWith("B", {{8, "D"}})), kCad, DrawStyle::Dash},
-      {"BYBLOCK outside a block is solid", File({}, {}, LineWith({{6, "BYBLOCK"}})), kCad, DrawStyle::Solid},
-      {"the viewer's own table dashes BYBLOCK", File({}, byBlockLine, InsertWith("B", {{6, "CONTINUOUS"}})), kDesign,
+       File({.Layers = dashedLayer,
+             .Blocks = byBlockLine,
+             .Entities = InsertWith("B", {{8, "D"}})}), kCad, DrawStyle::Dash},
+      {"BYBLOCK outside a block is solid", File({.Entities = LineWith({{6, "BYBLOCK"}})}), kCad, DrawStyle::Solid},
+      {"the viewer's own table dashes BYBLOCK", File({.Blocks = byBlockLine,
+                                                      .Entities = InsertWith("B", {{6, "CONTINUOUS"}})}), kDesign,
        DrawStyle::Dash},
-      {"no linetype takes the layer's", File(dashedLayer, {}, LineWith({{8, "D"}})), kCad, DrawStyle::Dash},
-      {"BYLAYER takes the layer's", File(dashedLayer, {}, LineWith({{8, "D"}, {6, "BYLAYER"}})), kCad,
+      {"no linetype takes the layer's", File({.Layers = dashedLayer,
+                                              .Entities = LineWith({{8, "D"}})}), kCad, DrawStyle::Dash},
+      {"BYLAYER takes the layer's", File({.Layers = dashedLayer,
+                                          .Entities = LineWith({{8, "D"}, {6, "BYLAYER"}})}), kCad,
        DrawStyle::Dash},
-      {"an own linetype wins over the layer's", File(dashedLayer, {}, LineWith({{8, "D"}, {6, "CONTINUOUS"}})), kCad,
+      {"an own linetype wins over the layer's", File({.Layers = dashedLayer,
+                                                      .Entities = LineWith({{8, "D"}, {6, "CONTINUOUS"}})}), kCad,
        DrawStyle::Solid},
-      {"the viewer's own table keeps the entity's linetype", File(dashedLayer, {}, LineWith({{8, "D"}})), kDesign,
+      {"the viewer's own table keeps the entity's linetype", File({.Layers = dashedLayer,
+                                                                   .Entities = LineWith({{8, "D"}})}), kDesign,
        DrawStyle::Solid},
-      {"CENTER is dash-dot", File({}, {}, LineWith({{6, "center2"}})), kCad, DrawStyle::DashDot},
-      {"PHANTOM is dash-dot-dot", File({}, {}, LineWith({{6, "PHANTOM"}})), kCad, DrawStyle::DashDotDot},
-      {"DOT is dotted", File({}, {}, LineWith({{6, "DOTX2"}})), kCad, DrawStyle::Dot},
+      {"CENTER is dash-dot", File({.Entities = LineWith({{6, "center2"}})}), kCad, DrawStyle::DashDot},
+      {"PHANTOM is dash-dot-dot", File({.Entities = LineWith({{6, "PHANTOM"}})}), kCad, DrawStyle::DashDotDot},
+      {"DOT is dotted", File({.Entities = LineWith({{6, "DOTX2"}})}), kCad, DrawStyle::Dot},
   };
   for (const Case& c : kCases) {
     const DrawnLine drawn = DrawLine(c.Text, c.Colors);
@@ -186,7 +192,7 @@ TEST(ColourSchemes, LinetypesResolveThroughInsertionsAndLayers) {
 
 TEST(ColourSchemes, FieldFileDrawsItsTrueColoursUnderCadColours) {
   const std::filesystem::path file = fixture::CorpusFolder() / "colors.dxf";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no field files here";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << fixture::NoFieldFiles("colors.dxf");
   DxfReader reader;
   DxfDrawing drawing;
   ASSERT_TRUE(LoadDrawing(reader, file.string(), drawing).Loaded());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/curves.h"
 #include "render/primitives.h"
@@ -15,57 +16,34 @@
 #include "render/renderer.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
 using fixture::Dxf;
+using fixture::Drawn;
+using fixture::File;
 using fixture::Pairs;
+using fixture::Square;
 
 namespace {
 
-// A drawing from pairs, drawn on a recording surface of 800 × 800 pixels
-// that shows the square of `size` drawing units about (cx, cy).
-struct Drawn {
-  explicit Drawn(const std::string& text, double size = 2000, double cx = 0, double cy = 0)
-      : loaded(fixture::LoadText(text)), prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    surface.SetScaleLeft(float(cx - size / 2));
-    surface.SetScaleTop(float(-cy - size / 2));
-    surface.SetScaleWidth(float(size));
-    surface.SetScaleHeight(float(size));
-    DrawDrawing(surface, prepared, "");
-    unitsPerPixel = size / 800;
+// The drawing points the Line calls join, in order, without repeats.
+std::vector<Point> Chain(const Drawn& drawn) {
+  std::vector<Point> points;
+  for (const SurfaceCall& line : drawn.Calls("Line")) {
+    const Point from{line.Args[0], -line.Args[1]}, to{line.Args[2], -line.Args[3]};
+    if (points.empty() || PointDistance(points.back(), from) > 1e-4) points.push_back(from);
+    points.push_back(to);
   }
-  std::vector<SurfaceCall> Calls(const std::string& name) const { return surface.CallsNamed(name); }
-  // The drawing points the Line calls join, in order, without repeats.
-  std::vector<Point> Chain() const {
-    std::vector<Point> points;
-    for (const SurfaceCall& line : Calls("Line")) {
-      const Point from{line.Args[0], -line.Args[1]}, to{line.Args[2], -line.Args[3]};
-      if (points.empty() || PointDistance(points.back(), from) > 1e-4) points.push_back(from);
-      points.push_back(to);
-    }
-    return points;
-  }
-  // The box worked out for the first entity of `kind`.
-  Box BoxOf(EntityKind kind) const {
-    const auto& entities = prepared.Model().Entities;
-    for (size_t i = 0; i < entities.size(); ++i)
-      if (entities[i].KindId == kind) return prepared.Facts(i).Bounds;
-    ADD_FAILURE() << "no entity of the kind";
-    return {};
-  }
-
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-  double unitsPerPixel = 0;
-};
-
-std::string File(const Pairs& blocks, const Pairs& entities) {
-  return Dxf(Concat({{{0, "SECTION"}, {2, "BLOCKS"}}, blocks, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
-                     entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
+  return points;
 }
 
-Pairs Block(const std::string& name, const Pairs& entities) {
-  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
+// The box worked out for the first entity of `kind`.
+Box BoxOf(const Drawn& drawn, EntityKind kind) {
+  const auto& entities = drawn.prepared.Model().Entities;
+  for (size_t i = 0; i < entities.size(); ++i)
+    if (entities[i].KindId == kind) return drawn.prepared.Facts(i).Bounds;
+  ADD_FAILURE() << "no entity of the kind";
+  return {};
 }
 
 // The distance from p to the chain of segments through `points`.
@@ -114,12 +92,12 @@ TEST(Splines, DrawTheirCurveWithinAPixel) {
   };
   for (const Case& c : cases) {
     // A view 20 units wide: a fortieth of a unit a pixel.
-    const Drawn drawn(fixture::EntitiesFile(c.spline), 20, 5, 5);
-    const std::vector<Point> chain = drawn.Chain();
+    const Drawn drawn(fixture::EntitiesFile(c.spline), Square(20, 5, 5));
+    const std::vector<Point> chain = Chain(drawn);
     ASSERT_GT(chain.size(), 8u) << c.name;
     ExpectNear(chain.front(), c.first, 1e-5, std::string(c.name) + ": its start");
     ExpectNear(chain.back(), c.last, 1e-5, std::string(c.name) + ": its end");
-    for (const Point p : c.passes) EXPECT_LT(DistanceToChain(p, chain), drawn.unitsPerPixel) << c.name;
+    for (const Point p : c.passes) EXPECT_LT(DistanceToChain(p, chain), drawn.UnitsPerPixel()) << c.name;
     for (const Point p : chain) EXPECT_TRUE(c.onCurve(p)) << c.name << " at " << p.X << ", " << p.Y;
   }
 }
@@ -127,17 +105,17 @@ TEST(Splines, DrawTheirCurveWithinAPixel) {
 TEST(Splines, ZoomedInTheyTakeMoreSegments) {
   const std::string file = fixture::EntitiesFile(Concat(
       {{{0, "SPLINE"}, {71, "2"}}, kClampedQuadraticKnots, {{10, "0"}, {20, "0"}, {10, "100"}, {20, "200"}, {10, "200"}, {20, "0"}}}));
-  const Drawn whole(file, 400, 100, 50), close(file, 4, 100, 100);
+  const Drawn whole(file, Square(400, 100, 50)), close(file, Square(4, 100, 100));
   const size_t far = whole.Calls("Line").size(), near = close.Calls("Line").size();
   EXPECT_GE(far, 4u);
   EXPECT_GT(near, 4 * far) << "the chain follows the pixel";
-  const std::vector<Point> chain = close.Chain();
+  const std::vector<Point> chain = Chain(close);
   for (size_t k = 1; k < chain.size(); ++k) {
     // The parabola y = x (2 - x / 100) bends at most 1/50 a unit: a chord's
     // middle stays within a pixel of it.
     const Point middle{(chain[k - 1].X + chain[k].X) / 2, (chain[k - 1].Y + chain[k].Y) / 2};
     if (std::fabs(middle.X - 100) < 2) {
-      EXPECT_LT(std::fabs(middle.Y - middle.X * (2 - middle.X / 100)), close.unitsPerPixel);
+      EXPECT_LT(std::fabs(middle.Y - middle.X * (2 - middle.X / 100)), close.UnitsPerPixel());
     }
   }
 }
@@ -162,7 +140,7 @@ TEST(Splines, TheReaderDropsTheOnesThatCannotBeDrawn) {
       {"no degree: 3", Concat({{{10, "3"}, {20, "3"}}, threePoints}), nullptr},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(fixture::EntitiesFile(Concat({{{0, "LINE"}, {11, "1"}, {0, "SPLINE"}}, c.groups})), 20);
+    const Drawn drawn(fixture::EntitiesFile(Concat({{{0, "LINE"}, {11, "1"}, {0, "SPLINE"}}, c.groups})), Square(20));
     const auto& problems = drawn.prepared.Model().Problems;
     if (!c.problem) {
       EXPECT_TRUE(problems.empty()) << c.name << ": " << problems.front().Message;
@@ -179,12 +157,13 @@ TEST(Splines, TheReaderDropsTheOnesThatCannotBeDrawn) {
 
 TEST(ObjectCoordinates, AnExtrusionDownMirrorsX) {
   const Pairs down = {{210, "0"}, {220, "0"}, {230, "-1"}};
-  const Drawn drawn(File(Block("B", {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}}),
-                         Concat({{{0, "CIRCLE"}, {10, "50"}, {20, "30"}, {40, "2"}}, down,
-                                 {{0, "ARC"}, {10, "100"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "90"}}, down,
-                                 {{0, "INSERT"}, {2, "B"}, {10, "200"}, {20, "7"}}, down,
-                                 {{0, "TEXT"}, {10, "300"}, {20, "0"}, {40, "4"}, {1, "T"}}, down,
-                                 {{0, "CIRCLE"}, {10, "50"}, {20, "30"}, {40, "3"}, {210, "0"}, {220, "0"}, {230, "0"}}})));
+  const Drawn drawn(File({.Blocks = Block("B", {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}}),
+                          .Entities = Concat({{{0, "CIRCLE"}, {10, "50"}, {20, "30"}, {40, "2"}}, down,
+                                              {{0, "ARC"}, {10, "100"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "90"}},
+                                              down, {{0, "INSERT"}, {2, "B"}, {10, "200"}, {20, "7"}}, down,
+                                              {{0, "TEXT"}, {10, "300"}, {20, "0"}, {40, "4"}, {1, "T"}}, down,
+                                              {{0, "CIRCLE"}, {10, "50"}, {20, "30"}, {40, "3"}, {210, "0"},
+                                               {220, "0"}, {230, "0"}}})}));
   const auto circles = drawn.Calls("Circle");
   ASSERT_EQ(circles.size(), 2u);
   EXPECT_EQ(circles[0].Args, (std::vector<double>{-50, -30, 2}));
@@ -218,7 +197,7 @@ TEST(ObjectCoordinates, TiltedEntitiesAreDrawnAndBoxedInPlan) {
       {{{0, "CIRCLE"}, {10, "500"}, {20, "0"}, {40, "100"}}, tilted,
        {{0, "POLYLINE"}}, tilted, {{0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "100"}, {20, "50"}}})));
   EXPECT_TRUE(drawn.Calls("Circle").empty()) << "a tilted circle is an ellipse";
-  const Box box = drawn.BoxOf(EntityKind::Circle);
+  const Box box = BoxOf(drawn, EntityKind::Circle);
   EXPECT_NEAR(box.MinX, -80, 1e-9);
   EXPECT_NEAR(box.MaxX, 80, 1e-9);
   EXPECT_NEAR(box.MinY, 400, 1e-9);
@@ -247,9 +226,10 @@ TEST(SkewedCircles, AreEllipsesThatKeepTheirEnds) {
        {0, -90}, 30, 90},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(File(Block("B", c.entity), {{0, "INSERT"}, {2, "B"}, {41, c.sx}, {42, c.sy}}), 400);
+    const Drawn drawn(File({.Blocks = Block("B", c.entity),
+                            .Entities = {{0, "INSERT"}, {2, "B"}, {41, c.sx}, {42, c.sy}}}), Square(400));
     EXPECT_TRUE(drawn.Calls("Circle").empty() && drawn.Calls("Arc").empty()) << c.name;
-    const std::vector<Point> chain = drawn.Chain();
+    const std::vector<Point> chain = Chain(drawn);
     ASSERT_GT(chain.size(), 2u) << c.name;
     ExpectNear(chain.front(), c.first, 1e-4, std::string(c.name) + ": its start");
     ExpectNear(chain.back(), c.last, 1e-4, std::string(c.name) + ": its end");
@@ -265,11 +245,12 @@ TEST(SkewedCircles, AreEllipsesThatKeepTheirEnds) {
 }
 
 TEST(SkewedCircles, SegmentsFollowThePixelAndTheView) {
-  const std::string file = File(Block("B", {{0, "CIRCLE"}, {40, "100"}}), {{0, "INSERT"}, {2, "B"}, {41, "2"}, {42, "1"}});
-  const Drawn whole(file, 2000);
+  const std::string file = File({.Blocks = Block("B", {{0, "CIRCLE"}, {40, "100"}}),
+                                 .Entities = {{0, "INSERT"}, {2, "B"}, {41, "2"}, {42, "1"}}});
+  const Drawn whole(file, Square(2000));
   EXPECT_LE(whole.Calls("Line").size(), 64u);
   // Zoomed onto its right end: a fortieth of a unit a pixel.
-  const Drawn close(file, 20, 200, 0);
+  const Drawn close(file, Square(20, 200, 0));
   const auto lines = close.Calls("Line");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_LE(lines.size(), 64u) << "only the part in view";
@@ -279,10 +260,10 @@ TEST(SkewedCircles, SegmentsFollowThePixelAndTheView) {
     // Back in the block the middle of a chord lies inside the circle; the
     // stretch of 2 at most turns that into the distance in the drawing.
     const Point middle{(from.X + to.X) / 4, (from.Y + to.Y) / 2};
-    EXPECT_LT(2 * (100 - VectorLength(middle.X, middle.Y)), close.unitsPerPixel);
+    EXPECT_LT(2 * (100 - VectorLength(middle.X, middle.Y)), close.UnitsPerPixel());
   }
   // A tiny ellipse costs a few segments.
-  const Drawn tiny(fixture::EntitiesFile({{0, "ELLIPSE"}, {11, "10"}, {40, "0.5"}, {42, "6.2831853"}}), 2000);
+  const Drawn tiny(fixture::EntitiesFile({{0, "ELLIPSE"}, {11, "10"}, {40, "0.5"}, {42, "6.2831853"}}), Square(2000));
   EXPECT_GE(tiny.Calls("Line").size(), 2u * kMinArcChords);
   EXPECT_LE(tiny.Calls("Line").size(), 4u * kMinArcChords);
 }
@@ -325,8 +306,8 @@ TEST(Ellipses, ParametersAxesAndExtrusion) {
       {"no parameters: the whole ellipse", {{11, "4"}, {40, "0.5"}}, {4, 0}, {4, 0}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(fixture::EntitiesFile(Concat({{{0, "ELLIPSE"}, {10, "10"}, {20, "20"}}, c.groups})), 40);
-    const std::vector<Point> chain = drawn.Chain();
+    const Drawn drawn(fixture::EntitiesFile(Concat({{{0, "ELLIPSE"}, {10, "10"}, {20, "20"}}, c.groups})), Square(40));
+    const std::vector<Point> chain = Chain(drawn);
     ASSERT_GT(chain.size(), 2u) << c.name;
     ExpectNear(chain.front(), {10 + c.first.X, 20 + c.first.Y}, 1e-5, std::string(c.name) + ": its start");
     ExpectNear(chain.back(), {10 + c.last.X, 20 + c.last.Y}, 1e-5, std::string(c.name) + ": its end");
@@ -336,11 +317,11 @@ TEST(Ellipses, ParametersAxesAndExtrusion) {
 TEST(Ellipses, UnderASkewingInsertTheyAreTheMappedEllipse) {
   // The block's ellipse, axes (4, 0) and (0, 2), inserted at scale (1, 3)
   // and turned 30°: every point is the mapped point of the same parameter.
-  const Drawn drawn(File(Block("E", {{0, "ELLIPSE"}, {11, "4"}, {40, "0.5"}, {41, "0"}, {42, "3"}}),
-                         {{0, "INSERT"}, {2, "E"}, {10, "5"}, {41, "1"}, {42, "3"}, {50, "30"}}),
-                    40);
+  const Drawn drawn(File({.Blocks = Block("E", {{0, "ELLIPSE"}, {11, "4"}, {40, "0.5"}, {41, "0"}, {42, "3"}}),
+                          .Entities = {{0, "INSERT"}, {2, "E"}, {10, "5"}, {41, "1"}, {42, "3"}, {50, "30"}}}),
+                    Square(40));
   const Mapping m(5, 0, 1, 3, kPi / 6);
-  const std::vector<Point> chain = drawn.Chain();
+  const std::vector<Point> chain = Chain(drawn);
   ASSERT_GT(chain.size(), 8u);
   ExpectNear(chain.front(), m.Apply(4, 0), 1e-5, "its start");
   ExpectNear(chain.back(), m.Apply(4 * std::cos(3.0), 2 * std::sin(3.0)), 1e-5, "its end");
@@ -375,7 +356,7 @@ TEST(CurveBoxes, AreTheSweptExtent) {
   };
   for (const Case& c : cases) {
     const Drawn drawn(fixture::EntitiesFile(c.entity));
-    const Box box = drawn.BoxOf(c.kind);
+    const Box box = BoxOf(drawn, c.kind);
     EXPECT_NEAR(box.MinX, c.expected.MinX, 1e-9) << c.name;
     EXPECT_NEAR(box.MinY, c.expected.MinY, 1e-9) << c.name;
     EXPECT_NEAR(box.MaxX, c.expected.MaxX, 1e-9) << c.name;
@@ -385,7 +366,7 @@ TEST(CurveBoxes, AreTheSweptExtent) {
 
 TEST(CurveKinds, AFieldFileDrawsItsSpline) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   DxfReader reader;
   DxfDrawing drawing;
   ASSERT_TRUE(LoadDrawing(reader, (folder / "uncommon.dxf").string(), drawing).Loaded());

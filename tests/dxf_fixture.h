@@ -36,6 +36,35 @@ inline std::string EntitiesFile(const Pairs& entities) {
   return Dxf(Concat({{{0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
 }
 
+// The sections of a whole file, as pairs: the entries of its LAYER table,
+// its blocks (each as Block gives it) and its entities. Written with
+// designated names, File({.Blocks = ..., .Entities = ...}), so that a call
+// says which is which.
+struct Sections {
+  Pairs Layers = {};
+  Pairs Blocks = {};
+  Pairs Entities = {};
+};
+
+// A whole file of the sections given, in the order a file keeps them (the
+// TABLES section, BLOCKS, ENTITIES), closed by EOF; a section with nothing
+// in it is left out.
+inline std::string File(const Sections& sections) {
+  Pairs file;
+  if (!sections.Layers.empty())
+    file = Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}, sections.Layers,
+                   {{0, "ENDTAB"}, {0, "ENDSEC"}}});
+  if (!sections.Blocks.empty()) file = Concat({file, {{0, "SECTION"}, {2, "BLOCKS"}}, sections.Blocks, {{0, "ENDSEC"}}});
+  if (!sections.Entities.empty())
+    file = Concat({file, {{0, "SECTION"}, {2, "ENTITIES"}}, sections.Entities, {{0, "ENDSEC"}}});
+  return Dxf(Concat({file, {{0, "EOF"}}}));
+}
+
+// A block called `name` holding `entities`, its base point at the origin.
+inline Pairs Block(const std::string& name, const Pairs& entities) {
+  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
+}
+
 struct Loaded {
   DXF::LoadResult Result;
   DXF::DxfReader Reader;
@@ -68,11 +97,23 @@ inline std::string Text(const DXF::DxfEntity& entity, size_t position) {
   return entity.Values.at(position).Value.AsText();
 }
 
+// Where the folder of field files is looked for: ../shared/corpus beside the project.
+inline std::filesystem::path CorpusPlace() {
+  return (std::filesystem::path(PELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus").lexically_normal();
+}
+
 // The folder of field files beside the project, or empty when it is absent.
 inline std::filesystem::path CorpusFolder() {
-  const std::filesystem::path folder = std::filesystem::path(PELLORIN_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const std::filesystem::path folder = CorpusPlace();
   std::error_code error;
   return std::filesystem::is_directory(folder, error) ? folder : std::filesystem::path();
+}
+
+// What a test skipped for want of the field files says: the folder it looked
+// for, or the field file `name` in it.
+inline std::string NoFieldFiles(const std::string& name = "") {
+  if (name.empty()) return "no field files: " + CorpusPlace().string() + " is absent";
+  return "no field file " + (CorpusPlace() / name).string();
 }
 
 // A folder of the test's own in the system's temporary folder, removed with

@@ -7,45 +7,80 @@
 #include "dxf_fixture.h"
 
 using namespace DXF;
+using fixture::Concat;
 using fixture::EntitiesFile;
 using fixture::LoadText;
 using fixture::Number;
+using fixture::Pairs;
 using fixture::Text;
 
 TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
+  // One path of three vertices.
+  const Pairs kHatchPath = {{91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"}, {10, "0"},
+                            {20, "0"}, {10, "1"}, {20, "0"}, {10, "0"}, {20, "1"}};
   struct Case {
-    const char* kind;
+    const char* kind;   // the keyword, as files write it
     EntityKind id;
-    size_t stored;      // the positions an entity holds from its start
+    size_t stored;      // the values an entity holds: its leading positions, or all and the repeated groups
     size_t positions;   // with the trailing extrusion, held only once set
     size_t extrusionZ;  // the position of group 230, which defaults to 1; 0 for none
-    std::vector<size_t> alsoOne = {};  // other positions whose default is 1
+    std::vector<std::pair<size_t, double>> others = {};  // other positions whose default is not 0
+    Pairs needs = {};     // what the kind must have besides its keyword to be kept: repeated groups alone
+    Pairs before = {};    // an entity the kind must follow (an attribute its insertion)
+    const char* problem = nullptr;  // part of the one line of the load report, if any
   } cases[] = {{"LINE", EntityKind::Line, 4, 4, 0},
                {"VERTEX", EntityKind::Vertex, 2, 10, 0},
                {"POLYLINE", EntityKind::Polyline, 2, 10, PolylinePositions::ExtrusionZ},
                {"CIRCLE", EntityKind::Circle, 3, 6, CirclePositions::ExtrusionZ},
                {"ARC", EntityKind::Arc, 5, 8, ArcPositions::ExtrusionZ},
                {"ELLIPSE", EntityKind::Ellipse, 7, 10, EllipsePositions::ExtrusionZ},
-               {"TEXT", EntityKind::Text, 5, 16, TextPositions::ExtrusionZ, {TextPositions::WidthFactor}},
+               {"TEXT", EntityKind::Text, 5, 16, TextPositions::ExtrusionZ, {{TextPositions::WidthFactor, 1}}},
                {"INSERT", EntityKind::Insert, 6, 13, InsertPositions::ExtrusionZ,
-                {InsertPositions::Columns, InsertPositions::Rows}},
-               {"DIMENSION", EntityKind::Dimension, 11, 11, 0},
+                {{InsertPositions::Columns, 1}, {InsertPositions::Rows, 1}}, {}, {}, "\"0\" is not defined"},
+               {"DIMENSION", EntityKind::Dimension, 11, 11, 0, {}, {}, {}, "\"0\" is not defined"},
                {"SOLID", EntityKind::Solid, 8, 11, SolidPositions::ExtrusionZ},
                {"TRACE", EntityKind::Trace, 8, 11, SolidPositions::ExtrusionZ},
                {"3DFACE", EntityKind::Face3D, 9, 9, 0},
                {"POINT", EntityKind::Point, 2, 5, PointPositions::ExtrusionZ},
                {"XLINE", EntityKind::XLine, 4, 4, 0},
                {"RAY", EntityKind::Ray, 4, 4, 0},
-               {"LEADER", EntityKind::Leader, 2, 5, LeaderPositions::ExtrusionZ, {LeaderPositions::Arrowhead}},
-               {"LWPOLYLINE", EntityKind::LwPolyline, 3, 6, LwPolylinePositions::ExtrusionZ}};
+               {"LEADER", EntityKind::Leader, 2, 5, LeaderPositions::ExtrusionZ, {{LeaderPositions::Arrowhead, 1}}},
+               {"LWPOLYLINE", EntityKind::LwPolyline, 3, 6, LwPolylinePositions::ExtrusionZ},
+               // Two fit points: a spline of none is dropped.
+               {"SPLINE", EntityKind::Spline, 2 + 4, 2, 0, {{SplinePositions::Degree, 3}},
+                {{11, "0"}, {21, "0"}, {11, "1"}, {21, "0"}}},
+               {"MTEXT", EntityKind::MText, 12, 12, 0,
+                {{MTextPositions::Attachment, 1}, {MTextPositions::LineSpacing, 1},
+                 {MTextPositions::DrawingDirection, 1}}},
+               {"WIPEOUT", EntityKind::Wipeout, 12, 12, 0, {{ImagePositions::Width, 1}, {ImagePositions::Height, 1}}},
+               {"IMAGE", EntityKind::Image, 12, 12, 0, {{ImagePositions::Width, 1}, {ImagePositions::Height, 1}}},
+               // A triangle: a hatch of no boundary path is dropped.
+               {"HATCH", EntityKind::Hatch, 16 + kHatchPath.size(), 16, HatchPositions::ExtrusionZ,
+                {{HatchPositions::PatternScale, 1}}, kHatchPath},
+               // An attribute stands after its insertion, or is dropped.
+               {"ATTRIB", EntityKind::Attrib, 16, 19, AttributePositions::ExtrusionZ,
+                {{AttributePositions::WidthFactor, 1}}, {}, {{0, "INSERT"}, {66, "1"}}, "\"0\" is not defined"},
+               {"ATTDEF", EntityKind::AttDef, 16, 19, AttributePositions::ExtrusionZ,
+                {{AttributePositions::WidthFactor, 1}}},
+               // The block it is drawn from: a table that names none is dropped.
+               {"ACAD_TABLE", EntityKind::AcadTable, 7 + 1, 7, AcadTablePositions::ExtrusionZ,
+                {{AcadTablePositions::DirectionX, 1}}, {{2, "*T1"}}, {}, "\"*T1\" is not defined"},
+               {"MULTILEADER", EntityKind::MultiLeader, 0, 0, 0}};
+  // Every kind the reader knows has its row, and a kind added later fails here until it has one.
+  for (size_t k = 1; k < kEntityKindCount; ++k) {
+    const auto id = static_cast<EntityKind>(k);
+    const auto rows = std::ranges::count_if(cases, [id](const Case& c) { return c.id == id; });
+    EXPECT_EQ(rows, 1) << LayoutOf(id)->Keyword << " has " << rows << " rows";
+  }
   for (const auto& c : cases) {
-    // The keyword followed directly by a 0 group: every position at its default.
-    const auto loaded = LoadText(EntitiesFile({{0, c.kind}}));
+    // The keyword followed by what the kind needs alone: every position at its default.
+    const auto loaded = LoadText(EntitiesFile(Concat({c.before, {{0, c.kind}}, c.needs})));
     const auto entities = loaded.Entities();
-    ASSERT_EQ(entities.size(), 1u) << c.kind;
-    const DxfEntity& e = entities[0];
+    ASSERT_EQ(entities.size(), c.before.empty() ? 1u : 2u) << c.kind;
+    const DxfEntity& e = entities.back();
     EXPECT_EQ(e.KindId, c.id) << c.kind;
     EXPECT_EQ(e.Kind, c.kind);
+    EXPECT_EQ(LayoutOf(c.id)->Keyword, c.kind);
     EXPECT_EQ(e.Values.size(), c.stored) << c.kind;
     ASSERT_EQ(LayoutOf(c.id)->FixedCount(), c.positions) << c.kind;
     EXPECT_EQ(e.Layer, "0");
@@ -53,16 +88,18 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
     for (size_t p = 0; p < c.positions; ++p) {
       if (e.Kind == "POLYLINE" && p == 1) EXPECT_TRUE(e.Values[p].Value.IsEmpty());
       else {
-        const bool one = (c.extrusionZ != 0 && p == c.extrusionZ) || std::ranges::count(c.alsoOne, p) > 0;
-        EXPECT_EQ(FixedNumber(e, p), one ? 1 : 0) << c.kind << " " << p;
+        double expected = (c.extrusionZ != 0 && p == c.extrusionZ) ? 1 : 0;
+        for (const auto& [position, value] : c.others)
+          if (position == p) expected = value;
+        EXPECT_EQ(FixedNumber(e, p), expected) << c.kind << " " << p;
       }
     }
     EXPECT_FALSE(FixedNumber(e, c.positions).has_value()) << c.kind << ": past the fixed positions";
-    EXPECT_TRUE(RepeatedGroupsOf(e).empty()) << c.kind;
-    const bool drawsABlock = e.Kind == "INSERT" || e.Kind == "DIMENSION";
-    ASSERT_EQ(loaded.Drawing.Problems.size(), drawsABlock ? 1u : 0u) << c.kind;
-    if (drawsABlock) {
-      EXPECT_NE(loaded.Drawing.Problems[0].Message.find("\"0\" is not defined"), std::string::npos);
+    EXPECT_EQ(RepeatedGroupsOf(e).size(), c.needs.size()) << c.kind;
+    ASSERT_EQ(loaded.Drawing.Problems.size(), c.problem ? 1u : 0u) << c.kind;
+    if (c.problem) {
+      EXPECT_NE(loaded.Drawing.Problems[0].Message.find(c.problem), std::string::npos)
+          << c.kind << ": " << loaded.Drawing.Problems[0].Message;
     }
   }
 }

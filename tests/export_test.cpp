@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,34 +20,15 @@
 #include "dxf_fixture.h"
 #include "raster/painter_surface.h"
 #include "raster/raster_surface.h"
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int Status = -1;
-  std::string Output;  // what it printed on the streams read
-};
-
-enum class Streams { Both, OutputOnly };
-
-// Runs `tool` through the shell; `environment` comes before it on the
-// command line, such as "env -u DISPLAY LC_ALL=C" or "ulimit -v KB;".
-ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& environment = "",
-                Streams read = Streams::Both) {
-  std::string command = environment + " '" + tool + "'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += read == Streams::Both ? " 2>&1" : " 2>/dev/null";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using fixture::RunTool;
+using fixture::Streams;
+using fixture::ToolRun;
 
 // A thumbnail's time limit for the tests that are about something else: a
 // build under the sanitizers, on a machine busy with the other tests, may

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxf/hatch_shape.h"
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/hatch_geometry.h"
 #include "render/recording_surface.h"
@@ -22,24 +23,10 @@ using fixture::Pairs;
 
 namespace {
 
-// A drawing drawn on an 800 × 800 recording surface showing the square of
-// `size` drawing units about (5, 5).
-struct Drawn {
-  explicit Drawn(const std::string& text, double size = 20)
-      : loaded(fixture::LoadText(text)), prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    surface.SetScaleLeft(float(5 - size / 2));
-    surface.SetScaleTop(float(-5 - size / 2));
-    surface.SetScaleWidth(float(size));
-    surface.SetScaleHeight(float(size));
-    DrawDrawing(surface, prepared, "");
-  }
-  std::vector<SurfaceCall> Calls(const std::string& name) const { return surface.CallsNamed(name); }
-  const std::vector<LoadProblem>& Problems() const { return prepared.Model().Problems; }
+using fixture::Drawn;
 
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
+// What the hatches here are drawn in: the square of 20 drawing units about (5, 5).
+const fixture::Showing kView = fixture::Square(20, 5, 5);
 
 // A recorded FillPath or FillGradient area: its rule and its rings in drawing coordinates.
 struct FilledArea {
@@ -139,7 +126,7 @@ TEST(HatchBoundary, FillsTheAreaItsPathsAndStyleGive) {
   };
   for (const AreaCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Drawn drawn(fixture::EntitiesFile(c.Entities));
+    const Drawn drawn(fixture::EntitiesFile(c.Entities), kView);
     const auto fills = drawn.Calls("FillPath");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].Color, (Rgb{255, 0, 0}));
@@ -158,7 +145,7 @@ TEST(HatchBoundary, BoxIsTheBoundarysWithItsArcs) {
                   0, 1),
        SolidHatch({{92, "2"}, {72, "1"}, {73, "1"}, {93, "2"}, {10, "2"}, {20, "0"}, {42, "1"}, {10, "8"}, {20, "0"},
                    {42, "1"}},
-                  0, 1)})));
+                  0, 1)})), kView);
   const Box circle = drawn.prepared.Facts(0).Bounds, disc = drawn.prepared.Facts(1).Bounds;
   EXPECT_NEAR(circle.MinX, 1, 1e-9);
   EXPECT_NEAR(circle.MaxY, 9, 1e-9);
@@ -174,7 +161,7 @@ TEST(HatchBoundary, BoxIsTheBoundarysWithItsArcs) {
 TEST(HatchBoundary, LiesInItsObjectCoordinates) {
   // Seen from below (extrusion 0, 0, -1) the object x axis points west.
   const Drawn drawn(fixture::EntitiesFile(
-      Concat({SolidHatch(Square(2, 6), 0, 1), {{210, "0"}, {220, "0"}, {230, "-1"}}})));
+      Concat({SolidHatch(Square(2, 6), 0, 1), {{210, "0"}, {220, "0"}, {230, "-1"}}})), kView);
   const Box box = drawn.prepared.Facts(0).Bounds;
   EXPECT_NEAR(box.MinX, -6, 1e-9);
   EXPECT_NEAR(box.MaxX, -2, 1e-9);
@@ -213,7 +200,7 @@ TEST(HatchPattern, LinesAreCutToTheBoundary) {
   // Horizontal lines through y = 0.5, 1.5, ... 9.5.
   const Pairs horizontal = {{53, "0"}, {43, "0"}, {44, "0.5"}, {45, "0"}, {46, "1"}, {79, "0"}};
   {
-    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(horizontal)));
+    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(horizontal), kView));
     ASSERT_EQ(lines.size(), 10u);
     for (size_t k = 0; k < lines.size(); ++k) {
       EXPECT_NEAR(lines[k].Y1, 0.5 + double(k), 1e-4);
@@ -224,7 +211,7 @@ TEST(HatchPattern, LinesAreCutToTheBoundary) {
   }
   {
     // The lines through the hole (y 3.5 to 6.5) break at its sides.
-    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(horizontal, true)));
+    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(horizontal, true), kView));
     ASSERT_EQ(lines.size(), 14u);
     const auto it = std::find_if(lines.begin(), lines.end(), [](const Segment& s) { return std::fabs(s.Y1 - 4.5) < 1e-4; });
     ASSERT_NE(it, lines.end());
@@ -234,7 +221,7 @@ TEST(HatchPattern, LinesAreCutToTheBoundary) {
   {
     // Dashed 2 on, 1 off from x = 0; a dot (0) draws a point.
     const Pairs dashed = {{53, "0"}, {43, "0"}, {44, "0.5"}, {45, "0"}, {46, "5"}, {79, "3"}, {49, "2"}, {49, "-1"}, {49, "0"}};
-    const Drawn drawn(PatternFile(dashed));
+    const Drawn drawn(PatternFile(dashed), kView);
     const std::vector<Segment> lines = SegmentsOf(drawn);
     // Rows y = 0.5 and 5.5, dashes [0,2] [3,5] [6,8] [9,10] each.
     ASSERT_EQ(lines.size(), 8u);
@@ -246,7 +233,7 @@ TEST(HatchPattern, LinesAreCutToTheBoundary) {
   {
     // A 45° family: every segment ends on the square's sides.
     const Pairs diagonal = {{53, "45"}, {43, "0"}, {44, "0"}, {45, "-0.7071"}, {46, "0.7071"}, {79, "0"}};
-    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(diagonal)));
+    const std::vector<Segment> lines = SegmentsOf(Drawn(PatternFile(diagonal), kView));
     ASSERT_GE(lines.size(), 13u);
     const auto onSide = [](double x, double y) {
       return std::fabs(x) < 1e-3 || std::fabs(x - 10) < 1e-3 || std::fabs(y) < 1e-3 || std::fabs(y - 10) < 1e-3;
@@ -272,14 +259,14 @@ TEST(HatchPattern, LinesTooFineOrEndlessBecomeATone) {
   };
   for (const ToneCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Drawn drawn(PatternFile(c.Line));
+    const Drawn drawn(PatternFile(c.Line), kView);
     EXPECT_TRUE(drawn.Calls("Line").empty());
     const auto fills = drawn.Calls("FillPath");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].Color, (Rgb{255, 128, 128}));  // red halfway to the white background
   }
   // Dashes of no length along lines a pixel apart draw the lines whole, not endless dots.
-  const Drawn dots(PatternFile({{53, "0"}, {43, "0"}, {44, "0.5"}, {45, "0"}, {46, "1"}, {79, "2"}, {49, "0"}, {49, "0"}}));
+  const Drawn dots(PatternFile({{53, "0"}, {43, "0"}, {44, "0.5"}, {45, "0"}, {46, "1"}, {79, "2"}, {49, "0"}, {49, "0"}}), kView);
   EXPECT_EQ(dots.Calls("Line").size(), 10u);
   EXPECT_TRUE(dots.Calls("PSet").empty());
 }
@@ -292,7 +279,7 @@ TEST(HatchGradient, RunsBetweenItsColoursOrFillsItsFirst) {
           {463, "1"}, {63, "5"}, {421, "65280"}, {470, name}}})));
   };
   {
-    const Drawn drawn(gradientFile("LINEAR"));
+    const Drawn drawn(gradientFile("LINEAR"), kView);
     const auto gradients = drawn.Calls("FillGradient");
     ASSERT_EQ(gradients.size(), 1u);
     const SurfaceCall& g = gradients[0];
@@ -305,14 +292,14 @@ TEST(HatchGradient, RunsBetweenItsColoursOrFillsItsFirst) {
     EXPECT_TRUE(FilledArea(g).Covers({5, 5}));
   }
   {
-    const auto gradients = Drawn(gradientFile("INVSPHERICAL")).Calls("FillGradient");
+    const auto gradients = Drawn(gradientFile("INVSPHERICAL"), kView).Calls("FillGradient");
     ASSERT_EQ(gradients.size(), 1u);
     EXPECT_EQ(gradients[0].Args[1], 2);  // radial, the first colour at the centre
     EXPECT_NEAR(gradients[0].Args[2], 5, 1e-4);
     EXPECT_EQ(gradients[0].Color, (Rgb{255, 0, 0}));
   }
   {
-    const Drawn drawn(gradientFile("NO_SUCH_GRADIENT"));
+    const Drawn drawn(gradientFile("NO_SUCH_GRADIENT"), kView);
     EXPECT_TRUE(drawn.Calls("FillGradient").empty());
     const auto fills = drawn.Calls("FillPath");
     ASSERT_EQ(fills.size(), 1u);
@@ -348,7 +335,7 @@ TEST(HatchProblems, BrokenBoundariesDrawWhatTheyCanAndAreReported) {
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const Drawn drawn(fixture::EntitiesFile(Hatch(Concat({{{2, "SOLID"}, {70, "1"}}, c.Body}))));
+    const Drawn drawn(fixture::EntitiesFile(Hatch(Concat({{{2, "SOLID"}, {70, "1"}}, c.Body}))), kView);
     EXPECT_EQ(drawn.Calls("FillPath").size(), c.Fills);
     ASSERT_EQ(drawn.Problems().size(), 1u);
     EXPECT_NE(drawn.Problems()[0].Message.find(c.Reported), std::string::npos) << drawn.Problems()[0].Message;
@@ -359,7 +346,7 @@ TEST(HatchProblems, BrokenBoundariesDrawWhatTheyCanAndAreReported) {
 // The field files' hatches are all drawn, each filling the box it reports.
 TEST(HatchFieldFiles, EveryHatchIsFilled) {
   const std::filesystem::path corpus = fixture::CorpusFolder();
-  if (corpus.empty()) GTEST_SKIP() << "no field files";
+  if (corpus.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   for (const auto& [name, hatches] : {std::pair{"hatches_1.dxf", 10u}, std::pair{"clockwise_arcs_hatch.dxf", 1u}}) {
     SCOPED_TRACE(name);
     DxfReader reader;

@@ -294,7 +294,7 @@ TEST(Wipeout, CoversWhatIsDrawnBeforeItInTheBackgroundColour) {
 
 TEST(Wipeout, TheFieldFileDrawsItsWipeoutOverItsLines) {
   const fs::path corpus = fixture::CorpusFolder();
-  if (corpus.empty()) GTEST_SKIP() << "no field files";
+  if (corpus.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   DxfReader reader;
   DxfDrawing read;
   ASSERT_TRUE(LoadDrawing(reader, (corpus / "wipeout_random.dxf").string(), read).Loaded());

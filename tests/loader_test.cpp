@@ -182,7 +182,7 @@ TEST(LoadDrawing, ReportsProgressAndHearsACancel) {
 
 TEST(FieldFiles, EveryOneLoadsOrIsRefusedWithAReason) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".dxf" && entry.path().extension() != ".DXF") continue;
     const std::string name = entry.path().filename().string();
@@ -201,7 +201,7 @@ TEST(FieldFiles, EveryOneLoadsOrIsRefusedWithAReason) {
 
 TEST(FieldFiles, KnownContents) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   // What a trusted reader finds in model space, of the kinds read here.
   struct Case {
     const char* file;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "dxf_fixture.h"
 #include "render/recording_surface.h"
@@ -17,17 +20,30 @@ using fixture::Pairs;
 
 namespace {
 
-// Loads the bytes and draws what was read, fitted; true when the redraw ran to its end.
-bool LoadsAndDraws(const std::string& bytes, fixture::Loaded& loaded) {
+// What loading some bytes and drawing what was read, fitted, took.
+struct Replay {
+  bool DrawnToTheEnd = false;
+  // The surface's calls and the renderer's steps (RedrawWork): what the
+  // time of a redraw grows with, counted rather than timed.
+  int64_t Work = 0;
+};
+
+Replay LoadAndDraw(const std::string& bytes, fixture::Loaded& loaded) {
   loaded = fixture::LoadText(bytes);
   const PreparedDrawing prepared(loaded.Drawing, loaded.Layers());
   RecordingSurface surface;
   surface.KeepAtMost = 1000;
   FitToExtents(surface, prepared);
-  DrawDrawing(surface, prepared, "");
-  return !surface.Calls.empty() && surface.CallCount > 0 &&
-         (surface.Calls.size() < surface.KeepAtMost ? surface.Calls.back().Name == "SetPictureToImage" : true);
+  RedrawWork work;
+  DrawDrawing(surface, prepared, prepared.OwnLayerStates(), {}, nullptr, &work);
+  const bool toTheEnd = !surface.Calls.empty() && surface.CallCount > 0 &&
+                        (surface.Calls.size() < surface.KeepAtMost ? surface.Calls.back().Name == "SetPictureToImage"
+                                                                   : true);
+  return {toTheEnd, static_cast<int64_t>(surface.CallCount) + work.Steps};
 }
+
+// True when the redraw ran to its end.
+bool LoadsAndDraws(const std::string& bytes, fixture::Loaded& loaded) { return LoadAndDraw(bytes, loaded).DrawnToTheEnd; }
 
 std::string Entities(const Pairs& pairs) { return fixture::EntitiesFile(pairs); }
 
@@ -158,6 +174,13 @@ TEST(MalformedInputs, ASampleCutAtEverySectionBoundary) {
   EXPECT_EQ(cuts, 8);  // HEADER, TABLES, BLOCKS, ENTITIES
 }
 
+// The work of a redraw that the block budget ends: two million entities of
+// blocks drawn, each with its pen set, or four million passed over.
+constexpr int64_t kBudgetedWork = 12'000'000;
+
+// What a drawing of a few entities and blocks that insert nothing takes, with room to spare.
+constexpr int64_t kLightInputWork = 50'000;
+
 TEST(MalformedInputs, ExplosiveValuesEndQuickly) {
   Pairs blocks = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {11, "1"}};
   for (int i = 0; i < 10; ++i) blocks.insert(blocks.end(), {{0, "INSERT"}, {2, "A"}, {10, "0.001"}});
@@ -168,24 +191,72 @@ TEST(MalformedInputs, ExplosiveValuesEndQuickly) {
       {0, "TEXT"}, {40, "1e308"}, {1, "x"}, {0, "INSERT"}, {2, "A"}, {41, "1e308"}, {42, "-1e308"},
       {0, "ENDSEC"}, {0, "EOF"}}}));
   fixture::Loaded loaded;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(LoadsAndDraws(text, loaded));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
-      << "ten insertions of itself, sixteen deep, stop at the draw budget";
+  const Replay replay = LoadAndDraw(text, loaded);
+  EXPECT_TRUE(replay.DrawnToTheEnd);
+  EXPECT_LE(replay.Work, kLightInputWork) << "ten insertions of itself, sixteen deep, fitted to values near the largest";
 }
 
+namespace {
+
+// The inputs replayed that take much work to draw, each with its ceiling:
+// about twice to four times what it takes, so that the work grown tenfold
+// (a budget lost, a cost no longer charged) fails here, not at ctest's timeout.
+struct WorkCeiling {
+  const char* File;
+  int64_t Work;
+};
+constexpr WorkCeiling kHeavyInputs[] = {
+    // Blocks inserting themselves until the block budget ends the redraw.
+    {"regressions/slow_self_insert_7453a412.dxf", kBudgetedWork},
+    {"regressions/slow_self_insert_7b851080.dxf", kBudgetedWork},
+    {"regressions/slow_self_insert_d33b9be8.dxf", kBudgetedWork},
+    {"regressions/slow_self_insert_fe9c0116.dxf", kBudgetedWork},
+    {"seeds/minsert.dxf", 10'000'000},  // a grid of two million cells
+    {"regressions/slow_self_insert_texts.dxf", 1'500'000},
+    // Each vertex costs the budget as an entity does.
+    {"regressions/slow_lwpolyline_in_nested_blocks.dxf", 2'000'000},
+    // A large entity costs by its size on screen: the budget ends after a few copies.
+    {"regressions/slow_self_insert_big_circles.dxf", 800},
+    {"regressions/slow_nested_inserts_of_ellipses.dxf", 200},
+};
+
+// The ceiling of the input `file` (below tests/fuzz): every input not named
+// above is a light one.
+int64_t CeilingOf(const std::string& file) {
+  for (const WorkCeiling& heavy : kHeavyInputs)
+    if (file == heavy.File) return heavy.Work;
+  return kLightInputWork;
+}
+
+const std::filesystem::path kFuzzFolder = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
+
+}  // namespace
+
 TEST(FuzzRegressions, EveryInputLoadsAndDrawsToTheEnd) {
-  const auto folder = std::filesystem::path(PELLORIN_SOURCE_DIR) / "tests" / "fuzz";
   int replayed = 0;
   for (const char* sub : {"regressions", "seeds"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder / sub)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kFuzzFolder / sub)) {
+      const std::string name = std::string(sub) + "/" + entry.path().filename().string();
       fixture::Loaded loaded;
-      EXPECT_TRUE(LoadsAndDraws(ReadFile(entry.path()), loaded)) << entry.path();
+      const Replay replay = LoadAndDraw(ReadFile(entry.path()), loaded);
+      EXPECT_TRUE(replay.DrawnToTheEnd) << name;
+      EXPECT_LE(replay.Work, CeilingOf(name)) << name;
       if (!loaded.Result.Loaded()) {
-        EXPECT_FALSE(loaded.Result.Message.empty()) << entry.path();
+        EXPECT_FALSE(loaded.Result.Message.empty()) << name;
       }
       ++replayed;
     }
   }
   EXPECT_GE(replayed, 6);
+}
+
+// A ceiling far above what its input takes would let that input grow tenfold unseen.
+TEST(FuzzRegressions, EachHeavyInputsCeilingIsLessThanTenTimesItsWork) {
+  for (const WorkCeiling& heavy : kHeavyInputs) {
+    const std::string bytes = ReadFile(kFuzzFolder / heavy.File);
+    ASSERT_FALSE(bytes.empty()) << heavy.File;
+    fixture::Loaded loaded;
+    const Replay replay = LoadAndDraw(bytes, loaded);
+    EXPECT_GT(10 * replay.Work, heavy.Work) << heavy.File << ": lower its ceiling to what it takes now";
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "dxf/entity_kind.h"
 #include "dxf/mleader_content.h"
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
@@ -153,20 +154,10 @@ TEST(MLeaderContent, TheBlockContentAndTheColoursAreRead) {
   for (const auto& c : kColours) EXPECT_EQ(MLeaderColorOf(c.Value), c.Color) << c.Value;
 }
 
-// A MULTILEADER drawn on an 800 x 800 surface showing (-10, -20)..(30, 20).
-struct Drawn {
-  explicit Drawn(const Pairs& entities)
-      : loaded(fixture::LoadText(fixture::EntitiesFile(entities))),
-        prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    ApplyScale(surface, {-10, -20, 40, 40});
-    DrawDrawing(surface, prepared, "");
-  }
-  std::vector<SurfaceCall> Calls(const char* name) const { return surface.CallsNamed(name); }
+using fixture::Drawn;
 
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
+// What a MULTILEADER here is drawn in: (-10, -20)..(30, 20).
+const fixture::Showing kView = fixture::Square(40, 10, 0);
 
 // Surface coordinates have y downwards.
 std::string Segments(const std::vector<SurfaceCall>& lines) {
@@ -180,7 +171,7 @@ std::string Segments(const std::vector<SurfaceCall>& lines) {
 }
 
 TEST(MLeaderDrawing, LeaderLinesRunToTheLandingWithADoglegAndAnArrowheadAtTheirStart) {
-  const Drawn drawn(Leader());
+  const Drawn drawn(Leader(), kView);
   EXPECT_EQ(Segments(drawn.Calls("Line")), "(0,0)-(5,5) (5,5)-(10,10) (10,10)-(14,10) ");
   const auto arrows = drawn.Calls("Polygon");
   ASSERT_EQ(arrows.size(), 1u);
@@ -219,7 +210,7 @@ TEST(MLeaderDrawing, TermsChangeWhatIsDrawn) {
                         {304, "LEADER_LINE{"}, {10, "0"}, {20, "0"}}, 1, 0, ""},
   };
   for (const auto& c : kCases) {
-    const Drawn drawn(c.Entity);
+    const Drawn drawn(c.Entity, kView);
     EXPECT_EQ(drawn.Calls("Line").size(), c.Lines) << c.Name;
     EXPECT_EQ(drawn.Calls("Polygon").size(), c.Arrows) << c.Name;
     std::string texts;
@@ -240,7 +231,7 @@ TEST(MLeaderDrawing, BadTermsDrawOnlyWhatIsSound) {
             {304, "LEADER_LINE{"}, {10, "2"}, {20, "2"}, {10, "2"}, {20, "2"}},
   };
   for (const Pairs& entity : kBad) {
-    const Drawn drawn(entity);
+    const Drawn drawn(entity, kView);
     for (const SurfaceCall& call : drawn.surface.Calls)
       for (const double arg : call.Args) EXPECT_TRUE(std::isfinite(arg)) << call.Name;
     const Box box = drawn.prepared.Extents();
@@ -251,7 +242,7 @@ TEST(MLeaderDrawing, BadTermsDrawOnlyWhatIsSound) {
 }
 
 TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
-  const Box withText = Drawn(Leader()).prepared.Extents();
+  const Box withText = Drawn(Leader(), kView).prepared.Extents();
   EXPECT_NEAR(withText.MinX, 0, 1e-6);
   EXPECT_NEAR(withText.MinY, 0, 1e-6);
   EXPECT_NEAR(withText.MaxY, 10 + (kInkAbove - 1) * 2, 1e-6)
@@ -259,7 +250,7 @@ TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
   EXPECT_GT(withText.MaxX, 20);
   // A level leader: only its arrowhead, 0.5 wide, reaches above and below it.
   const Box level = Drawn(Pairs{{0, "MULTILEADER"}, {300, "CONTEXT_DATA{"}, {140, "1.5"}, {302, "LEADER{"}, {10, "6"},
-                                {20, "0"}, {304, "LEADER_LINE{"}, {10, "0"}, {20, "0"}})
+                                {20, "0"}, {304, "LEADER_LINE{"}, {10, "0"}, {20, "0"}}, kView)
                         .prepared.Extents();
   EXPECT_NEAR(level.MinY, -0.25, 1e-9);
   EXPECT_NEAR(level.MaxY, 0.25, 1e-9);
@@ -268,7 +259,7 @@ TEST(MLeaderDrawing, TheBoxHoldsLeadersArrowheadsAndText) {
 
 TEST(MLeaderDrawing, FieldFileDrawsItsTwoMultileaders) {
   const std::filesystem::path folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   std::ifstream in(folder / "uncommon.dxf", std::ios::binary);
   fixture::Loaded loaded = fixture::LoadText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));

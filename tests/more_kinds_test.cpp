@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
@@ -20,45 +21,14 @@
 #include "view/view_scale.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
 using fixture::Dxf;
+using fixture::Drawn;
+using fixture::File;
 using fixture::Pairs;
 
 namespace {
-
-// A drawing loaded from text, drawn on a recording surface of 800 x 800
-// pixels that shows the square (-1000, -1000)..(1000, 1000) of the drawing,
-// or the whole drawing fitted.
-enum class Shown { Square, Fitted };
-
-struct Drawn {
-  explicit Drawn(const std::string& text, Shown shown = Shown::Square)
-      : loaded(fixture::LoadText(text)), prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    if (shown == Shown::Fitted) {
-      EXPECT_TRUE(FitToExtents(surface, prepared));
-    } else {
-      ApplyScale(surface, {-1000, -1000, 2000, 2000});
-    }
-    DrawDrawing(surface, prepared, "");
-  }
-  std::vector<SurfaceCall> Calls(const std::string& name) const { return surface.CallsNamed(name); }
-
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
-
-std::string File(const Pairs& blocks, const Pairs& entities) {
-  return Dxf(Concat({{{0, "SECTION"}, {2, "BLOCKS"}},
-                     blocks,
-                     {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
-                     entities,
-                     {{0, "ENDSEC"}, {0, "EOF"}}}));
-}
-
-Pairs Block(const std::string& name, const Pairs& groups) {
-  return Concat({{{0, "BLOCK"}, {2, name}}, groups, {{0, "ENDBLK"}}});
-}
 
 const Pairs kUnitLine = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}};
 
@@ -202,7 +172,7 @@ TEST(MoreKinds, SolidsFacesPointsAndLeadersDrawTheirShapes) {
        {{{0, 0}, {100, 0}}, {{100, 0}, {100, 50}}}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(File(c.blocks, c.entities));
+    const Drawn drawn(File({.Blocks = c.blocks, .Entities = c.entities}));
     const auto shapes = Shapes(drawn, c.call);
     ASSERT_EQ(shapes.size(), c.shapes.size()) << c.name;
     for (size_t k = 0; k < shapes.size(); ++k)
@@ -235,7 +205,7 @@ TEST(MoreKinds, InfiniteLinesAreCutToTheViewAndLeftOutOfTheExtents) {
       {"a RAY pointing away from the view", {{0, "RAY"}, {10, "2000"}, {20, "0"}, {11, "1"}, {21, "0"}}, {}, NAN},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(File({}, Concat({c.entities, {{0, "LINE"}, {10, "1"}, {20, "2"}, {11, "300"}, {21, "400"}}})));
+    const Drawn drawn(File({.Entities = Concat({c.entities, {{0, "LINE"}, {10, "1"}, {20, "2"}, {11, "300"}, {21, "400"}}})}));
     const Box& extents = drawn.prepared.Extents();
     EXPECT_EQ(extents.MinX, 1) << c.name << ": the LINE alone gives the extents";
     EXPECT_EQ(extents.MaxY, 400) << c.name;
@@ -268,7 +238,7 @@ TEST(MoreKinds, InfiniteLinesAreCutToTheViewAndLeftOutOfTheExtents) {
 TEST(MoreKinds, AMultipleInsertionDrawsItsGridTurnedWithTheInsertionNotScaled) {
   const Pairs grid = {{0, "INSERT"}, {2, "B"},  {10, "100"}, {20, "50"}, {41, "2"}, {42, "2"},
                       {50, "90"},    {70, "3"}, {71, "2"},   {44, "20"}, {45, "30"}};
-  const Drawn drawn(File(Block("B", kUnitLine), grid));
+  const Drawn drawn(File({.Blocks = Block("B", kUnitLine), .Entities = grid}));
   // Column c and row r start at the insertion point plus (20c, 30r) turned 90°: (-30r, 20c).
   std::vector<Point> expected;
   for (int row = 0; row < 2; ++row)
@@ -293,7 +263,8 @@ TEST(MoreKinds, AMultipleInsertionDrawsItsGridTurnedWithTheInsertionNotScaled) {
       {"a spacing beyond the doubles keeps one copy", {{70, "4"}, {71, "2"}, {44, "1e308"}, {45, "15"}}, 2},
   };
   for (const Case& c : cases) {
-    const Drawn counted(File(Block("B", kUnitLine), Concat({{{0, "INSERT"}, {2, "B"}}, c.terms})));
+    const Drawn counted(File({.Blocks = Block("B", kUnitLine),
+                              .Entities = Concat({{{0, "INSERT"}, {2, "B"}}, c.terms})}));
     EXPECT_EQ(counted.Calls("Line").size(), c.copies) << c.name;
   }
 }
@@ -316,7 +287,7 @@ TEST(MoreKinds, HugeGridsEndWithinTheRedrawsBudget) {
       {"a grid of 10^10 cells with its middle in view", centred, 21 * 21, 21 * 21},
   };
   for (const auto& [name, entities, least, most] : cases) {
-    auto loaded = fixture::LoadText(File(Concat({Block("B", kUnitLine), gridBlock}), entities));
+    auto loaded = fixture::LoadText(File({.Blocks = Concat({Block("B", kUnitLine), gridBlock}), .Entities = entities}));
     const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
     LineCounter surface;
     ApplyScale(surface, {-1000, -1000, 2000, 2000});
@@ -349,7 +320,7 @@ TEST(MoreKinds, ABlocksBasePointGoesToTheInsertionPoint) {
       {"a dimension's block", {{0, "DIMENSION"}, {2, "B"}}, {{{0, 0}, {10, 0}}}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn(File(based, c.entities));
+    const Drawn drawn(File({.Blocks = based, .Entities = c.entities}));
     const auto lines = Shapes(drawn, "Line");
     ASSERT_EQ(lines.size(), c.lines.size()) << c.name;
     for (size_t k = 0; k < lines.size(); ++k)
@@ -358,7 +329,7 @@ TEST(MoreKinds, ABlocksBasePointGoesToTheInsertionPoint) {
     EXPECT_TRUE(Near({box.MinX, box.MinY}, c.lines.front()[0]) && Near({box.MaxX, box.MaxY}, c.lines.back()[1]))
         << c.name << ": the box moves with the base";
   }
-  const auto loaded = fixture::LoadText(File(Block("B", {{10, "1e999"}, {20, "x"}}), {}));
+  const auto loaded = fixture::LoadText(File({.Blocks = Block("B", {{10, "1e999"}, {20, "x"}})}));
   ASSERT_EQ(loaded.Drawing.Blocks.size(), 1u);
   EXPECT_EQ(loaded.Drawing.Blocks[0].BaseX, 0);
   EXPECT_EQ(loaded.Drawing.Blocks[0].BaseY, 0);
@@ -367,7 +338,7 @@ TEST(MoreKinds, ABlocksBasePointGoesToTheInsertionPoint) {
 
 TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   struct Case {
     const char* file;
     const char* call;
@@ -381,7 +352,7 @@ TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
   };
   for (const Case& c : cases) {
     std::ifstream in(folder / c.file, std::ios::binary);
-    const Drawn field(std::string(std::istreambuf_iterator<char>(in), {}), Shown::Fitted);
+    const Drawn field(std::string(std::istreambuf_iterator<char>(in), {}), {.Fitted = true});
     EXPECT_GE(field.Calls(c.call).size(), c.atLeast) << c.file;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dxf/mtext_content.h"
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/aci_palette.h"
 #include "render/laid_out_texts.h"
@@ -24,6 +25,7 @@
 #include "view/view_scale.h"
 
 using namespace DXF;
+using fixture::Drawn;
 using fixture::Pairs;
 
 namespace {
@@ -304,21 +306,6 @@ TEST(MTextLayout, AStackedFractionSetsItsPartsAboveAndBelowABar) {
   EXPECT_NEAR(bar.To.X - bar.From.X, std::max(upper.Width, lower.Width), 1e-9);
 }
 
-// An MTEXT drawn on an 800 x 800 surface showing (-1000, -1000)..(1000, 1000).
-struct Drawn {
-  explicit Drawn(const Pairs& entities, ColorChoice colors = {})
-      : loaded(fixture::LoadText(fixture::EntitiesFile(entities))),
-        prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    ApplyScale(surface, {-1000, -1000, 2000, 2000});
-    DrawDrawing(surface, prepared, "", colors);
-  }
-  std::vector<SurfaceCall> Runs() const { return surface.CallsNamed("TextRun"); }
-
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
-
 Pairs MText(const std::string& text, const Pairs& more = {}) {
   Pairs groups = {{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "20"}, {40, "20"}};
   groups.insert(groups.end(), more.begin(), more.end());
@@ -340,7 +327,7 @@ TEST(MTextDrawing, RunsArePlacedByInsertionDirectionAndAttachment) {
   };
   for (const auto& c : kCases) {
     const Drawn drawn(MText("abc", c.Groups));
-    const auto runs = drawn.Runs();
+    const auto runs = drawn.Calls("TextRun");
     ASSERT_EQ(runs.size(), 1u) << c.Name;
     EXPECT_EQ(runs[0].Text, "abc");
     ASSERT_EQ(runs[0].Args.size(), 6u);
@@ -351,7 +338,7 @@ TEST(MTextDrawing, RunsArePlacedByInsertionDirectionAndAttachment) {
 TEST(MTextDrawing, TheTextIsItsChunksInOrderAndTheEmbeddedObjectIsNotRead) {
   const Drawn drawn(Pairs{{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "20"}, {40, "20"}, {3, "first 1e5"}, {3, "SECOND"},
                       {1, "last"}, {101, "Embedded Object"}, {10, "1"}, {20, "0"}, {40, "999"}, {71, "9"}});
-  const auto runs = drawn.Runs();
+  const auto runs = drawn.Calls("TextRun");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].Text, "first 1e5 SECOND last");
   EXPECT_NEAR(runs[0].Args[0], 10, 1e-3);
@@ -369,8 +356,8 @@ TEST(MTextDrawing, ColourCodesFollowTheRedrawsColours) {
        {AciPaletteColor(3), AciPaletteColor(1), TrueColorRgb(255), AciPaletteColor(3)}},
   };
   for (const auto& c : kCases) {
-    const Drawn drawn(entity, c.Colors);
-    const auto runs = drawn.Runs();
+    const Drawn drawn(entity, {.Colors = c.Colors});
+    const auto runs = drawn.Calls("TextRun");
     ASSERT_EQ(runs.size(), c.Expected.size());
     for (size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].Color, c.Expected[k]) << runs[k].Text;
   }
@@ -378,7 +365,7 @@ TEST(MTextDrawing, ColourCodesFollowTheRedrawsColours) {
 
 TEST(MTextDrawing, FacesCarryTheFontAndTheLinesOfEachRun) {
   const Drawn drawn(MText("{\\fArial|b1;bold}\\Lunder\\l\\Kstruck"));
-  const auto runs = drawn.Runs();
+  const auto runs = drawn.Calls("TextRun");
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].Face, NamedFace(drawn.prepared, "Arial", true, false));
   EXPECT_TRUE(runs[1].Face.Underline);
@@ -390,7 +377,7 @@ TEST(MTextDrawing, FacesCarryTheFontAndTheLinesOfEachRun) {
 TEST(MTextDrawing, ATextTooSmallToReadIsALineAndBadTermsDrawNothingWrong) {
   // 0.5 units high: under a pixel of 2.5 units.
   const Drawn small(Pairs{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.5"}, {1, "small text"}});
-  EXPECT_TRUE(small.Runs().empty());
+  EXPECT_TRUE(small.Calls("TextRun").empty());
   EXPECT_EQ(small.surface.CallsNamed("Line").size(), 1u);
   const Pairs bad[] = {
       {{0, "MTEXT"}, {8, "0"}, {10, "1e308"}, {20, "0"}, {40, "1e308"}, {1, "huge"}},
@@ -399,7 +386,7 @@ TEST(MTextDrawing, ATextTooSmallToReadIsALineAndBadTermsDrawNothingWrong) {
   };
   for (const Pairs& entity : bad) {
     const Drawn drawn(entity);
-    for (const SurfaceCall& run : drawn.Runs())
+    for (const SurfaceCall& run : drawn.Calls("TextRun"))
       for (const double arg : run.Args) EXPECT_TRUE(std::isfinite(arg)) << run.Text;
   }
 }
@@ -474,7 +461,7 @@ TEST(MTextDrawing, TextsInBlocksAreLaidOutWithTheLoad) {
 
 TEST(MTextDrawing, FieldFilesDrawTheirTexts) {
   const std::filesystem::path folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   const struct {
     const char* File;
     const char* Expected;  // a text one of its runs shows

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/entity_rendering.h"
 #include "render/recording_surface.h"
@@ -16,29 +17,13 @@
 
 using namespace DXF;
 using fixture::Concat;
+using fixture::Drawn;
 using fixture::Pairs;
 
 namespace {
 
-// A file drawn on a recording surface of 800 × 800 pixels that shows the
-// square (-1000, -1000)..(1000, 1000): a pixel is 2.5 drawing units.
-struct Drawn {
-  explicit Drawn(const std::string& text)
-      : loaded(fixture::LoadText(text)),
-        prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    surface.SetScaleLeft(-1000);
-    surface.SetScaleTop(-1000);
-    surface.SetScaleWidth(2000);
-    surface.SetScaleHeight(2000);
-    DrawDrawing(surface, prepared, "");
-  }
-
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
-
-Drawn DrawnEntities(const Pairs& entities) { return Drawn(fixture::EntitiesFile(entities)); }
+// Drawn shows the square (-1000, -1000)..(1000, 1000) on 800 × 800 pixels:
+// a pixel is 2.5 drawing units.
 
 // The points of a surface call in drawing coordinates (y upwards again).
 std::vector<Point> PointsOf(const SurfaceCall& call) {
@@ -164,7 +149,7 @@ TEST(PolylineKinds, StraightChainsAndMeshesDrawTheirLines) {
        {"0,0 10,0", "20,0 0,10", "0,0 20,0", "10,0 0,10"}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn = DrawnEntities(c.entities);
+    const Drawn drawn(c.entities);
     EXPECT_EQ(SortedLines(drawn), Sorted(c.lines)) << c.name;
     EXPECT_TRUE(drawn.surface.CallsNamed("Polygon").empty()) << c.name;
   }
@@ -176,7 +161,7 @@ TEST(PolylineKinds, ACountOfThreeForTenThousandVerticesDrawsThemAll) {
     entity.push_back({10, std::to_string(k % 100)});
     entity.push_back({20, std::to_string(k / 100)});
   }
-  EXPECT_EQ(DrawnEntities(entity).surface.CallsNamed("Line").size(), 9'999u);
+  EXPECT_EQ(Drawn(entity).surface.CallsNamed("Line").size(), 9'999u);
 }
 
 // A bulge of 1 (or -1) from (0, 0) to (1000, 0) is the half circle about
@@ -237,7 +222,7 @@ TEST(PolylineKinds, WideSegmentsAreFilledBands) {
        {{0, 10}, {100, 10}, {100, -10}, {0, -10}}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn = DrawnEntities(c.entities);
+    const Drawn drawn(c.entities);
     const auto bands = drawn.surface.CallsNamed("Polygon");
     ASSERT_EQ(bands.size(), 1u) << c.name;
     const std::vector<Point> corners = PointsOf(bands[0]);
@@ -251,7 +236,7 @@ TEST(PolylineKinds, WideSegmentsAreFilledBands) {
 }
 
 TEST(PolylineKinds, AWideArcIsOneBandAndAClosedPairOfBulgesACircle) {
-  const Drawn ring = DrawnEntities({{0, "LWPOLYLINE"}, {70, "1"}, {43, "10"}, {10, "0"}, {20, "0"}, {42, "1"},
+  const Drawn ring({{0, "LWPOLYLINE"}, {70, "1"}, {43, "10"}, {10, "0"}, {20, "0"}, {42, "1"},
                                     {10, "100"}, {20, "0"}, {42, "1"}});
   const auto bands = ring.surface.CallsNamed("Polygon");
   ASSERT_EQ(bands.size(), 2u) << "one half each";
@@ -276,7 +261,7 @@ TEST(PolylineKinds, BoxesHoldTheArcsAndHalfTheWidths) {
       {"a polygon mesh by its grid, without the vertices beyond it", Mesh("16", "1", "2", 2, 3), {0, 0, 10, 0}},
   };
   for (const Case& c : cases) {
-    const Drawn drawn = DrawnEntities(c.entities);
+    const Drawn drawn(c.entities);
     const Box& box = drawn.prepared.Facts(0).Bounds;
     EXPECT_NEAR(box.MinX, c.box.MinX, 1e-6) << c.name;
     EXPECT_NEAR(box.MinY, c.box.MinY, 1e-6) << c.name;
@@ -287,13 +272,13 @@ TEST(PolylineKinds, BoxesHoldTheArcsAndHalfTheWidths) {
 
 TEST(PolylineKinds, SegmentsOutsideTheViewAreNotDrawn) {
   // The last segment, a half circle far outside the view, is not flattened.
-  const Drawn drawn = DrawnEntities({{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {10, "100"}, {20, "0"},
+  const Drawn drawn({{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {10, "100"}, {20, "0"},
                                      {10, "1e7"}, {20, "1e7"}, {42, "1"}, {10, "2e7"}, {20, "1e7"}});
   EXPECT_EQ(SortedLines(drawn), Sorted({"0,0 100,0", "100,0 10000000,10000000"}));
 }
 
 TEST(PolylineKinds, BadNumbersDrawWhatIsSound) {
-  const Drawn drawn = DrawnEntities(
+  const Drawn drawn(
       {{0, "LWPOLYLINE"}, {70, "1"}, {43, "nan"}, {10, "0"}, {20, "0"}, {42, "1e308"}, {40, "1e308"}, {10, "x"},
        {20, "5"}, {10, "100"}, {20, "0"}, {42, "nan"}, {10, "1e308"}, {20, "-1e308"}, {10, "100"}, {20, "100"}});
   for (const SurfaceCall& call : drawn.surface.Calls)
@@ -303,7 +288,7 @@ TEST(PolylineKinds, BadNumbersDrawWhatIsSound) {
 
 TEST(PolylineKinds, FieldFilesDrawTheirPolylines) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   struct Case {
     const char* file;
     const char* call;  // a call that only the file's polylines make

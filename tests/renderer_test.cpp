@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/block_alone.h"
 #include "render/curves.h"
@@ -10,39 +11,14 @@
 #include "render/renderer.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
 using fixture::Dxf;
+using fixture::Drawn;
+using fixture::File;
 using fixture::Pairs;
 
 namespace {
-
-// A drawing loaded from pairs, drawn on a recording surface that shows the
-// square (-1000, -1000)..(1000, 1000) of the drawing.
-struct Drawn {
-  explicit Drawn(const std::string& text, std::string_view layer = "") : loaded(fixture::LoadText(text)),
-                                                                          prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable)) {
-    surface.SetScaleLeft(-1000);
-    surface.SetScaleTop(-1000);
-    surface.SetScaleWidth(2000);
-    surface.SetScaleHeight(2000);
-    DrawDrawing(surface, prepared, layer);
-  }
-  std::vector<SurfaceCall> Calls(const std::string& name) const { return surface.CallsNamed(name); }
-
-  fixture::Loaded loaded;
-  PreparedDrawing prepared;
-  RecordingSurface surface{800, 800};
-};
-
-std::string File(const Pairs& blocks, const Pairs& entities, const Pairs& layers = {}) {
-  return Dxf(Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}, layers,
-                     {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}, blocks,
-                     {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
-}
-
-Pairs Block(const std::string& name, const Pairs& entities) {
-  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
-}
 
 const Pairs kBlockLine = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}};
 
@@ -57,21 +33,20 @@ void ExpectLine(const SurfaceCall& call, double x1, double y1, double x2, double
 }  // namespace
 
 TEST(Renderer, InsertMapsScalesThenTurnsThenOffsets) {
-  const Drawn drawn(File(Block("B", kBlockLine),
-                         {{0, "INSERT"}, {2, "B"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "1"}, {50, "90"},
-                          {0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}}));  // no scales: 1
-  const auto lines = drawn.Calls("Line");
+  const Drawn drawn(File({.Blocks = Block("B", kBlockLine),
+                          .Entities = {{0, "INSERT"}, {2, "B"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "1"}, {50, "90"},
+                                       {0, "INSERT"}, {2, "B"}, {10, "100"}, {20, "0"}}}));  // no scales: 1
+                                       const auto lines = drawn.Calls("Line");
   ASSERT_EQ(lines.size(), 2u);
   ExpectLine(lines[0], 5, 5, 5, 25);
   ExpectLine(lines[1], 100, 0, 110, 0);
 }
 
 TEST(Renderer, NestedInsertsFollowTheEnclosingInsertion) {
-  const Drawn drawn(File(Concat({Block("INNER", kBlockLine),
+  const Drawn drawn(File({.Blocks = Concat({Block("INNER", kBlockLine),
                                  Block("OUTER", {{0, "INSERT"}, {2, "INNER"}, {10, "10"}, {20, "0"}, {41, "2"}, {42, "2"}}),
-                                 Block("SELF", Concat({kBlockLine, {{0, "INSERT"}, {2, "SELF"}, {10, "1"}, {20, "0"}}}))}),
-                         {{0, "INSERT"}, {2, "OUTER"}, {10, "100"}, {20, "100"}, {41, "3"}, {42, "3"}, {50, "90"},
-                          {0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "-500"}}));
+                                 Block("SELF", Concat({kBlockLine, {{0, "INSERT"}, {2, "SELF"}, {10, "1"}, {20, "0"}}}))}), .Entities = {{0, "INSERT"}, {2, "OUTER"}, {10, "100"}, {20, "100"}, {41, "3"}, {42, "3"}, {50, "90"},
+                          {0, "INSERT"}, {2, "SELF"}, {10, "0"}, {20, "-500"}}}));
   const auto lines = drawn.Calls("Line");
   ASSERT_EQ(lines.size(), 1u + 16u) << "a block that inserts itself stops at depth 16";
   // INNER's line runs 60 units from OUTER's mapping of (10, 0), turned 90°.
@@ -80,8 +55,9 @@ TEST(Renderer, NestedInsertsFollowTheEnclosingInsertion) {
 }
 
 TEST(Renderer, ABlockAloneUnderTheIdentity) {
-  auto loaded = fixture::LoadText(File(Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), Block("B", kBlockLine)}),
-                                             {{0, "INSERT"}, {2, "A"}, {10, "500"}}));
+  auto loaded = fixture::LoadText(File({.Blocks = Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}),
+                                                          Block("B", kBlockLine)}),
+                                        .Entities = {{0, "INSERT"}, {2, "A"}, {10, "500"}}}));
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   RecordingSurface surface;
   surface.SetScaleLeft(-5);
@@ -132,7 +108,7 @@ TEST(Renderer, ABlockAloneIsTheModelSpaceOfADrawingWithItsBasePointCrossed) {
 TEST(Renderer, ABlockDrawnByNameUnderAMappingOrTheIdentity) {
   const Pairs slanted = {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "5"}};
   auto loaded = fixture::LoadText(
-      File(Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), Block("B", kBlockLine), Block("S", slanted)}), {}));
+      File({.Blocks = Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), Block("B", kBlockLine), Block("S", slanted)})}));
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   RecordingSurface surface{800, 800};
   surface.SetScaleLeft(-1000);
@@ -157,14 +133,17 @@ TEST(Renderer, ABlockDrawnByNameUnderAMappingOrTheIdentity) {
 }
 
 TEST(Renderer, MissingBlocksDrawNothing) {
-  const Drawn drawn(File(Block("B", kBlockLine), {{0, "INSERT"}, {2, "NOPE"}, {0, "DIMENSION"}, {2, "B"}}));
+  const Drawn drawn(File({.Blocks = Block("B", kBlockLine),
+                          .Entities = {{0, "INSERT"}, {2, "NOPE"}, {0, "DIMENSION"}, {2, "B"}}}));
   ASSERT_EQ(drawn.Calls("Line").size(), 1u) << "only the DIMENSION's block";
 }
 
 TEST(Renderer, ColoursFromEntityOrLayer) {
-  const Drawn drawn(File({}, {{0, "LINE"}, {8, "RED"}, {11, "99"}, {0, "LINE"}, {8, "RED"}, {62, "256"}, {11, "99"},
-                              {0, "LINE"}, {8, "RED"}, {62, "5"}, {11, "99"}, {0, "LINE"}, {8, "GHOST"}, {11, "99"}},
-                         {{0, "LAYER"}, {2, "RED"}, {62, "1"}}));
+  const Drawn drawn(File({.Layers = {{0, "LAYER"}, {2, "RED"}, {62, "1"}},
+                          .Entities = {{0, "LINE"}, {8, "RED"}, {11, "99"},
+                                       {0, "LINE"}, {8, "RED"}, {62, "256"}, {11, "99"},
+                                       {0, "LINE"}, {8, "RED"}, {62, "5"}, {11, "99"},
+                                       {0, "LINE"}, {8, "GHOST"}, {11, "99"}}}));
   const auto lines = drawn.Calls("Line");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].Color, (Rgb{255, 0, 0})) << "0: the layer's colour";
@@ -174,10 +153,11 @@ TEST(Renderer, ColoursFromEntityOrLayer) {
 }
 
 TEST(Renderer, LayerFilterKeepsWholeInserts) {
-  const std::string text = File(Block("B", Concat({kBlockLine, {{0, "CIRCLE"}, {8, "DOORS"}, {40, "3"}}})),
-                                {{0, "LINE"}, {8, "WALLS"}, {11, "50"}, {0, "CIRCLE"}, {8, "DOORS"}, {40, "20"},
-                                 {0, "INSERT"}, {8, "WALLS"}, {2, "B"}});
-  const Drawn walls(text, "WALLS");
+  const std::string text = File({.Blocks = Block("B", Concat({kBlockLine, {{0, "CIRCLE"}, {8, "DOORS"}, {40, "3"}}})),
+                                 .Entities = {{0, "LINE"}, {8, "WALLS"}, {11, "50"},
+                                              {0, "CIRCLE"}, {8, "DOORS"}, {40, "20"},
+                                              {0, "INSERT"}, {8, "WALLS"}, {2, "B"}}});
+  const Drawn walls(text, {.Layer = "WALLS"});
   EXPECT_EQ(walls.Calls("Line").size(), 2u);
   ASSERT_EQ(walls.Calls("Circle").size(), 1u) << "the INSERT's circle on DOORS is drawn";
   EXPECT_EQ(walls.Calls("Circle")[0].Args[2], 3);
@@ -188,18 +168,18 @@ TEST(Renderer, LayerFilterKeepsWholeInserts) {
 TEST(Renderer, PolylinesJoinTheirVerticesAndCloseWhenFlagged) {
   const Pairs vertices = {{0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "10"}, {20, "0"},
                           {0, "VERTEX"}, {10, "10"}, {20, "10"}, {0, "SEQEND"}};
-  const Drawn open(File({}, Concat({{{0, "POLYLINE"}, {70, "0"}}, vertices, {{0, "LINE"}, {10, "50"}}})));
+  const Drawn open(File({.Entities = Concat({{{0, "POLYLINE"}, {70, "0"}}, vertices, {{0, "LINE"}, {10, "50"}}})}));
   const auto lines = open.Calls("Line");
   ASSERT_EQ(lines.size(), 3u) << "a-b, b-c, then the LINE";
   ExpectLine(lines[1], 10, 0, 10, 10);
 
-  const Drawn closed(File({}, Concat({{{0, "POLYLINE"}, {62, "1"}, {70, "1"}}, vertices})));
+  const Drawn closed(File({.Entities = Concat({{{0, "POLYLINE"}, {62, "1"}, {70, "1"}}, vertices})}));
   const auto closing = closed.Calls("Line");
   ASSERT_EQ(closing.size(), 3u);
   ExpectLine(closing[2], 10, 10, 0, 0);
   EXPECT_EQ(closing[2].Color, (Rgb{255, 0, 0})) << "the polyline's own colour";
 
-  const Drawn single(File({}, {{0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}}));
+  const Drawn single(File({.Entities = {{0, "POLYLINE"}, {0, "VERTEX"}, {10, "1"}}}));
   EXPECT_TRUE(single.Calls("Line").empty());
 }
 
@@ -213,8 +193,8 @@ TEST(Renderer, MirroredArcsAndEllipses) {
       {"none", "1", "1", 0, 90},
   };
   for (const auto& c : cases) {
-    const Drawn drawn(File(Block("A", {{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "90"}}),
-                           {{0, "INSERT"}, {2, "A"}, {41, c.sx}, {42, c.sy}}));
+    const Drawn drawn(File({.Blocks = Block("A", {{0, "ARC"}, {10, "10"}, {20, "0"}, {40, "5"}, {50, "0"}, {51, "90"}}),
+                            .Entities = {{0, "INSERT"}, {2, "A"}, {41, c.sx}, {42, c.sy}}}));
     std::vector<std::pair<double, double>> expected;
     ArcPieces(c.start, c.end, [&](float a, float b) { expected.emplace_back(a, b); });
     const auto arcs = drawn.Calls("Arc");
@@ -229,8 +209,9 @@ TEST(Renderer, MirroredArcsAndEllipses) {
 }
 
 TEST(Renderer, TextInsideABlockFollowsTheInsertion) {
-  const Drawn drawn(File(Block("T", {{0, "TEXT"}, {10, "10"}, {20, "0"}, {40, "2"}, {1, "Hi"}}),
-                         {{0, "INSERT"}, {2, "T"}, {10, "100"}, {20, "0"}, {41, "3"}, {42, "-3"}, {50, "90"}}));
+  const Drawn drawn(File({.Blocks = Block("T", {{0, "TEXT"}, {10, "10"}, {20, "0"}, {40, "2"}, {1, "Hi"}}),
+                          .Entities = {{0, "INSERT"}, {2, "T"}, {10, "100"}, {20, "0"}, {41, "3"}, {42, "-3"},
+                                       {50, "90"}}}));
   const auto prints = drawn.Calls("Print");
   ASSERT_EQ(prints.size(), 1u);
   EXPECT_EQ(prints[0].Text, "Hi");
@@ -243,8 +224,8 @@ TEST(Renderer, TextInsideABlockFollowsTheInsertion) {
 }
 
 TEST(Renderer, UnreadableValuesKeepWhatTheyHad) {
-  auto loaded = fixture::LoadText(File({}, {{0, "LINE"}, {10, "abc"}, {20, "5"}, {11, "7"}, {21, ""},
-                                                  {0, "CIRCLE"}, {10, "3"}, {40, "x"}}));
+  auto loaded = fixture::LoadText(File({.Entities = {{0, "LINE"}, {10, "abc"}, {20, "5"}, {11, "7"}, {21, ""},
+                                                  {0, "CIRCLE"}, {10, "3"}, {40, "x"}}}));
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   RecordingSurface surface;
   for (size_t i = 0; i < 2; ++i) DrawEntity(surface, prepared, prepared.Model().Entities, i, Mapping(), "");
@@ -257,7 +238,7 @@ TEST(Renderer, UnreadableValuesKeepWhatTheyHad) {
 }
 
 TEST(Renderer, EveryRedrawStartsInCopyModeWithASolidPen) {
-  fixture::Loaded loaded = fixture::LoadText(File({}, {{0, "LINE"}, {6, "HIDDEN"}, {39, "1000000"}, {11, "20"}}));
+  fixture::Loaded loaded = fixture::LoadText(File({.Entities = {{0, "LINE"}, {6, "HIDDEN"}, {39, "1000000"}, {11, "20"}}}));
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   RecordingSurface surface;
   surface.SetScaleLeft(-10);
@@ -277,7 +258,7 @@ TEST(Renderer, EveryRedrawStartsInCopyModeWithASolidPen) {
 }
 
 TEST(Renderer, EntitiesSmallerThanAPixelAreAPixel) {
-  const Drawn drawn(File({}, {{0, "CIRCLE"}, {10, "100"}, {20, "50"}, {40, "0.5"}, {62, "1"}}));
+  const Drawn drawn(File({.Entities = {{0, "CIRCLE"}, {10, "100"}, {20, "50"}, {40, "0.5"}, {62, "1"}}}));
   EXPECT_TRUE(drawn.Calls("Circle").empty());
   const auto points = drawn.Calls("PSet");
   ASSERT_EQ(points.size(), 1u);
@@ -289,7 +270,7 @@ TEST(Renderer, OnlyVisibleEntitiesAreDrawn) {
   Pairs entities;
   for (int i = 0; i < 100; ++i)
     entities.insert(entities.end(), {{0, "CIRCLE"}, {10, std::to_string(i * 100)}, {20, "0"}, {40, "1"}});
-  fixture::Loaded loaded = fixture::LoadText(File({}, entities));
+  fixture::Loaded loaded = fixture::LoadText(File({.Entities = entities}));
   const PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   RecordingSurface surface;
   surface.SetScaleLeft(-50);
@@ -302,18 +283,18 @@ TEST(Renderer, OnlyVisibleEntitiesAreDrawn) {
 
 TEST(Renderer, AMirroredInsertReversesTheTurnsOfWhatItHolds) {
   // OUTER holds INNER turned a quarter; the drawing mirrors OUTER in x.
-  const Drawn drawn(File(Concat({Block("INNER", kBlockLine), Block("OUTER", {{0, "INSERT"}, {2, "INNER"}, {50, "90"}})}),
-                         {{0, "INSERT"}, {2, "OUTER"}, {10, "100"}, {41, "-1"}}));
+  const Drawn drawn(File({.Blocks = Concat({Block("INNER", kBlockLine),
+                                            Block("OUTER", {{0, "INSERT"}, {2, "INNER"}, {50, "90"}})}),
+                          .Entities = {{0, "INSERT"}, {2, "OUTER"}, {10, "100"}, {41, "-1"}}}));
   const auto lines = drawn.Calls("Line");
   ASSERT_EQ(lines.size(), 1u);
   ExpectLine(lines[0], 100, 0, 100, 10);
 }
 
 TEST(Renderer, CirclesAndArcsUnderANonUniformInsertAreEllipses) {
-  const Drawn drawn(File(Concat({Block("C", {{0, "CIRCLE"}, {40, "5"}}),
-                                 Block("A", {{0, "ARC"}, {40, "5"}, {50, "0"}, {51, "90"}})}),
-                         {{0, "INSERT"}, {2, "C"}, {41, "2"}, {42, "1"}, {0, "INSERT"}, {2, "A"}, {10, "100"},
-                          {41, "2"}, {42, "1"}, {50, "30"}}));
+  const Drawn drawn(File({.Blocks = Concat({Block("C", {{0, "CIRCLE"}, {40, "5"}}),
+                                 Block("A", {{0, "ARC"}, {40, "5"}, {50, "0"}, {51, "90"}})}), .Entities = {{0, "INSERT"}, {2, "C"}, {41, "2"}, {42, "1"}, {0, "INSERT"}, {2, "A"}, {10, "100"},
+                          {41, "2"}, {42, "1"}, {50, "30"}}}));
   EXPECT_TRUE(drawn.Calls("Circle").empty());
   EXPECT_TRUE(drawn.Calls("Arc").empty());
   const auto lines = drawn.Calls("Line");

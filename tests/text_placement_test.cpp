@@ -306,7 +306,7 @@ TEST(StyleTable, ReadsEachStylesFontAndTerms) {
 
 TEST(TextPlacement, TheFieldFileOfJustificationsCentresItsTexts) {
   const auto folder = fixture::CorpusFolder();
-  if (folder.empty()) GTEST_SKIP() << "no field files here";
+  if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   DxfReader reader;
   DxfDrawing model;
   ASSERT_TRUE(LoadDrawing(reader, (folder / "text_alignments.dxf").string(), model).Loaded());

@@ -14,6 +14,9 @@
 
 using DXF::Value;
 
+// A loaded drawing holds tens of millions of values: each must stay a word.
+static_assert(sizeof(Value) == 8);
+
 TEST(Value, ThreeReadingsOfEachKind) {
   const Value empty;
   EXPECT_EQ(empty.AsNumber(), 0.0);
@@ -47,7 +50,6 @@ TEST(Value, OwnsItsTextThroughCopiesAndMoves) {
   EXPECT_TRUE(copy.IsNumber());
   moved = moved;  // self-assignment keeps the text
   EXPECT_EQ(moved.TextView(), "Ø20 DOOR");
-  EXPECT_EQ(sizeof(Value), 8u);
 }
 
 TEST(Value, NanIsKeptAsANumber) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dxf/layer_table.h"
+#include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/primitives.h"
 #include "render/recording_surface.h"
@@ -15,21 +16,14 @@
 #include "view/fit_view.h"
 
 using namespace DXF;
+using fixture::Block;
 using fixture::Concat;
 using fixture::Dxf;
+using fixture::Drawn;
+using fixture::File;
 using fixture::Pairs;
 
 namespace {
-
-std::string File(const Pairs& layers, const Pairs& blocks, const Pairs& entities) {
-  return Dxf(Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}}, layers,
-                     {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}, blocks,
-                     {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}, entities, {{0, "ENDSEC"}, {0, "EOF"}}}));
-}
-
-Pairs Block(const std::string& name, const Pairs& entities) {
-  return Concat({{{0, "BLOCK"}, {2, name}}, entities, {{0, "ENDBLK"}}});
-}
 
 Pairs Layer(const std::string& name, const std::string& color, const std::string& flags = "0") {
   return {{0, "LAYER"}, {2, name}, {70, flags}, {62, color}};
@@ -44,32 +38,18 @@ Pairs Insert(const std::string& block, const std::string& layer, const std::stri
   return {{0, "INSERT"}, {8, layer}, {2, block}, {10, "0"}, {20, y}};
 }
 
-struct Drawing {
-  explicit Drawing(const std::string& text)
-      : loaded(fixture::LoadText(text)),
-        prepared(std::make_unique<PreparedDrawing>(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable))) {
-    surface.SetScaleLeft(-1000);
-    surface.SetScaleTop(-1000);
-    surface.SetScaleWidth(2000);
-    surface.SetScaleHeight(2000);
-  }
-  // The lines drawn with the layers as the drawing leaves them, or as `shown` says.
-  std::vector<SurfaceCall> Lines() { return Lines(prepared->OwnLayerStates()); }
-  std::vector<SurfaceCall> Lines(const ShownLayers& shown) {
-    surface.Calls.clear();
-    DrawDrawing(surface, *prepared, shown);
-    return surface.CallsNamed("Line");
-  }
-  std::vector<double> Starts(const ShownLayers& shown) {
-    std::vector<double> starts;
-    for (const SurfaceCall& line : Lines(shown)) starts.push_back(line.Args[0]);
-    return starts;
-  }
+// The lines drawn with the layers as the drawing leaves them, or as `shown` says.
+std::vector<SurfaceCall> Lines(Drawn& drawn, const ShownLayers& shown) {
+  drawn.Redraw(shown);
+  return drawn.Calls("Line");
+}
+std::vector<SurfaceCall> Lines(Drawn& drawn) { return Lines(drawn, drawn.prepared.OwnLayerStates()); }
 
-  fixture::Loaded loaded;
-  std::unique_ptr<PreparedDrawing> prepared;
-  RecordingSurface surface{800, 800};
-};
+std::vector<double> Starts(Drawn& drawn, const ShownLayers& shown) {
+  std::vector<double> starts;
+  for (const SurfaceCall& line : Lines(drawn, shown)) starts.push_back(line.Args[0]);
+  return starts;
+}
 
 Box BoxOf(double minX, double minY, double maxX, double maxY) {
   Box box;
@@ -111,34 +91,36 @@ TEST(ModelSpace, PaperSpaceIsNeitherDrawnNorFitted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawing drawing(File({}, c.blocks, c.entities));
-    EXPECT_EQ(drawing.Lines().size(), 1u);
+    Drawn drawing(File({.Blocks = c.blocks, .Entities = c.entities}));
+    EXPECT_EQ(Lines(drawing).size(), 1u);
     EXPECT_TRUE(drawing.surface.CallsNamed("Circle").empty());
-    ExpectBox(drawing.prepared->Extents(), BoxOf(0, 0, 10, 10));
-    const auto& skipped = drawing.prepared->Model().SkippedKinds;
+    ExpectBox(drawing.prepared.Extents(), BoxOf(0, 0, 10, 10));
+    const auto& skipped = drawing.prepared.Model().SkippedKinds;
     EXPECT_EQ(skipped.count("VIEWPORT") ? skipped.at("VIEWPORT") : 0, c.viewports) << "a viewport is not read";
   }
-  Drawing explicitModel(File({}, {}, {{0, "LINE"}, {67, "0"}, {11, "5"}, {21, "5"}}));
-  EXPECT_EQ(explicitModel.Lines().size(), 1u) << "67 = 0 is model space";
-  EXPECT_FALSE(explicitModel.prepared->Model().Entities[0].PaperSpace);
+  Drawn explicitModel(File({.Entities = {{0, "LINE"}, {67, "0"}, {11, "5"}, {21, "5"}}}));
+  EXPECT_EQ(Lines(explicitModel).size(), 1u) << "67 = 0 is model space";
+  EXPECT_FALSE(explicitModel.prepared.Model().Entities[0].PaperSpace);
 }
 
 TEST(LayerStates, OffAndFrozenLayersAreHiddenEverywhereUntilShown) {
   const Pairs layers = Concat({Layer("ON", "7"), Layer("OFF", "-3"), Layer("FROZEN", "5", "1"),
                                Layer("LOCKED", "2", "4")});
   const Pairs parts = Concat({LineAt(1, "OFF"), LineAt(2, "FROZEN"), LineAt(3, "LOCKED")});
-  Drawing drawing(File(layers, Block("PARTS", parts),
-                       Concat({LineAt(-9, "OFF"), LineAt(-8, "FROZEN"), LineAt(-7, "ON"), Insert("PARTS", "ON")})));
-  const PreparedDrawing& prepared = *drawing.prepared;
-  EXPECT_EQ(drawing.Starts(prepared.OwnLayerStates()), (std::vector<double>{-7, 3})) << "a locked layer is drawn";
+  Drawn drawing(File({.Layers = layers,
+                      .Blocks = Block("PARTS", parts),
+                      .Entities = Concat({LineAt(-9, "OFF"), LineAt(-8, "FROZEN"), LineAt(-7, "ON"),
+                                          Insert("PARTS", "ON")})}));
+  const PreparedDrawing& prepared = drawing.prepared;
+  EXPECT_EQ(Starts(drawing, prepared.OwnLayerStates()), (std::vector<double>{-7, 3})) << "a locked layer is drawn";
   // The top-level lines of hidden layers are not fitted.
   ExpectBox(prepared.Extents(), BoxOf(-7, 0, 8, 0));
 
   ShownLayers shown = prepared.OwnLayerStates();
   shown[size_t(prepared.LayerIndex("OFF"))] = LayerShown::Shown;
-  EXPECT_EQ(drawing.Starts(shown), (std::vector<double>{-9, -7, 1, 3})) << "the off layer shown, the others stay";
-  EXPECT_EQ(drawing.Starts(prepared.AllLayers()), (std::vector<double>{-9, -8, -7, 1, 2, 3}));
-  EXPECT_EQ(drawing.Starts(prepared.OnlyLayer("ON")), (std::vector<double>{-7, 3}))
+  EXPECT_EQ(Starts(drawing, shown), (std::vector<double>{-9, -7, 1, 3})) << "the off layer shown, the others stay";
+  EXPECT_EQ(Starts(drawing, prepared.AllLayers()), (std::vector<double>{-9, -8, -7, 1, 2, 3}));
+  EXPECT_EQ(Starts(drawing, prepared.OnlyLayer("ON")), (std::vector<double>{-7, 3}))
       << "one layer alone: its insertions draw whole but for the layers off or frozen";
 
   EXPECT_EQ(LayerColorOf(prepared.Layers()[1]), 3) << "an off layer keeps its colour";
@@ -166,8 +148,8 @@ TEST(LayerStates, OddFlagsAndColoursGiveSoundStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawing drawing(File(c.layer, {}, LineAt(0, "L")));
-    const auto lines = drawing.Lines();
+    Drawn drawing(File({.Layers = c.layer, .Entities = LineAt(0, "L")}));
+    const auto lines = Lines(drawing);
     ASSERT_EQ(lines.size(), c.drawn ? 1u : 0u);
     if (c.drawn) {
       EXPECT_EQ(lines[0].Color, c.color);
@@ -179,9 +161,11 @@ TEST(LayerZero, ABlocksEntitiesOnLayerZeroTakeTheInsertionsLayer) {
   const Pairs layers = Concat({Layer("0", "7"), Layer("RED", "1"), Layer("BLUE", "5"), Layer("OFF", "-2")});
   const Pairs inner = LineAt(4, "0");
   const Pairs parts = Concat({LineAt(1, "0"), LineAt(2, "0", "3"), LineAt(3, "BLUE"), Insert("INNER", "0")});
-  Drawing drawing(File(layers, Concat({Block("INNER", inner), Block("PARTS", parts)}),
-                       Concat({Insert("PARTS", "RED"), Insert("PARTS", "OFF", "100"), Insert("PARTS", "0", "200")})));
-  const auto lines = drawing.Lines();
+  Drawn drawing(File({.Layers = layers,
+                      .Blocks = Concat({Block("INNER", inner), Block("PARTS", parts)}),
+                      .Entities = Concat({Insert("PARTS", "RED"), Insert("PARTS", "OFF", "100"),
+                                          Insert("PARTS", "0", "200")})}));
+  const auto lines = Lines(drawing);
   ASSERT_EQ(lines.size(), 4u + 4u) << "the insertion on the off layer is hidden";
   const Rgb red = AciToColor(1), green = AciToColor(3), blue = AciToColor(5), white = AciToColor(7);
   const Rgb expected[] = {red, green, blue, red, white, green, blue, white};
@@ -191,11 +175,11 @@ TEST(LayerZero, ABlocksEntitiesOnLayerZeroTakeTheInsertionsLayer) {
   }
   EXPECT_DOUBLE_EQ(lines[4].Args[1], -200) << "the insertion on layer 0 itself";
 
-  ShownLayers onlyBlue = drawing.prepared->AllLayers();
-  onlyBlue[size_t(drawing.prepared->LayerIndex("RED"))] = LayerShown::Hidden;
-  onlyBlue[size_t(drawing.prepared->LayerIndex("OFF"))] = LayerShown::Hidden;
-  onlyBlue[size_t(drawing.prepared->LayerIndex("0"))] = LayerShown::InBlocksOnly;
-  EXPECT_TRUE(drawing.Lines(onlyBlue).empty()) << "no insertion is shown at the top level";
+  ShownLayers onlyBlue = drawing.prepared.AllLayers();
+  onlyBlue[size_t(drawing.prepared.LayerIndex("RED"))] = LayerShown::Hidden;
+  onlyBlue[size_t(drawing.prepared.LayerIndex("OFF"))] = LayerShown::Hidden;
+  onlyBlue[size_t(drawing.prepared.LayerIndex("0"))] = LayerShown::InBlocksOnly;
+  EXPECT_TRUE(Lines(drawing, onlyBlue).empty()) << "no insertion is shown at the top level";
 }
 
 TEST(Fit, KeepsTwoPixelsFromEveryEdgeAndTheMarginAboveAndLeft) {
@@ -212,10 +196,10 @@ TEST(Fit, KeepsTwoPixelsFromEveryEdgeAndTheMarginAboveAndLeft) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawing drawing(File({}, {}, c.line));
+    Drawn drawing(File({.Entities = c.line}));
     RecordingSurface surface(c.width, c.height);
-    ASSERT_TRUE(FitToExtents(surface, *drawing.prepared));
-    const Box& box = drawing.prepared->Extents();
+    ASSERT_TRUE(FitToExtents(surface, drawing.prepared));
+    const Box& box = drawing.prepared.Extents();
     const double left = surface.ScaleLeft(), top = surface.ScaleTop();
     const double pixelsPerUnitX = c.width / double(surface.ScaleWidth());
     const double pixelsPerUnitY = c.height / double(surface.ScaleHeight());
