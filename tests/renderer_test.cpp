@@ -79,8 +79,8 @@ TEST(Renderer, ABlockAloneIsTheModelSpaceOfADrawingWithItsBasePointCrossed) {
   const Pairs based = {{0, "BLOCK"}, {2, "B"}, {10, "40"}, {20, "20"}, {0, "LINE"}, {8, "PARTS"}, {10, "0"},
                        {20, "0"}, {11, "10"}, {21, "0"}, {0, "INSERT"}, {2, "A"}, {10, "5"}, {20, "0"},
                        {0, "ENDBLK"}};
-  auto loaded = fixture::LoadText(File(Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), based, Block("E", {})}),
-                                       {{0, "LINE"}, {10, "900"}, {20, "900"}, {11, "901"}, {21, "900"}}));
+  auto loaded = fixture::LoadText(File({.Blocks = Concat({Block("A", {{0, "CIRCLE"}, {40, "1"}}), based, Block("E", {})}),
+                                        .Entities = {{0, "LINE"}, {10, "900"}, {20, "900"}, {11, "901"}, {21, "900"}}}));
   const PreparedDrawing whole(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
   struct Case {
     const char* Block;
