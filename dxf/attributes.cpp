@@ -21,12 +21,12 @@ int64_t DropStrays(std::vector<DxfEntity>& list) {
   int64_t count = 0;
   size_t kept = 0;
   for (size_t i = 0; i < list.size(); ++i) {
-    const EntityKind kind = list[i].KindId;
-    if (kind == EntityKind::Attrib && !owned) {
+    const AttributeRole role = AttributeRoleOf(list[i].KindId);
+    if (role == AttributeRole::Attribute && !owned) {
       ++count;
       continue;
     }
-    if (kind != EntityKind::Attrib) owned = kind == EntityKind::Insert;
+    if (role != AttributeRole::Attribute) owned = role == AttributeRole::Owner;
     if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
@@ -38,12 +38,12 @@ int64_t DropStrays(std::vector<DxfEntity>& list) {
 // start is judged by what comes before it.
 bool HoldsStrays(std::span<const DxfEntity> list, size_t from, size_t to) {
   size_t owner = from;
-  while (owner > 0 && list[owner - 1].KindId == EntityKind::Attrib) --owner;
-  bool owned = owner > 0 && list[owner - 1].KindId == EntityKind::Insert;
+  while (owner > 0 && AttributeRoleOf(list[owner - 1].KindId) == AttributeRole::Attribute) --owner;
+  bool owned = owner > 0 && AttributeRoleOf(list[owner - 1].KindId) == AttributeRole::Owner;
   for (size_t i = from; i < to; ++i) {
-    const EntityKind kind = list[i].KindId;
-    if (kind == EntityKind::Attrib && !owned) return true;
-    if (kind != EntityKind::Attrib) owned = kind == EntityKind::Insert;
+    const AttributeRole role = AttributeRoleOf(list[i].KindId);
+    if (role == AttributeRole::Attribute && !owned) return true;
+    if (role != AttributeRole::Attribute) owned = role == AttributeRole::Owner;
   }
   return false;
 }
@@ -61,9 +61,9 @@ bool HoldsStraysOnThreads(std::span<const DxfEntity> list, int threads) {
 }  // namespace
 
 size_t AttributeCountAfter(std::span<const DxfEntity> list, size_t index) {
-  if (index >= list.size() || list[index].KindId != EntityKind::Insert) return 0;
+  if (index >= list.size() || AttributeRoleOf(list[index].KindId) != AttributeRole::Owner) return 0;
   size_t end = index + 1;
-  while (end < list.size() && list[end].KindId == EntityKind::Attrib) ++end;
+  while (end < list.size() && AttributeRoleOf(list[end].KindId) == AttributeRole::Attribute) ++end;
   return end - index - 1;
 }
 

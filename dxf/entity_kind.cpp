@@ -173,6 +173,11 @@ KindLayout AlsoCalled(KindLayout layout, std::string_view keyword) {
   return layout;
 }
 
+KindLayout InAttributeRole(KindLayout layout, AttributeRole role) {
+  layout.Attributes = role;
+  return layout;
+}
+
 const KindLayout* FindKindLayout(std::string_view keyword) {
   static const KeywordIndex index;
   return index.Find(keyword);
@@ -186,6 +191,11 @@ const KindLayout* LayoutOf(EntityKind kind) {
 }
 
 bool IsEntityKind(std::string_view text) { return FindKindLayout(text) != nullptr; }
+
+AttributeRole AttributeRoleOf(EntityKind kind) {
+  const KindLayout* layout = LayoutOf(kind);
+  return layout ? layout->Attributes : AttributeRole::None;
+}
 
 std::optional<double> FixedNumber(const DxfEntity& entity, size_t position) {
   const KindLayout* layout = LayoutOf(entity.KindId);

@@ -97,6 +97,15 @@ inline constexpr int8_t kCodeByApplyGroup = -3;  // FastSlot only: ApplyGroup re
 // turns its minor axis, SPLINE).
 enum class CoordinateSystem : uint8_t { Object, World };
 
+// What a kind's records are to the attributes of an insertion: the records
+// of an attribute kind that follow one of an owner kind in its list belong
+// to it (the file closes them with a SEQEND, which is not kept).
+enum class AttributeRole : uint8_t {
+  None,
+  Owner,      // INSERT
+  Attribute,  // ATTRIB; an ATTDEF defines one in a block and belongs to nothing
+};
+
 // Why an entity that was read whole cannot be drawn at all, or nothing when
 // it can: the reader drops such an entity with this line in the load report.
 using EntityCheck = std::optional<std::string> (*)(const DxfEntity& entity);
@@ -117,6 +126,7 @@ struct KindLayout {
   int ExtrusionPosition = -1;    // the position of 210 (220 and 230 follow it), -1 for none
   int ElevationPosition = -1;    // the position of the elevation (38, or 30: the z of 10), -1 for none
   CoordinateSystem Coordinates = CoordinateSystem::Object;
+  AttributeRole Attributes = AttributeRole::None;
   EntityCheck Check = nullptr;   // nullptr: every entity read whole is kept
   // What the load report says of an entity that is kept but drawn only in
   // part (a broken boundary path, say); nullptr or nothing: no such line.
@@ -168,6 +178,8 @@ KindLayout NotedBy(KindLayout layout, EntityCheck note);
 KindLayout KeptAsWritten(KindLayout layout, std::initializer_list<int> codes);
 // The layout that some writers' `keyword` reads too.
 KindLayout AlsoCalled(KindLayout layout, std::string_view keyword);
+// The layout whose records play `role` for an insertion's attributes.
+KindLayout InAttributeRole(KindLayout layout, AttributeRole role);
 
 // The number at a fixed position of an entity, or the kind's default for a
 // trailing position that the entity does not hold; nothing when the value is
@@ -181,5 +193,7 @@ const KindLayout* FindKindLayout(std::string_view keyword);
 // The layout of a kind that is read; nullptr for None.
 const KindLayout* LayoutOf(EntityKind kind);
 bool IsEntityKind(std::string_view text);
+// The role of a kind's records for an insertion's attributes; None for None.
+AttributeRole AttributeRoleOf(EntityKind kind);
 
 }  // namespace DXF

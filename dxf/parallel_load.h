@@ -19,6 +19,7 @@
 #include "dxf/entity_parser.h"
 #include "dxf/pair_reader.h"
 #include "dxf/problem_log.h"
+#include "dxf/thread_pool.h"
 
 namespace DXF {
 
@@ -37,15 +38,21 @@ int ThreadsAskedByEnvironment(int most);
 int LoadThreadCount(int asked, size_t textBytes);
 
 // Runs `task` for each index below `count`, spread over up to `threads`
-// threads, this one among them; returns when every index is done. The other
-// threads are not waited for: on a busy machine one may start only once the
-// work is over, and it then ends without touching `task`. Threads that the
-// system cannot start leave their share to the others. What `task` throws on
-// any thread (memory that ran out) leaves the indices not yet started undone
-// and is thrown again here, once the tasks under way are done; the first
-// thrown wins.
+// threads, this one among them: the others are threads of the process's
+// pool (ProcessThreadPool), and one thread or one index runs here alone.
+// Returns when every index is done. This thread takes indices until none is
+// left and waits only for those under way elsewhere, so that a task may
+// itself call ForEachOnThreads while the pool's threads are all busy; a
+// share the pool starts only once the work is over ends without touching
+// `task`. What `task` throws on any thread (memory that ran out) leaves the
+// indices not yet started undone and is thrown again here, once the tasks
+// under way are done; the first thrown wins.
 template <typename Task>
 void ForEachOnThreads(int threads, size_t count, Task&& task) {
+  if (threads <= 1 || count <= 1) {
+    for (size_t index = 0; index < count; ++index) task(index);
+    return;
+  }
   struct Progress {
     std::atomic<size_t> Next{0}, Done{0};
     std::atomic<bool> Failed{false};
@@ -64,9 +71,12 @@ void ForEachOnThreads(int threads, size_t count, Task&& task) {
       if (progress->Done.fetch_add(1) + 1 == count) progress->Done.notify_all();
     }
   };
+  const size_t helpers = std::min(size_t(threads), count) - 1;
+  ThreadPool& pool = ProcessThreadPool();
   try {
-    for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t) std::thread(work).detach();
-  } catch (...) {  // no thread, or no memory for one: those started do the work with this one
+    for (size_t k = 0; k < helpers; ++k)
+      if (!pool.Post(std::function<void()>(work), helpers)) break;
+  } catch (...) {  // no memory for a share: this thread and those posted do it
   }
   work();
   for (size_t done; (done = progress->Done.load()) < count;) progress->Done.wait(done);

@@ -53,12 +53,4 @@ Rgb TrueColorRgb(int32_t rrggbb) {
   return MakeRgb((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
 
-Rgb BackgroundColor(Background back) { return back == Background::Black ? Rgb{} : MakeRgb(255, 255, 255); }
-
-Rgb ForegroundColor(Background back) { return back == Background::Black ? MakeRgb(255, 255, 255) : Rgb{}; }
-
-Rgb ViewerColorOn(Rgb color, Background back) {
-  return back == Background::Black && color == Rgb{} ? ForegroundColor(back) : color;
-}
-
 }  // namespace DXF

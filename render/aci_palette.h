@@ -29,12 +29,15 @@ Rgb TrueColorRgb(int32_t rrggbb);
 // Whether a group 420 value is a true colour: 0 to 0xFFFFFF.
 inline bool IsTrueColor(int64_t value) { return value >= 0 && value <= 0xFFFFFF; }
 
-Rgb BackgroundColor(Background back);
+// Inline, as the redraw asks for them per entity.
+inline Rgb BackgroundColor(Background back) { return back == Background::Black ? Rgb{} : Rgb{255, 255, 255}; }
 // What colour number 7 shows on `back`: black on white, white on black.
-Rgb ForegroundColor(Background back);
+inline Rgb ForegroundColor(Background back) { return back == Background::Black ? Rgb{255, 255, 255} : Rgb{}; }
 // A colour of the viewer's own table as it is drawn on `back`: on black, the
 // black that the table gives every number it does not name is drawn in the
 // foreground, as CAD programs draw colour 7.
-Rgb ViewerColorOn(Rgb color, Background back);
+inline Rgb ViewerColorOn(Rgb color, Background back) {
+  return back == Background::Black && color == Rgb{} ? ForegroundColor(back) : color;
+}
 
 }  // namespace DXF

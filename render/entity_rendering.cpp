@@ -13,44 +13,45 @@ extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering,
     kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
     kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering;
 
-const KindRendering& RenderingOf(EntityKind kind) {
-  static constexpr KindRendering kNone;  // an unfilled record
-  // The entries by kind; a kind that is drawn is one entry here. Addresses,
-  // so that the table is made as the program is linked, not when first used.
-  static constexpr std::array<const KindRendering*, kEntityKindCount> kKinds = [] {
-    std::array<const KindRendering*, kEntityKindCount> kinds{};
-    kinds.fill(&kNone);
-    kinds[KindIndex(EntityKind::Line)] = &kLineRendering;
-    kinds[KindIndex(EntityKind::Vertex)] = &kVertexRendering;
-    kinds[KindIndex(EntityKind::Polyline)] = &kPolylineRendering;
-    kinds[KindIndex(EntityKind::Circle)] = &kCircleRendering;
-    kinds[KindIndex(EntityKind::Arc)] = &kArcRendering;
-    kinds[KindIndex(EntityKind::Ellipse)] = &kEllipseRendering;
-    kinds[KindIndex(EntityKind::Text)] = &kTextRendering;
-    kinds[KindIndex(EntityKind::Insert)] = &kInsertRendering;
-    kinds[KindIndex(EntityKind::Dimension)] = &kDimensionRendering;
-    kinds[KindIndex(EntityKind::LwPolyline)] = &kLwPolylineRendering;
-    kinds[KindIndex(EntityKind::Solid)] = &kSolidRendering;
-    kinds[KindIndex(EntityKind::Trace)] = &kTraceRendering;
-    kinds[KindIndex(EntityKind::Face3D)] = &kFace3DRendering;
-    kinds[KindIndex(EntityKind::Point)] = &kPointRendering;
-    kinds[KindIndex(EntityKind::XLine)] = &kXLineRendering;
-    kinds[KindIndex(EntityKind::Ray)] = &kRayRendering;
-    kinds[KindIndex(EntityKind::Leader)] = &kLeaderRendering;
-    kinds[KindIndex(EntityKind::Spline)] = &kSplineRendering;
-    kinds[KindIndex(EntityKind::MText)] = &kMTextRendering;
-    kinds[KindIndex(EntityKind::Wipeout)] = &kWipeoutRendering;
-    kinds[KindIndex(EntityKind::Image)] = &kImageRendering;
-    kinds[KindIndex(EntityKind::Hatch)] = &kHatchRendering;
-    kinds[KindIndex(EntityKind::Attrib)] = &kAttribRendering;
-    kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
-    kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
-    kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
-    return kinds;
-  }();
-  const size_t k = KindIndex(kind);
-  return *kKinds[k < kKinds.size() ? k : KindIndex(EntityKind::None)];
-}
+namespace {
+
+constexpr KindRendering kNoneRendering;  // an unfilled record
+
+}  // namespace
+
+// The entries by kind; a kind that is drawn is one entry here. Addresses,
+// so that the table is made as the program is linked, not when first used.
+constinit const std::array<const KindRendering*, kEntityKindCount> kKindRenderings = [] {
+  std::array<const KindRendering*, kEntityKindCount> kinds{};
+  kinds.fill(&kNoneRendering);
+  kinds[KindIndex(EntityKind::Line)] = &kLineRendering;
+  kinds[KindIndex(EntityKind::Vertex)] = &kVertexRendering;
+  kinds[KindIndex(EntityKind::Polyline)] = &kPolylineRendering;
+  kinds[KindIndex(EntityKind::Circle)] = &kCircleRendering;
+  kinds[KindIndex(EntityKind::Arc)] = &kArcRendering;
+  kinds[KindIndex(EntityKind::Ellipse)] = &kEllipseRendering;
+  kinds[KindIndex(EntityKind::Text)] = &kTextRendering;
+  kinds[KindIndex(EntityKind::Insert)] = &kInsertRendering;
+  kinds[KindIndex(EntityKind::Dimension)] = &kDimensionRendering;
+  kinds[KindIndex(EntityKind::LwPolyline)] = &kLwPolylineRendering;
+  kinds[KindIndex(EntityKind::Solid)] = &kSolidRendering;
+  kinds[KindIndex(EntityKind::Trace)] = &kTraceRendering;
+  kinds[KindIndex(EntityKind::Face3D)] = &kFace3DRendering;
+  kinds[KindIndex(EntityKind::Point)] = &kPointRendering;
+  kinds[KindIndex(EntityKind::XLine)] = &kXLineRendering;
+  kinds[KindIndex(EntityKind::Ray)] = &kRayRendering;
+  kinds[KindIndex(EntityKind::Leader)] = &kLeaderRendering;
+  kinds[KindIndex(EntityKind::Spline)] = &kSplineRendering;
+  kinds[KindIndex(EntityKind::MText)] = &kMTextRendering;
+  kinds[KindIndex(EntityKind::Wipeout)] = &kWipeoutRendering;
+  kinds[KindIndex(EntityKind::Image)] = &kImageRendering;
+  kinds[KindIndex(EntityKind::Hatch)] = &kHatchRendering;
+  kinds[KindIndex(EntityKind::Attrib)] = &kAttribRendering;
+  kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
+  kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
+  kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
+  return kinds;
+}();
 
 Mapping FromBlockBase(const DxfBlock& block) { return Mapping::Translation(-block.BaseX, -block.BaseY); }
 

@@ -6,6 +6,7 @@
 // defines the entry as k<Kind>Rendering. A kind that is drawn is its file
 // and one entry of the table in entity_rendering.cpp.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -132,7 +133,14 @@ struct KindRendering {
   BlockCopiesFunction SnappedBlockCopies = nullptr;
 };
 
-const KindRendering& RenderingOf(EntityKind kind);
+// Each kind's entry by KindIndex (entity_rendering.cpp).
+extern const std::array<const KindRendering*, kEntityKindCount> kKindRenderings;
+
+// Inline, as the redraw asks for an entry several times per entity.
+inline const KindRendering& RenderingOf(EntityKind kind) {
+  const size_t k = KindIndex(kind);
+  return *kKindRenderings[k < kKindRenderings.size() ? k : KindIndex(EntityKind::None)];
+}
 
 // The mapping that takes a block's points relative to its base point.
 Mapping FromBlockBase(const DxfBlock& block);

@@ -62,11 +62,12 @@ void NoteInsertions(const std::vector<DxfEntity>& list, std::vector<EntityFacts>
   const size_t none = list.size();
   // The attributes a part starts with follow the entity before them.
   size_t before = from;
-  while (before > 0 && list[before - 1].KindId == EntityKind::Attrib) --before;
-  size_t insertion = before > 0 && list[before - 1].KindId == EntityKind::Insert ? before - 1 : none;
+  while (before > 0 && AttributeRoleOf(list[before - 1].KindId) == AttributeRole::Attribute) --before;
+  size_t insertion =
+      before > 0 && AttributeRoleOf(list[before - 1].KindId) == AttributeRole::Owner ? before - 1 : none;
   for (size_t i = from; i < to; ++i) {
-    if (list[i].KindId != EntityKind::Attrib) {
-      insertion = list[i].KindId == EntityKind::Insert ? i : none;
+    if (const AttributeRole role = AttributeRoleOf(list[i].KindId); role != AttributeRole::Attribute) {
+      insertion = role == AttributeRole::Owner ? i : none;
       continue;
     }
     if (insertion == none) continue;

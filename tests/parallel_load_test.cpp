@@ -12,7 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "dxf/loader.h"
 #include "dxf/parallel_load.h"
 #include "dxf/text.h"
+#include "dxf/thread_pool.h"
 #include "tests/drawing_dump.h"
 #include "tests/dxf_fixture.h"
 
@@ -439,4 +444,97 @@ TEST(ParallelLoad, AWindows1252TextReadsAsTheSameTextDecodedWhole) {
     for (const int threads : {1, 4})
       ASSERT_EQ(DumpOfText(text, threads), decodedWhole) << text.substr(0, 200) << "\non " << threads << " threads";
   }
+}
+
+// The work shared out on the process's threads: every index once, whatever
+// the count of threads and of indices; nothing started per call.
+TEST(ThreadsOfTheProcess, RunEveryIndexOnce) {
+  const struct {
+    int Threads;
+    size_t Count;
+  } cases[] = {{1, 0}, {1, 5}, {0, 5}, {-3, 2}, {4, 0}, {4, 1}, {4, 3}, {8, 1000}, {16, 7}, {64, 200}};
+  for (const auto& c : cases) {
+    std::vector<std::atomic<int>> runs(c.Count);
+    ForEachOnThreads(c.Threads, c.Count, [&](size_t index) { runs[index].fetch_add(1); });
+    for (size_t index = 0; index < c.Count; ++index)
+      EXPECT_EQ(runs[index].load(), 1) << c.Threads << " threads, " << c.Count << " indices, index " << index;
+  }
+}
+
+TEST(ThreadsOfTheProcess, OneThreadOrOneIndexRunsOnTheCaller) {
+  const struct {
+    int Threads;
+    size_t Count;
+  } cases[] = {{1, 50}, {0, 50}, {8, 1}};
+  for (const auto& c : cases) {
+    std::atomic<int> elsewhere{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    ForEachOnThreads(c.Threads, c.Count, [&](size_t) { elsewhere += std::this_thread::get_id() != caller; });
+    EXPECT_EQ(elsewhere.load(), 0) << c.Threads << " threads, " << c.Count << " indices";
+  }
+}
+
+// Calls one after another take the threads the first started, where
+// starting threads at each call would leave the pool as it was.
+TEST(ThreadsOfTheProcess, AreKeptFromCallToCall) {
+  ForEachOnThreads(4, 64, [](size_t) {});
+  const size_t kept = ProcessThreadPool().Threads();
+  EXPECT_GE(kept, 3u);
+  std::mutex mutex;
+  std::set<std::thread::id> ran;
+  for (int call = 0; call < 50; ++call)
+    ForEachOnThreads(4, 64, [&](size_t) {
+      const std::lock_guard lock(mutex);
+      ran.insert(std::this_thread::get_id());
+    });
+  EXPECT_EQ(ProcessThreadPool().Threads(), kept);
+  EXPECT_LE(ran.size(), kept + 1);
+}
+
+// A task that shares out work of its own, on every thread of the pool at
+// once, finishes: each call does what no other thread takes.
+TEST(ThreadsOfTheProcess, NestedCallsFinish) {
+  std::atomic<size_t> innermost{0};
+  ForEachOnThreads(8, 16, [&](size_t) {
+    ForEachOnThreads(8, 16, [&](size_t) { ForEachOnThreads(8, 16, [&](size_t) { innermost.fetch_add(1); }); });
+  });
+  EXPECT_EQ(innermost.load(), 16u * 16u * 16u);
+}
+
+// What a task throws comes back to the caller once, on one thread or many,
+// nested too, and the threads go on serving the calls after it.
+TEST(ThreadsOfTheProcess, HandBackWhatATaskThrows) {
+  for (const int threads : {1, 2, 8}) {
+    std::atomic<int> started{0};
+    const auto failing = [&](size_t index) {
+      started.fetch_add(1);
+      if (index == 5) throw std::bad_alloc();
+    };
+    EXPECT_THROW(ForEachOnThreads(threads, 1000, failing), std::bad_alloc) << threads << " threads";
+    // On one thread nothing runs after it; on several, the tasks under way.
+    if (threads == 1) {
+      EXPECT_EQ(started.load(), 6);
+    }
+    EXPECT_THROW(ForEachOnThreads(threads, 4, [&](size_t k) { ForEachOnThreads(threads, 100, [&](size_t i) {
+                   if (k == 2 && i == 50) throw std::runtime_error("inner");
+                 }); }),
+                 std::runtime_error)
+        << threads << " threads, nested";
+    std::atomic<size_t> after{0};
+    ForEachOnThreads(threads, 100, [&](size_t) { after.fetch_add(1); });
+    EXPECT_EQ(after.load(), 100u) << threads << " threads";
+  }
+}
+
+// A pool of its own runs every job posted, the last ones too when it is
+// destroyed with jobs still queued.
+TEST(ThreadsOfTheProcess, APoolRunsItsQueuedJobsBeforeItEnds) {
+  std::atomic<int> ran{0};
+  {
+    ThreadPool pool;
+    for (int job = 0; job < 200; ++job)
+      ASSERT_TRUE(pool.Post([&] { ran.fetch_add(1); }, 2));
+    EXPECT_EQ(pool.Threads(), 2u);
+  }
+  EXPECT_EQ(ran.load(), 200);
 }

@@ -230,7 +230,7 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   for (size_t k = 0; k < byKind.size(); ++k) {
     const auto kind = static_cast<DXF::EntityKind>(k);
     // An unfilled record is none; an insertion's attributes are part of it.
-    if (byKind[k] > 0 && kind != DXF::EntityKind::None && kind != DXF::EntityKind::Attrib)
+    if (byKind[k] > 0 && DXF::LayoutOf(kind) && DXF::AttributeRoleOf(kind) != DXF::AttributeRole::Attribute)
       kinds[DXF::KindKeyword(kind)] += byKind[k];
   }
   size_t total = 0;

@@ -10,7 +10,7 @@ KindLayout AttribKindLayout() {
   // An attribute has no prompt: its position stays empty.
   std::array<FixedPosition, AttributePositions::kCount> positions = AttributePositions::kFixed;
   positions[AttributePositions::Prompt].Code = -1;
-  return MakeKindLayout(EntityKind::Attrib, "ATTRIB", positions);
+  return InAttributeRole(MakeKindLayout(EntityKind::Attrib, "ATTRIB", positions), AttributeRole::Attribute);
 }
 
 KindLayout AttDefKindLayout() {

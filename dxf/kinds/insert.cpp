@@ -5,7 +5,9 @@
 namespace DXF {
 
 KindLayout InsertKindLayout() {
-  return MakeKindLayout(EntityKind::Insert, "INSERT", InsertPositions::kFixed, {}, int(InsertPositions::BlockName));
+  return InAttributeRole(
+      MakeKindLayout(EntityKind::Insert, "INSERT", InsertPositions::kFixed, {}, int(InsertPositions::BlockName)),
+      AttributeRole::Owner);
 }
 
 }  // namespace DXF
