@@ -290,7 +290,8 @@ bool DrawnWithinItsBox(const DxfEntity& entity) {
 // What the box of an entity must meet to be drawn in this pass: a line of
 // text too small to read may be drawn a pixel a character beyond its box.
 Box CullFor(const PreparedDrawing& drawing, const DxfEntity& entity, const EntityFacts& facts, const DrawPass& pass) {
-  if (DrawnWithinItsBox(entity)) return pass.ThinCull;
+  // A lineweight's pen may be wider than any band's margin for thin lines.
+  if (DrawnWithinItsBox(entity) && !pass.Colors.Lineweights) return pass.ThinCull;
   const size_t bytes = facts.TextBytes < EntityFacts::kManyTextBytes ? facts.TextBytes : drawing.TextLineBytes(entity);
   return bytes == 0 ? pass.Cull : Widened(pass.Cull, double(bytes + 1) * pass.UnitsPerPixel);
 }
