@@ -73,14 +73,14 @@ double RunPattern(const DashPattern& pattern, double length, double phase, doubl
         const double end = start + std::fabs(element.Length) * pattern.Scale;
         if (start > shownTo) break;
         if (budget <= 0) {
-          sink.Dash(std::max(start, shownFrom), shownTo);
+          if (std::max(start, shownFrom) < shownTo) sink.Dash(std::max(start, shownFrom), shownTo);
           return PhaseAfter(phase, length, period);
         }
         if (element.IsText() && start >= shownFrom) {
           sink.Text(start, element);
           --budget;
         }
-        if (element.Length > 0 && end > shownFrom) {
+        if (element.Length > 0 && end > shownFrom && start < shownTo) {
           sink.Dash(std::max(start, shownFrom), std::min(end, shownTo));
           --budget;
         } else if (element.Length == 0 && start >= shownFrom) {
