@@ -94,7 +94,8 @@ void ReportEntry(const LinetypeEntry& entry, int64_t line, ProblemLog& log) {
   if (entry.ElementsGiven > kMostLinetypeElements)
     log.Add(line, label + " has " + std::to_string(entry.ElementsGiven) + " elements; the first " +
                       std::to_string(kMostLinetypeElements) + " are drawn");
-  if (const auto problem = PatternProblem(entry)) log.Add(line, label + " is drawn solid: " + *problem);
+  if (const auto problem = PatternProblem(entry))
+    log.Add(line, label + " is drawn without its pattern: " + *problem);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace DXF {
 // ReadLayerTable reads layers. Entries without a name are reported and
 // dropped; of entries with the same name the first is kept. A pattern that
 // cannot be drawn (lengths not finite, or all of them zero) is reported and
-// kept as a solid line. False when the text ends first.
+// kept without elements, as a linetype drawn by its name alone. False when
+// the text ends first.
 [[nodiscard]] bool ReadLinetypeTable(PairReader& pairs, std::vector<DxfLinetype>& linetypes, ProblemLog& log);
 
 // The linetype of `linetypes` whose name has `key`; nullptr for none.

@@ -147,7 +147,10 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   const DxfDrawing& model = drawing_;
   blockByName_.reserve(model.Blocks.size());
   for (size_t k = 0; k < model.Blocks.size(); ++k) blockByName_.emplace(model.Blocks[k].Name, int(k));
-  for (size_t k = 0; k < model.Linetypes.size(); ++k) linetypeIndices_.emplace(model.Linetypes[k].Key, int32_t(k));
+  // An entry without a pattern (as writers give HIDDEN or CENTER with no
+  // elements) leaves the dash style its name suggests.
+  for (size_t k = 0; k < model.Linetypes.size(); ++k)
+    if (!model.Linetypes[k].Elements.empty()) linetypeIndices_.emplace(model.Linetypes[k].Key, int32_t(k));
   layerLooks_.reserve(layers_.size());
   // A loaded table holds each name once (the reader keeps the first entry);
   // of a list given with a name twice the last counts, as LayerColor reads it.

@@ -162,6 +162,18 @@ TEST(Linetypes, ByLayerAndByBlockResolveAndContinuousIsSolid) {
   for (const auto& c : kCases) ExpectDashes(Draw(File({}, linetypes, layers, block, c.Entities)), c.Dashes, c.Label);
   // Without CAD colours the name table of dash styles holds: one line, dashed by the pen.
   EXPECT_EQ(Draw(File({}, linetypes, layers, block, LineWith({{6, "DASHED"}})), ColorChoice{}).Dashes.size(), 1u);
+  // An entry without a pattern is drawn by the dash style of its name, as a file without the table.
+  for (const Pairs& table : {Pairs{}, Linetype("HIDDEN", {})}) {
+    fixture::Loaded loaded = fixture::LoadText(File({}, table, {}, {}, LineWith({{6, "HIDDEN"}})));
+    PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+    RecordingSurface surface(800, 800);
+    surface.SetScaleLeft(-1), surface.SetScaleTop(-6), surface.SetScaleWidth(12), surface.SetScaleHeight(12);
+    DrawDrawing(surface, prepared, prepared.AllLayers(), kCad);
+    const std::vector<SurfaceCall> styles = surface.CallsNamed("SetDrawStyle");
+    ASSERT_FALSE(styles.empty());
+    EXPECT_EQ(styles.back().Args.at(0), double(DrawStyle::Dash)) << table.size();
+    EXPECT_EQ(surface.CallsNamed("Line").size(), 1u);
+  }
 }
 
 TEST(Linetypes, APatternFinerThanAPixelDrawsSolid) {
