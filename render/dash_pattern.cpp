@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace DXF {
 
@@ -198,7 +200,31 @@ void DashingSurface::DashedArc(float cx, float cy, float radius, Rgb color, doub
                          TextFrameAt(x, y, -std::sin(angle), -std::cos(angle), element, Scale), Color);
     }
   } sink(target_, cx, cy, radius, r, start, pattern_.Scale, color);
-  phase_ = RunPattern(pattern_, length, phase, 0, length, sink, budget_);
+  const auto shown = ShownAngles(cx, cy);
+  if (!shown) {
+    phase_ = RunPattern(pattern_, length, phase, 0, length, sink, budget_);
+    return;
+  }
+  // The view's angles from the arc's start, and a turn earlier, for the part past a whole turn.
+  const double from = std::fmod(std::fmod(shown->first - start, 2 * kPi) + 2 * kPi, 2 * kPi);
+  for (const double turn : {0.0, -2 * kPi})
+    (void)RunPattern(pattern_, length, phase, (from + turn) * r, (from + turn + shown->second) * r, sink, budget_);
+  phase_ = PhaseAfter(phase, length, period_);
+}
+
+std::optional<std::pair<double, double>> DashingSurface::ShownAngles(float cx, float cy) const {
+  if (cx >= left_ && cx <= right_ && cy >= top_ && cy <= bottom_) return std::nullopt;
+  // Angles counter-clockwise on screen, y downwards; a view that does not
+  // hold the centre spans less than half a turn about it.
+  const auto angleOf = [&](double x, double y) { return std::atan2(double(cy) - y, x - double(cx)); };
+  const double middle = angleOf((left_ + right_) / 2, (top_ + bottom_) / 2);
+  double low = 0, high = 0;
+  for (const double x : {left_, right_})
+    for (const double y : {top_, bottom_}) {
+      const double apart = std::remainder(angleOf(x, y) - middle, 2 * kPi);
+      low = std::min(low, apart), high = std::max(high, apart);
+    }
+  return std::pair{middle + low, high - low};
 }
 
 }  // namespace DXF

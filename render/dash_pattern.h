@@ -5,6 +5,8 @@
 // dashed by a pattern (DashingSurface).
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -62,14 +64,15 @@ class PatternRun {
 // dashed by `pattern` (the rest as the target draws it), for one entity:
 // the pattern runs on from a line or arc to the next that starts where it
 // ended, and starts anew otherwise. Dashes are cut to `visible` (drawing
-// coordinates, the redraw's view, whichever band is drawn), so that their
-// places do not depend on what is shown. The target's own dash style is to
+// coordinates, the redraw's view, whichever band is drawn), lines by their
+// ends and arcs by the angles the view spans about their centres, while
+// their places along a path do not depend on what is shown. The target's own dash style is to
 // be solid. At most kMostDashes elements are drawn: the rest is solid.
 class DashingSurface final : public DrawingSurface, public PatternRun {
  public:
   DashingSurface(DrawingSurface& target, const DashPattern& pattern, const ::DXF::Box& visible);
 
-  static constexpr int64_t kMostDashes = 200'000;
+  static constexpr int64_t kMostDashes = 50'000;
 
   void StartAnew() override { continues_ = Continuation::None; }
   void Advance(double length, float x, float y) override;
@@ -135,6 +138,10 @@ class DashingSurface final : public DrawingSurface, public PatternRun {
   double PhaseFromPoint(float x, float y) const;
   double PhaseFromAngle(float cx, float cy, float radius, float start) const;
   void DashedArc(float cx, float cy, float radius, Rgb color, double start, double sweep);
+  // The angles (radians) about (cx, cy) within which the view lies: the
+  // first and how far it runs on counter-clockwise; nothing when the view
+  // holds the centre, and every angle may show.
+  std::optional<std::pair<double, double>> ShownAngles(float cx, float cy) const;
 
   DrawingSurface& target_;
   DashPattern pattern_;

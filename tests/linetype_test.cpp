@@ -235,13 +235,26 @@ TEST(Linetypes, BadPatternsAndScalesDrawWhatTheySoundlyCanAndAreReported) {
   }
 }
 
-TEST(Linetypes, DashesOfAVeryLongLineAreCutToTheView) {
-  // A pattern of 2 units along a line a million times longer than the view.
-  const std::string text = File({}, Linetype("D", {"1", "-1"}), {}, {},
-                                {{0, "LINE"}, {6, "D"}, {10, "-1e7"}, {20, "0"}, {11, "1e7"}, {21, "0"}});
-  const Drawn drawn = Draw(text);
-  EXPECT_GT(drawn.Dashes.size(), 4u);
-  EXPECT_LT(drawn.Dashes.size(), 12u);
+TEST(Linetypes, DashesOfPathsFarLargerThanTheViewAreCutToIt) {
+  // A pattern of 2 units along paths a million times longer than the view is wide.
+  const struct {
+    const char* Label;
+    Pairs Entity;
+  } kCases[] = {
+      {"a line", {{0, "LINE"}, {6, "D"}, {10, "-1e7"}, {20, "0"}, {11, "1e7"}, {21, "0"}}},
+      {"a circle through the view", {{0, "CIRCLE"}, {6, "D"}, {10, "5"}, {20, "-1e6"}, {40, "1e6"}}},
+      {"an arc through the view", {{0, "ARC"}, {6, "D"}, {10, "5"}, {20, "1e6"}, {40, "1e6"}, {50, "180"}, {51, "359"}}},
+  };
+  for (const auto& c : kCases) {
+    fixture::Loaded loaded = fixture::LoadText(File({}, Linetype("D", {"1", "-1"}), {}, {}, c.Entity));
+    PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+    RecordingSurface surface(800, 800);
+    surface.SetScaleLeft(-1), surface.SetScaleTop(-6), surface.SetScaleWidth(12), surface.SetScaleHeight(12);
+    DrawDrawing(surface, prepared, prepared.AllLayers(), kCad);
+    const size_t drawn = surface.CallsNamed("Line").size() + surface.CallsNamed("Arc").size();
+    EXPECT_GT(drawn, 4u) << c.Label;
+    EXPECT_LT(drawn, 12u) << c.Label;
+  }
 }
 
 TEST(Lineweights, AWeightIsDrawnAtNinetySixDotsAnInch) {
