@@ -239,6 +239,10 @@ void BM_RedrawCadPlanOnThreadsWithCadOptions(benchmark::State& state) {
 void BM_RedrawCadPlanZoomedToATenthOnThreadsWithCadOptions(benchmark::State& state) {
   RedrawOnThreads(state, 0.1, LikeCadPlan(), kCadOptions);
 }
+// CAD colours and linetypes alone, without lineweights: which of the two costs what.
+void BM_RedrawCadPlanZoomedToATenthOnThreadsInCadColours(benchmark::State& state) {
+  RedrawOnThreads(state, 0.1, LikeCadPlan(), {DXF::ColorScheme::Cad, DXF::Background::White});
+}
 // Zoomed to a tenth, some 800 of the texts show, 13 pixels high.
 void BM_RedrawJapaneseTextsOnThreads(benchmark::State& state) {
   RedrawOnThreads(state, 0.1, TwentyThousandJapaneseTexts());
@@ -483,6 +487,12 @@ BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreadsWithCadOptions)
     ->Arg(1)
     ->Arg(4)
     ->Arg(8);
+BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreadsInCadColours)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(4);
 BENCHMARK(BM_FirstPictureOfCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
     ->Unit(benchmark::kMillisecond)

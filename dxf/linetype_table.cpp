@@ -86,6 +86,8 @@ std::optional<std::string> PatternProblem(const LinetypeEntry& entry) {
   double period = 0;
   for (const LinetypeElement& element : elements) period += std::fabs(element.Length);
   if (!(period > 0)) return "every dash length (49) is 0";
+  const auto draws = [](const LinetypeElement& element) { return element.Length >= 0 || element.IsText(); };
+  if (std::none_of(elements.begin(), elements.end(), draws)) return "it has gaps alone";
   return std::nullopt;
 }
 

@@ -70,6 +70,10 @@ double RunPattern(const DashPattern& pattern, double length, double phase, doubl
     // Element k of repetition n starts at n * period + starts[k] - phase along the path.
     double repetition = std::floor((phase + shownFrom) / period) * period - phase;
     for (; repetition <= shownTo; repetition += period) {
+      // Each repetition costs as an element, so that a pattern of gaps alone
+      // ends too; one that no longer moves the place on (a period lost in a
+      // length of 10^20) draws the rest solid.
+      if (--budget < 0 || repetition + period == repetition) budget = 0;
       double start = repetition;
       for (const LinetypeElement& element : pattern.Elements) {
         const double end = start + std::fabs(element.Length) * pattern.Scale;
@@ -122,7 +126,7 @@ void DashingSurface::Line(float x1, float y1, float x2, float y2, Rgb color) {
   const double phase = PhaseFromPoint(x1, y1);
   continues_ = Continuation::Line;
   endX_ = x2, endY_ = y2;
-  if (!std::isfinite(length)) {
+  if (!std::isfinite(length) || TooLongToPlace(length)) {
     phase_ = 0;
     return target_.Line(x1, y1, x2, y2, color);
   }
@@ -173,7 +177,7 @@ void DashingSurface::DashedArc(float cx, float cy, float radius, Rgb color, doub
   const double phase = PhaseFromAngle(cx, cy, radius, float(start));
   continues_ = Continuation::Arc;
   arcX_ = cx, arcY_ = cy, arcRadius_ = radius, arcEnd_ = start + sweep;
-  if (!std::isfinite(length) || !std::isfinite(start) || !(r > 0)) {
+  if (!std::isfinite(length) || !std::isfinite(start) || !(r > 0) || TooLongToPlace(length)) {
     phase_ = 0;
     return target_.Arc(cx, cy, radius, color, float(start), float(start + sweep));
   }

@@ -138,6 +138,9 @@ class DashingSurface final : public DrawingSurface, public PatternRun {
   double PhaseFromPoint(float x, float y) const;
   double PhaseFromAngle(float cx, float cy, float radius, float start) const;
   void DashedArc(float cx, float cy, float radius, Rgb color, double start, double sweep);
+  // Whether a path of `length` is so much longer than a period that the
+  // places of its dashes are lost in the numbers: it is drawn solid.
+  bool TooLongToPlace(double length) const { return length > period_ * 1e9; }
   // The angles (radians) about (cx, cy) within which the view lies: the
   // first and how far it runs on counter-clockwise; nothing when the view
   // holds the centre, and every angle may show.

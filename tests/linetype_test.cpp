@@ -225,6 +225,9 @@ TEST(Linetypes, BadPatternsAndScalesDrawWhatTheySoundlyCanAndAreReported) {
       {"48 of NaN", {}, Linetype("D", {"1", "-1"}), LineWith({{6, "D"}, {48, "nan"}}), "linetype scale (48)", 5},
       {"48 of -3", {}, Linetype("D", {"1", "-1"}), LineWith({{6, "D"}, {48, "-3"}}), "linetype scale (48)", 5},
       {"a lineweight of 999", {}, {}, LineWith({{370, "999"}}), "lineweight (370)", 1},
+      {"gaps alone", {}, Linetype("GAPS", {"-1", "-2"}), LineWith({{6, "GAPS"}}), "gaps alone", 1},
+      {"a line of 10^30", {}, Linetype("D", {"1", "-1"}),
+       {{0, "LINE"}, {6, "D"}, {10, "-1e30"}, {20, "0"}, {11, "1e30"}, {21, "0"}}, nullptr, 12},
   };
   for (const auto& c : kCases) {
     const Drawn drawn = Draw(File(c.Header, c.Linetypes, {}, {}, c.Line));
