@@ -100,8 +100,10 @@ double RunPattern(const DashPattern& pattern, double length, double phase, doubl
   return PhaseAfter(phase, length, period);
 }
 
-DashingSurface::DashingSurface(DrawingSurface& target, const DashPattern& pattern, const ::DXF::Box& visible)
-    : target_(target), pattern_(pattern), period_(pattern.Period()), left_(visible.MinX), top_(-visible.MaxY),
+DashingSurface::DashingSurface(DrawingSurface& target, const DashPattern& pattern, const ::DXF::Box& visible,
+                               double unitsPerPixel)
+    : target_(target), pattern_(pattern), period_(pattern.Period()), unitsPerPixel_(unitsPerPixel),
+      left_(visible.MinX), top_(-visible.MaxY),
       right_(visible.MaxX), bottom_(-visible.MinY) {}
 
 void DashingSurface::Advance(double length, float x, float y) {
@@ -185,13 +187,18 @@ void DashingSurface::DashedArc(float cx, float cy, float radius, Rgb color, doub
   struct Sink final : PatternSink {
     DrawingSurface& Target;
     float Cx, Cy, Radius;
-    double R, Start, Scale;
+    double R, Start, Scale, ChordLongest;
     Rgb Color;
-    Sink(DrawingSurface& target, float cx, float cy, float radius, double r, double start, double scale, Rgb color)
-        : Target(target), Cx(cx), Cy(cy), Radius(radius), R(r), Start(start), Scale(scale), Color(color) {}
+    Sink(DrawingSurface& target, float cx, float cy, float radius, double r, double start, double scale,
+         double chordLongest, Rgb color)
+        : Target(target), Cx(cx), Cy(cy), Radius(radius), R(r), Start(start), Scale(scale),
+          ChordLongest(chordLongest), Color(color) {}
     double AngleAt(double at) const { return Start + at / R; }
     void Dash(double a, double b) override {
-      Target.Arc(Cx, Cy, Radius, Color, float(AngleAt(a)), float(AngleAt(b)));
+      if (b - a > ChordLongest) return Target.Arc(Cx, Cy, Radius, Color, float(AngleAt(a)), float(AngleAt(b)));
+      const double from = AngleAt(a), to = AngleAt(b);
+      Target.Line(float(Cx + R * std::cos(from)), float(Cy - R * std::sin(from)), float(Cx + R * std::cos(to)),
+                  float(Cy - R * std::sin(to)), Color);
     }
     void Dot(double at) override {
       const double angle = AngleAt(at);
@@ -203,7 +210,7 @@ void DashingSurface::DashedArc(float cx, float cy, float radius, Rgb color, doub
       Target.DrawTextRun(element.Text, TextFace{},
                          TextFrameAt(x, y, -std::sin(angle), -std::cos(angle), element, Scale), Color);
     }
-  } sink(target_, cx, cy, radius, r, start, pattern_.Scale, color);
+  } sink(target_, cx, cy, radius, r, start, pattern_.Scale, ChordLongest(r), color);
   const auto shown = ShownAngles(cx, cy);
   if (!shown) {
     phase_ = RunPattern(pattern_, length, phase, 0, length, sink, budget_);
@@ -214,6 +221,11 @@ void DashingSurface::DashedArc(float cx, float cy, float radius, Rgb color, doub
   for (const double turn : {0.0, -2 * kPi})
     (void)RunPattern(pattern_, length, phase, (from + turn) * r, (from + turn + shown->second) * r, sink, budget_);
   phase_ = PhaseAfter(phase, length, period_);
+}
+
+double DashingSurface::ChordLongest(double radius) const {
+  // A chord of length c strays c^2 / 8r from its arc: a quarter of a pixel at most.
+  return unitsPerPixel_ > 0 ? std::sqrt(2 * radius * unitsPerPixel_) : 0;
 }
 
 std::optional<std::pair<double, double>> DashingSurface::ShownAngles(float cx, float cy) const {

@@ -70,7 +70,9 @@ class PatternRun {
 // be solid. At most kMostDashes elements are drawn: the rest is solid.
 class DashingSurface final : public DrawingSurface, public PatternRun {
  public:
-  DashingSurface(DrawingSurface& target, const DashPattern& pattern, const ::DXF::Box& visible);
+  // `unitsPerPixel` (0 for unknown) tells how short a dash of an arc may be drawn as its chord.
+  DashingSurface(DrawingSurface& target, const DashPattern& pattern, const ::DXF::Box& visible,
+                 double unitsPerPixel = 0);
 
   static constexpr int64_t kMostDashes = 50'000;
 
@@ -141,6 +143,9 @@ class DashingSurface final : public DrawingSurface, public PatternRun {
   // Whether a path of `length` is so much longer than a period that the
   // places of its dashes are lost in the numbers: it is drawn solid.
   bool TooLongToPlace(double length) const { return length > period_ * 1e9; }
+  // The longest dash of an arc of `radius` drawn as its chord, which strays
+  // less than a quarter of a pixel from it.
+  double ChordLongest(double radius) const;
   // The angles (radians) about (cx, cy) within which the view lies: the
   // first and how far it runs on counter-clockwise; nothing when the view
   // holds the centre, and every angle may show.
@@ -149,6 +154,7 @@ class DashingSurface final : public DrawingSurface, public PatternRun {
   DrawingSurface& target_;
   DashPattern pattern_;
   double period_;
+  double unitsPerPixel_;
   // The view in user units (y downwards).
   double left_, top_, right_, bottom_;
   int64_t budget_ = kMostDashes;

@@ -247,7 +247,7 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
     // The drawing's own pattern replaces the dash style its name suggests.
     surface.SetDrawStyle(DrawStyle::Solid);
     if (!DrawsSolid(pattern, pass.UnitsPerPixel)) {
-      DashingSurface dashed(surface, pattern, pass.Visible);
+      DashingSurface dashed(surface, pattern, pass.Visible, pass.UnitsPerPixel);
       return drawOn(dashed, &dashed);
     }
   }
