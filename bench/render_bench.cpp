@@ -84,8 +84,11 @@ const LargeDrawing& LikeCadPlan() {
   return *drawing;
 }
 
+// CAD colours and linetypes, with lineweights: what a drawing costs drawn as CAD programs plot it.
+constexpr DXF::ColorChoice kCadOptions{DXF::ColorScheme::Cad, DXF::Background::White, true};
+
 void Redraw(benchmark::State& state, const LargeDrawing& drawing, double zoom,
-            DXF::Antialiasing antialiasing = DXF::Antialiasing::Off) {
+            DXF::Antialiasing antialiasing = DXF::Antialiasing::Off, const DXF::ColorChoice& colors = {}) {
   DXF::RasterSurface surface(1600, 1200);
   surface.SetAntialiasing(antialiasing);
   DXF::FitToExtents(surface, *drawing.Prepared);
@@ -95,7 +98,7 @@ void Redraw(benchmark::State& state, const LargeDrawing& drawing, double zoom,
     if (const auto zoomed = DXF::ZoomScaleAbout(fit, zoom, centreX, centreY)) DXF::ApplyScale(surface, *zoomed);
   }
   for (auto _ : state) {
-    DXF::DrawDrawing(surface, *drawing.Prepared, "");
+    DXF::DrawDrawing(surface, *drawing.Prepared, "", colors);
     benchmark::DoNotOptimize(surface.Image().constBits());
   }
   state.counters["entities"] = double(drawing.Prepared->Model().Entities.size());
@@ -112,16 +115,20 @@ void BM_RedrawZoomedToATenthAntialiased(benchmark::State& state) {
 // Texts: the whole grid (each text a few pixels long), a tenth of it (about
 // a thousand legible texts) and a hundredth, in the one face and in the
 // drawing's fonts.
-void RedrawTexts(benchmark::State& state, double zoom, bool drawingFonts) {
+void RedrawTexts(benchmark::State& state, double zoom, bool drawingFonts, const DXF::ColorChoice& colors = {}) {
   const LargeDrawing& drawing = AHundredThousandTexts();
   drawing.Prepared->SetDrawingFonts(drawingFonts);
-  Redraw(state, drawing, zoom);
+  Redraw(state, drawing, zoom, DXF::Antialiasing::Off, colors);
 }
 void BM_RedrawTextsWhole(benchmark::State& state) { RedrawTexts(state, 1, false); }
 void BM_RedrawTextsZoomedToATenth(benchmark::State& state) { RedrawTexts(state, 0.1, false); }
 void BM_RedrawTextsZoomedToAHundredth(benchmark::State& state) { RedrawTexts(state, 0.01, false); }
 void BM_RedrawTextsWholeInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 1, true); }
 void BM_RedrawTextsZoomedToATenthInTheDrawingsFonts(benchmark::State& state) { RedrawTexts(state, 0.1, true); }
+void BM_RedrawTextsWholeWithCadOptions(benchmark::State& state) { RedrawTexts(state, 1, false, kCadOptions); }
+void BM_RedrawTextsZoomedToATenthWithCadOptions(benchmark::State& state) {
+  RedrawTexts(state, 0.1, false, kCadOptions);
+}
 
 // One MTEXT of 10 MB (wrapped paragraphs of words, in chunks), redrawn zoomed
 // in on a few of its lines: the layout is the load's, a redraw maps and draws
@@ -169,15 +176,16 @@ double ProcessMilliseconds() {
 // A redraw on state.range(0) threads. "all_threads_ms" is the processor
 // time of a redraw summed over its threads: what the bands cost beyond one
 // thread's work, whatever else the machine runs.
-void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& drawing = HalfAMillionEntities()) {
+void RedrawOnThreads(benchmark::State& state, double zoom, const LargeDrawing& drawing = HalfAMillionEntities(),
+                     const DXF::ColorChoice& colors = {}) {
   DXF::RasterSurface surface(1600, 1200);
   surface.SetDrawThreads(int(state.range(0)));
   ShowView(surface, *drawing.Prepared, zoom);
   // The view was drawn once before, as a window's view is when it is redrawn.
-  DXF::DrawDrawing(surface, *drawing.Prepared, "");
+  DXF::DrawDrawing(surface, *drawing.Prepared, "", colors);
   const double before = ProcessMilliseconds();
   for (auto _ : state) {
-    DXF::DrawDrawing(surface, *drawing.Prepared, "");
+    DXF::DrawDrawing(surface, *drawing.Prepared, "", colors);
     benchmark::DoNotOptimize(surface.Image().constBits());
   }
   state.counters["all_threads_ms"] = (ProcessMilliseconds() - before) / double(state.iterations());
@@ -225,6 +233,16 @@ void BM_RedrawWholeOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1
 void BM_RedrawZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1); }
 void BM_RedrawCadPlanOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1, LikeCadPlan()); }
 void BM_RedrawCadPlanZoomedToATenthOnThreads(benchmark::State& state) { RedrawOnThreads(state, 0.1, LikeCadPlan()); }
+void BM_RedrawCadPlanOnThreadsWithCadOptions(benchmark::State& state) {
+  RedrawOnThreads(state, 1, LikeCadPlan(), kCadOptions);
+}
+void BM_RedrawCadPlanZoomedToATenthOnThreadsWithCadOptions(benchmark::State& state) {
+  RedrawOnThreads(state, 0.1, LikeCadPlan(), kCadOptions);
+}
+// CAD colours and linetypes alone, without lineweights: which of the two costs what.
+void BM_RedrawCadPlanZoomedToATenthOnThreadsInCadColours(benchmark::State& state) {
+  RedrawOnThreads(state, 0.1, LikeCadPlan(), {DXF::ColorScheme::Cad, DXF::Background::White});
+}
 // Zoomed to a tenth, some 800 of the texts show, 13 pixels high.
 void BM_RedrawJapaneseTextsOnThreads(benchmark::State& state) {
   RedrawOnThreads(state, 0.1, TwentyThousandJapaneseTexts());
@@ -441,6 +459,8 @@ BENCHMARK(BM_RedrawTextsZoomedToATenth)->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_RedrawTextsZoomedToAHundredth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawTextsWholeInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawTextsZoomedToATenthInTheDrawingsFonts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsWholeWithCadOptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RedrawTextsZoomedToATenthWithCadOptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RedrawLongMTextZoomedIn)->Unit(benchmark::kMillisecond);
 // Wall time: the threads' work ends when the last band is drawn.
 BENCHMARK(BM_RedrawWholeOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
@@ -453,6 +473,26 @@ BENCHMARK(BM_RedrawZoomedToATenthOnThreads)
     ->Arg(4)
     ->Arg(8);
 BENCHMARK(BM_RedrawCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_RedrawCadPlanOnThreadsWithCadOptions)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8);
+BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreadsWithCadOptions)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8);
+BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreadsInCadColours)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(4);
 BENCHMARK(BM_FirstPictureOfCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(8);
 BENCHMARK(BM_RedrawCadPlanZoomedToATenthOnThreads)
     ->Unit(benchmark::kMillisecond)

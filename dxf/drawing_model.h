@@ -13,6 +13,7 @@
 
 #include "dxf/entity_kind.h"
 #include "dxf/group_list.h"
+#include "dxf/linetype.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -48,10 +49,11 @@ class KindKeyword {
 // One entity of a kind that is read. `Values` has the layout of its kind (see
 // entity_parser.h): positions hold their default where the group was absent.
 // A large drawing holds a million of them, which a redraw reads through: the
-// small fields share what would be padding, for a record of 136 bytes.
+// small fields share what would be padding, for a record of 144 bytes.
 struct DxfEntity {
   int32_t Color = 0;      // group 62; 0 (and 256, BYLAYER) take the layer's colour
-  int32_t LineWidth = 0;  // group 39, pen width in pixels; 0 is a one-pixel pen
+  int16_t LineWidth = 0;  // group 39, pen width in pixels, held to 16 bits; 0 is a one-pixel pen
+  int16_t Lineweight = kLineweightByLayer;  // group 370, hundredths of a millimetre (LineweightOf)
   std::string Layer = "0";
   EntityKind KindId = EntityKind::None;
   KindKeyword Kind;  // the keyword of KindId; empty in an unfilled record
@@ -66,9 +68,14 @@ struct DxfEntity {
   LinetypeClass Linetype : 2 = LinetypeClass::ByLayer;
   DrawStyle CadLineStyle : 4 = DrawStyle::Solid;
   int32_t TrueColor = -1;
+  // The linetype's scale (group 48), as written: one that is not a
+  // positive number draws as 1. The key of its linetype's name
+  // (LinetypeKeyOf), 0 for BYLAYER and BYBLOCK.
+  float LinetypeScale = 1;
+  uint32_t LinetypeKey = 0;
   GroupList Values;
 };
-static_assert(sizeof(DxfEntity) <= 136, "a field that does not share the padding makes every record larger");
+static_assert(sizeof(DxfEntity) <= 144, "a field that does not share the padding makes every record larger");
 
 struct DxfBlock {
   std::string Name;
@@ -98,6 +105,7 @@ struct DxfLayer {
   bool Frozen = false;   // group 70 bit 1
   bool Locked = false;   // group 70 bit 4
   bool Plotted = true;   // group 290
+  int16_t Lineweight = kLineweightDefault;  // group 370; BYLAYER and BYBLOCK read as the default
 };
 
 // A text style of the STYLE table. Its font is a name to look up, never a
@@ -144,6 +152,12 @@ struct DxfDrawing {
   std::vector<DxfEntity> Entities;
   // The STYLE table, in file order.
   std::vector<DxfTextStyle> Styles;
+  // The LTYPE table, in file order; $LTSCALE, which scales every pattern
+  // (1 when absent; one that is not a positive number is reported and
+  // draws as 1); $LWDEFAULT, the weight of lineweight DEFAULT.
+  std::vector<DxfLinetype> Linetypes;
+  double LinetypeScale = 1;
+  int16_t LineweightDefault = kDefaultLineweight;
   std::string Version;  // $ACADVER, empty when the header does not give it
   int Units = 0;        // $INSUNITS (4 millimetres, 6 metres, ...), 0 unitless or not given
   // The load report. At most kMaxProblems are kept; the rest are only counted.

@@ -58,7 +58,26 @@ std::optional<int32_t> RoundedInt32(std::string_view text) {
   return static_cast<int32_t>(rounded);
 }
 
+// A pen of 32767 pixels is as wide as any larger one.
+int16_t HeldToInt16(int32_t number) {
+  return static_cast<int16_t>(std::clamp<int32_t>(number, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
 }  // namespace
+
+std::optional<std::string> LineLookProblem(const DxfEntity& entity) {
+  std::string problem;
+  if (!(entity.LinetypeScale > 0 && std::isfinite(entity.LinetypeScale)))
+    problem = "the linetype scale (48) is not a positive number; 1 is used";
+  if (!IsStandardLineweight(entity.Lineweight)) {
+    const int16_t drawn = SoundLineweight(entity.Lineweight);
+    problem += std::string(problem.empty() ? "" : "; ") + "the lineweight (370) is not a standard weight; " +
+               (drawn == kLineweightByLayer ? std::string("the layer's") : std::to_string(drawn)) + " is used";
+  }
+  if (problem.empty()) return std::nullopt;
+  return problem;
+}
 
 std::optional<int32_t> TrueColorOf(std::string_view value) {
   const auto color = RoundedInt32(value);
@@ -192,8 +211,16 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
       entity.LineStyle = LineStyleOfName(name);
       entity.Linetype = LinetypeClassOf(name);
       if (entity.Linetype == LinetypeClass::Named) entity.CadLineStyle = CadLineStyleOfName(name);
+      entity.LinetypeKey = LinetypeKeyOf(name);
       return std::nullopt;
     }
+    case 48:
+      // Kept as written, a NaN too: LineLookProblem reports what cannot be drawn.
+      entity.LinetypeScale = static_cast<float>(ParsePlainNumber(value).value_or(std::nan("")));
+      return std::nullopt;
+    case 370:
+      entity.Lineweight = HeldToInt16(RoundedInt32(value).value_or(std::numeric_limits<int16_t>::min()));
+      return std::nullopt;
     case 62:
       if (const auto color = RoundedInt32(value)) {
         entity.Color = *color;
@@ -210,7 +237,7 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
       return std::nullopt;
     case 39:
       if (const auto width = RoundedInt32(value)) {
-        entity.LineWidth = *width;
+        entity.LineWidth = HeldToInt16(*width);
         return std::nullopt;
       }
       return "the width (39) \"" + std::string(value.substr(0, 40)) + "\" is not a number";
@@ -304,6 +331,8 @@ bool ReadEntityList(PairReader& pairs, std::vector<DxfEntity>& entities, Problem
       if (const auto note = layout->Note ? layout->Note(entity) : std::nullopt)
         log.Add(pair.Line, std::string(layout->Keyword) + " at line " + std::to_string(pair.Line) +
                                " drawn in part: " + *note);
+      if (const auto look = LineLookProblem(entity))
+        log.Add(pair.Line, std::string(layout->Keyword) + " at line " + std::to_string(pair.Line) + ": " + *look);
       if (references && layout->BlockNamePosition >= 0)
         references->push_back(
             {entity.Values[static_cast<size_t>(layout->BlockNamePosition)].Value.AsText(), pair.Line});

@@ -35,6 +35,11 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
 // in its name (DASHED, HIDDEN2, CENTER, DOT, PHANTOM...); solid for any other.
 DrawStyle CadLineStyleOf(std::string_view linetype);
 
+// What is wrong with an entity's linetype scale (48) or lineweight (370),
+// which then draw as 1 and as SoundLineweight gives; nothing when both are
+// sound. Reported once the entity is read.
+[[nodiscard]] std::optional<std::string> LineLookProblem(const DxfEntity& entity);
+
 // The true colour 0xRRGGBB a group 420 value gives (an entity's, a layer's);
 // nothing for a value that is not a whole number from 0 to 0xFFFFFF.
 [[nodiscard]] std::optional<int32_t> TrueColorOf(std::string_view value);

@@ -20,6 +20,7 @@ struct LayerEntry {
   int32_t TrueColor = -1;
   int64_t Flags = 0;
   bool Plotted = true;
+  int16_t Lineweight = kLineweightDefault;
 };
 
 // A whole number of flag bits; 0 for anything else, a flag of -1 included,
@@ -47,6 +48,12 @@ RecordEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, 
       if (const auto color = TrueColorOf(pair.Value)) entry.TrueColor = *color;
     } else if (pair.Code == 70) {
       entry.Flags = FlagBits(pair.Value);
+    } else if (pair.Code == 370) {
+      // A layer's weight is a weight or the default: BYLAYER and BYBLOCK mean nothing on it.
+      const auto weight = ParsePlainNumber(pair.Value);
+      const int16_t sound = weight && std::fabs(*weight) < 1e4 ? SoundLineweight(int(std::lround(*weight)))
+                                                                : kLineweightByLayer;
+      entry.Lineweight = sound >= 0 ? sound : kLineweightDefault;
     } else if (pair.Code == 290) {
       const auto plotted = ParsePlainNumber(pair.Value);
       entry.Plotted = !plotted || *plotted != 0;
@@ -66,6 +73,7 @@ DxfLayer MakeLayer(LayerEntry&& entry) {
   layer.Frozen = (entry.Flags & 1) != 0;
   layer.Locked = (entry.Flags & 4) != 0;
   layer.Plotted = entry.Plotted;
+  layer.Lineweight = entry.Lineweight;
   return layer;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "dxf/external_references.h"
 #include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
+#include "dxf/linetype_table.h"
 #include "dxf/mapped_file.h"
 #include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
@@ -319,7 +321,7 @@ class SectionWalker {
 
   bool ReadHeader() {
     DxfPair pair;
-    enum class Variable { Other, Version, Units };
+    enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault };
     Variable follows = Variable::Other;  // the header variable whose value comes next
     while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
@@ -328,12 +330,37 @@ class SectionWalker {
       }
       if (follows == Variable::Version && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
-      follows = pair.Code != 9                                   ? Variable::Other
-                : EqualsIgnoringAsciiCase(pair.Value, "$ACADVER") ? Variable::Version
-                : EqualsIgnoringAsciiCase(pair.Value, "$INSUNITS") ? Variable::Units
-                                                                   : Variable::Other;
+      if (follows == Variable::LinetypeScale && pair.Code == 40) ReadLinetypeScale(pair);
+      if (follows == Variable::LineweightDefault && pair.Code == 370) ReadLineweightDefault(pair);
+      follows = pair.Code != 9                                     ? Variable::Other
+                : EqualsIgnoringAsciiCase(pair.Value, "$ACADVER")   ? Variable::Version
+                : EqualsIgnoringAsciiCase(pair.Value, "$INSUNITS")  ? Variable::Units
+                : EqualsIgnoringAsciiCase(pair.Value, "$LTSCALE")   ? Variable::LinetypeScale
+                : EqualsIgnoringAsciiCase(pair.Value, "$LWDEFAULT") ? Variable::LineweightDefault
+                                                                     : Variable::Other;
     }
     return false;
+  }
+
+  // A scale no pattern can be drawn at (0, negative, beyond 1e12) leaves 1.
+  void ReadLinetypeScale(const DxfPair& pair) {
+    const auto scale = ParsePlainNumber(pair.Value);
+    if (scale && *scale > 0 && *scale <= 1e12) {
+      drawing_.LinetypeScale = *scale;
+      return;
+    }
+    log_.Add(pair.Line, "$LTSCALE \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a positive number; 1 is used");
+  }
+
+  // The default weight is a weight: BYLAYER, BYBLOCK or DEFAULT leave 0.25 mm.
+  void ReadLineweightDefault(const DxfPair& pair) {
+    const auto weight = ParsePlainNumber(pair.Value);
+    const int value = weight && std::fabs(*weight) < 1e4 ? int(std::lround(*weight)) : kLineweightByLayer;
+    const int16_t sound = SoundLineweight(value);
+    if (sound >= 0) drawing_.LineweightDefault = sound;
+    if (sound < 0 || !IsStandardLineweight(value))
+      log_.Add(pair.Line, "$LWDEFAULT \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a standard weight; " +
+                              std::to_string(drawing_.LineweightDefault) + " is used");
   }
 
   // A code that is not a whole number leaves the drawing unitless.
@@ -365,16 +392,18 @@ class SectionWalker {
       const GroupLookup named = ReadIfCode(pairs_, log_, 2, pair);
       if (named == GroupLookup::TextEnded) return false;
       if (named == GroupLookup::Other) continue;
-      const bool layers = EqualsIgnoringAsciiCase(pair.Value, "LAYER");
-      if (!layers && !EqualsIgnoringAsciiCase(pair.Value, "STYLE")) continue;
+      const std::string table = UpperAscii(TrimSpaces(pair.Value));
+      if (table != "LAYER" && table != "STYLE" && table != "LTYPE") continue;
       inOtherTable = false;
-      if (!(layers ? ReadLayerTable(pairs_, reader_.LayerTable, log_) : ReadStyleTable(pairs_, drawing_.Styles, log_)))
-        return false;
+      const bool read = table == "LAYER"   ? ReadLayerTable(pairs_, reader_.LayerTable, log_)
+                        : table == "STYLE" ? ReadStyleTable(pairs_, drawing_.Styles, log_)
+                                           : ReadLinetypeTable(pairs_, drawing_.Linetypes, log_);
+      if (!read) return false;
       pairs_.Next(pair);
       if (!EqualsIgnoringAsciiCase(pair.Value, "ENDTAB")) {
         pairs_.PutBack(pair);
-        log_.Add(pair.Line, std::string(layers ? "the LAYER" : "the STYLE") + " table that starts at line " +
-                                std::to_string(tableLine) + " has no ENDTAB");
+        log_.Add(pair.Line, "the " + table + " table that starts at line " + std::to_string(tableLine) +
+                                " has no ENDTAB");
       }
     }
   }

@@ -17,11 +17,11 @@ void PaintedSurface::ApplyPen(Rgb color, PenDash dash) {
   WillPaint();
   QPainter& painter = Painter();
   const DrawStyle style = dash == PenDash::Solid ? DrawStyle::Solid : Style();
-  const PenKey key{color, DrawWidth(), style, Mode()};
+  const PenKey key{color, PenWidth(), style, Mode()};
   if (key == pen_) return;
   pen_ = key;
   QPen pen(ToQColor(color));
-  pen.setWidth(DrawWidth());
+  pen.setWidthF(PenWidth());
   pen.setStyle(PenStyleOf(style));
   pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);

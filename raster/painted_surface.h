@@ -54,6 +54,8 @@ class PaintedSurface : public SurfaceBase {
   // false, with nothing drawn, for the painter to paint it.
   virtual bool BlendRun(std::string_view, const TextFace&, const TextFrame&, Rgb) { return false; }
 
+  // The width of the pen in pixels: DrawWidth, unless the surface keeps widths that are not whole.
+  virtual double PenWidth() const { return DrawWidth(); }
   // Whether a pen dashes as the surface's DrawStyle says, or draws solid
   // whatever it says (points and text).
   enum class PenDash { AsStyle, Solid };
@@ -102,7 +104,7 @@ class PaintedSurface : public SurfaceBase {
   // changes: a vector device writes out every change of state.
   struct PenKey {
     Rgb Color;
-    int Width = -1;
+    double Width = -1;
     DrawStyle Style = DrawStyle::Solid;
     DrawMode Mode = DrawMode::CopyPen;
     friend bool operator==(const PenKey&, const PenKey&) = default;

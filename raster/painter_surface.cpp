@@ -92,4 +92,15 @@ void PainterSurface::Cls() { Clear(); }
 
 void PainterSurface::ClearPicture() { Clear(); }
 
+void PainterSurface::SetDrawWidth(int pixels) {
+  PaintedSurface::SetDrawWidth(pixels);
+  if (pixels >= 1) exactWidth_ = 0;
+}
+
+void PainterSurface::SetPenWidth(double pixels) {
+  // Held as the whole width too, which sizes the margins of clipping.
+  PaintedSurface::SetPenWidth(pixels);
+  if (pixels > 0 && pixels <= kWidestPen) exactWidth_ = pixels;
+}
+
 }  // namespace DXF

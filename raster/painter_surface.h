@@ -31,11 +31,15 @@ class PainterSurface : public PaintedSurface {
   void Cls() override;
   void ClearPicture() override;
   void SetPictureToImage() override {}
+  // A sheet's pen keeps its width exactly: a lineweight is its millimetres on paper.
+  void SetDrawWidth(int pixels) override;
+  void SetPenWidth(double pixels) override;
 
   QColor BackColor() const { return Qt::white; }
 
  private:
   QPainter& Painter() final { return *painter_; }
+  double PenWidth() const final { return exactWidth_ > 0 ? exactWidth_ : DrawWidth(); }
   void WillPaint() final { blank_ = false; }
   // A line in the area's units, clipped to the area (and a margin) first, so
   // that no coordinate of any size reaches the device.
@@ -46,6 +50,7 @@ class PainterSurface : public PaintedSurface {
   QPainter* painter_;
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
+  double exactWidth_ = 0;  // of SetPenWidth; 0 for the whole DrawWidth
 };
 
 }  // namespace DXF

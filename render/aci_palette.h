@@ -18,6 +18,9 @@ enum class Background : uint8_t { White, Black };
 struct ColorChoice {
   ColorScheme Scheme = ColorScheme::Design;
   Background Back = Background::White;
+  // Each entity drawn in its lineweight (370), as on a sheet of 96 dots to
+  // the inch, in place of its pen width (39).
+  bool Lineweights = false;
   friend bool operator==(const ColorChoice&, const ColorChoice&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/dash_pattern.h"
 #include "render/primitives.h"
 
 namespace DXF {
@@ -42,6 +43,17 @@ bool SegmentShows(const DrawContext& context, const Chain& chain, size_t i) {
   return box.Intersects(context.Visible) && WithinReach(box);
 }
 
+// A segment out of view still takes its length of a pattern that runs on.
+void PassOverSegment(const DrawContext& context, const Chain& chain, size_t i) {
+  const PolylineVertex& from = chain.SegmentStart(i);
+  const Point a = context.Map.Apply(from.At.X, from.At.Y), b = context.Map.Apply(chain.SegmentEnd(i).X, chain.SegmentEnd(i).Y);
+  const double chord = std::hypot(b.X - a.X, b.Y - a.Y);
+  // An arc of bulge b spans 4 atan(b); its length is its chord by (angle / 2) / sin(angle / 2).
+  const double half = 2 * std::atan(std::fabs(from.Bulge));
+  const double length = half > 1e-9 ? chord * half / std::sin(half) : chord;
+  context.Pattern->Advance(length, float(b.X), float(-b.Y));
+}
+
 }  // namespace
 
 bool WithinReach(const Box& box) {
@@ -67,7 +79,11 @@ void DrawChain(const DrawContext& context, const Chain& chain) {
   const double pixel = ListUnitsPerPixel(context);
   std::vector<Point> mapped;
   for (size_t i = 0; i < chain.SegmentCount(); ++i) {
-    if (!SegmentShows(context, chain, i)) continue;
+    if (context.Pattern && !chain.PatternRunsOn) context.Pattern->StartAnew();
+    if (!SegmentShows(context, chain, i)) {
+      if (context.Pattern && chain.PatternRunsOn) PassOverSegment(context, chain, i);
+      continue;
+    }
     const PolylineVertex& from = chain.SegmentStart(i);
     const Point to = chain.SegmentEnd(i);
     const bool wide = WiderEnd(from) > pixel;

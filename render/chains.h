@@ -19,6 +19,9 @@ namespace DXF {
 struct Chain {
   std::vector<PolylineVertex> Vertices;
   bool Closed = false;
+  // Whether a linetype's pattern runs on across the vertices (flag 128 of
+  // group 70), rather than starting anew at each.
+  bool PatternRunsOn = false;
 
   size_t SegmentCount() const {
     if (Vertices.size() < 2) return 0;

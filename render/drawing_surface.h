@@ -7,6 +7,7 @@
 // of the inner area w x h, so with a positive ScaleHeight y grows downwards.
 // The user scale is single precision, as the canvas stores it.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -144,6 +145,11 @@ class DrawingSurface {
   virtual void SetForeColor(Rgb color) = 0;
   virtual int DrawWidth() const = 0;
   virtual void SetDrawWidth(int pixels) = 0;
+  // A pen of `pixels` (a lineweight's width on a sheet, not a whole number):
+  // the nearest whole width, at least 1, unless the surface draws exact widths.
+  virtual void SetPenWidth(double pixels) {
+    SetDrawWidth(pixels < 1.5 || !(pixels < 1e6) ? (pixels >= 1e6 ? 1000000 : 1) : int(std::lround(pixels)));
+  }
   virtual DrawStyle Style() const = 0;
   virtual void SetDrawStyle(DrawStyle style) = 0;
   virtual DrawMode Mode() const = 0;

@@ -20,6 +20,7 @@
 namespace DXF {
 
 class PreparedDrawing;
+class PatternRun;
 struct PreparedText;
 
 // An entity in its list (the drawing's or a block's): a POLYLINE reads the
@@ -64,6 +65,9 @@ struct DrawContext {
   // The redraw's colours, which colours named inside an entity (an MTEXT's \C) follow.
   const ColorChoice& Colors;
   Rgb Background;  // what a wipeout covers with
+  // Where the surface dashes the entity by its linetype, the run of the
+  // pattern, which a polyline starts anew at its vertices; nullptr otherwise.
+  PatternRun* Pattern = nullptr;
 };
 
 // The block an entity names, as its box takes it: the block's index (-1 for
@@ -119,6 +123,9 @@ struct KindRendering {
   // beyond its box but what the pen's rounding and smoothing reach: a line
   // or a curve.
   bool ThinWithinBox = false;
+  // Whether its lines and curves are dashed by its linetype's pattern under
+  // CAD colours (texts, fills and blocks are not).
+  bool DashedByLinetype = false;
   // The bytes of the line of text it may draw, which a text too small to
   // read draws as a line of a pixel a character; nullptr for none.
   TextBytesFunction TextBytes = nullptr;

@@ -148,11 +148,16 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   const DxfDrawing& model = drawing_;
   blockByName_.reserve(model.Blocks.size());
   for (size_t k = 0; k < model.Blocks.size(); ++k) blockByName_.emplace(model.Blocks[k].Name, int(k));
+  // An entry without a pattern (as writers give HIDDEN or CENTER with no
+  // elements) leaves the dash style its name suggests.
+  for (size_t k = 0; k < model.Linetypes.size(); ++k)
+    if (!model.Linetypes[k].Elements.empty()) linetypeIndices_.emplace(model.Linetypes[k].Key, int32_t(k));
   layerLooks_.reserve(layers_.size());
   // A loaded table holds each name once (the reader keeps the first entry);
   // of a list given with a name twice the last counts, as LayerColor reads it.
   for (const DxfLayer& layer : layers_)
-    layerLooks_[layer.Name] = {LayerColorOf(layer), layer.TrueColor, CadLineStyleOf(LinetypeNameOf(layer))};
+    layerLooks_[layer.Name] = {LayerColorOf(layer), layer.TrueColor, CadLineStyleOf(LinetypeNameOf(layer)),
+                               LinetypeIndex(LinetypeKeyOf(LinetypeNameOf(layer))), layer.Lineweight};
   IndexLayers();
   paperBlocks_.reserve(model.Blocks.size());
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
@@ -653,12 +658,30 @@ bool PreparedDrawing::HasColorNumber7On(const DxfEntity& entity, const LayerLook
 
 CadLook PreparedDrawing::CadLookOf(const DxfEntity& entity) const { return CadLookOn(entity, LayerLookOf(entity.Layer)); }
 
-CadLook PreparedDrawing::CadLookOn(const DxfEntity& entity, const LayerLook& layer) {
+int32_t PreparedDrawing::LinetypeIndex(uint32_t key) const {
+  const auto found = key == 0 ? linetypeIndices_.end() : linetypeIndices_.find(key);
+  return found == linetypeIndices_.end() ? -1 : found->second;
+}
+
+int16_t PreparedDrawing::LayerLineweight(int index) const {
+  const int16_t weight = index >= 0 && size_t(index) < layerLooksByIndex_.size()
+                             ? layerLooksByIndex_[size_t(index)]->Lineweight
+                             : kLineweightDefault;
+  return weight >= 0 ? weight : drawing_.LineweightDefault;
+}
+
+CadLook PreparedDrawing::CadLookOn(const DxfEntity& entity, const LayerLook& layer) const {
   CadLook look;
   switch (entity.Linetype) {
-    case LinetypeClass::ByLayer: look.Style = layer.Style; break;
+    case LinetypeClass::ByLayer:
+      look.Style = layer.Style;
+      look.Linetype = layer.Linetype;
+      break;
     case LinetypeClass::ByBlock: look.StyleFromInsertion = true; break;
-    case LinetypeClass::Named: look.Style = entity.CadLineStyle; break;
+    case LinetypeClass::Named:
+      look.Style = entity.CadLineStyle;
+      look.Linetype = LinetypeIndex(entity.LinetypeKey);
+      break;
   }
   // A true colour wins over the number; a layer off (a negative number) keeps its colour.
   int number = entity.Color;

@@ -34,6 +34,9 @@ struct CadLook {
   ColorSource Source = ColorSource::Own;
   bool StyleFromInsertion = false;  // linetype BYBLOCK
   DrawStyle Style = DrawStyle::Solid;
+  // Its linetype's pattern: the index in the drawing's Linetypes (its own
+  // or its layer's); -1 for none there, when Style draws it.
+  int32_t Linetype = -1;
 };
 
 // What the renderer works out once per load about one entity.
@@ -168,6 +171,9 @@ class PreparedDrawing {
   Rgb LayerRgb(int index) const { return layerRgbs_[size_t(index)]; }
   // What an entity of layer `index` in the colour BYLAYER is drawn in under CAD colours.
   const CadLook& LayerCadLook(int index) const { return layerCadLooks_[size_t(index)]; }
+  // The lineweight of layer `index` in hundredths of a millimetre, the
+  // drawing's default ($LWDEFAULT) where it gives none.
+  int16_t LayerLineweight(int index) const;
   // The layers as the drawing leaves them: all but those off or frozen.
   const ShownLayers& OwnLayerStates() const { return ownStates_; }
   // Every layer shown.
@@ -272,14 +278,19 @@ class PreparedDrawing {
     int16_t ColorNumber = 0;
     int32_t TrueColor = -1;
     DrawStyle Style = DrawStyle::Solid;  // as CAD programs draw its linetype
+    int32_t Linetype = -1;               // its pattern (CadLook::Linetype)
+    int16_t Lineweight = kLineweightDefault;
   };
   const LayerLook& LayerLookOf(std::string_view layer) const;
   // ColorOf, HasColorNumber7 and CadLookOf of an entity on `layer`.
   static Rgb ColorOn(const DxfEntity& entity, const LayerLook& layer);
   static bool HasColorNumber7On(const DxfEntity& entity, const LayerLook& layer);
-  static CadLook CadLookOn(const DxfEntity& entity, const LayerLook& layer);
+  CadLook CadLookOn(const DxfEntity& entity, const LayerLook& layer) const;
+  // The index in Model().Linetypes of the linetype whose name has `key`; -1 for none.
+  int32_t LinetypeIndex(uint32_t key) const;
 
   std::unordered_map<std::string_view, LayerLook> layerLooks_;
+  std::unordered_map<uint32_t, int32_t> linetypeIndices_;  // by the key of the name
   std::vector<const LayerLook*> layerLooksByIndex_;  // by layer index; into layerLooks_ or a layer of none
   TextSettings text_;
   int threads_ = 0;  // the threads it is worked out on; 0 for as many as a redraw takes

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/banded_drawing.h"
+#include "render/dash_pattern.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
 
@@ -52,6 +53,10 @@ void DrawSpeck(DrawingSurface& surface, const Box& box, Rgb color) {
   surface.PSet(float((box.MinX + box.MaxX) / 2), float(-(box.MinY + box.MaxY) / 2), color);
 }
 
+// The width of a lineweight (hundredths of a millimetre) in surface pixels,
+// which are 96 to the inch on screen and on a sheet alike.
+double PixelsOfLineweight(int16_t weight) { return std::max(0, int(weight)) / 100.0 * 96 / 25.4; }
+
 // How many pixels of an entity's size on screen cost as much as an entity.
 constexpr double kPixelsPerEntity = 16;
 
@@ -89,6 +94,10 @@ struct DrawPass {
   ColorChoice Colors;
   Rgb Foreground;     // colour number 7's
   Rgb BackgroundRgb;  // what the picture is cleared to
+  // What linetype patterns are scaled by beyond $LTSCALE, an entity's own
+  // scale and its insertion's: a viewport's scale under $PSLTSCALE, once
+  // sheets are drawn through their viewports; 1 in model space.
+  double SheetLinetypeScale = 1;
   StopToken Stop;
   int64_t BlockBudgetLeft = kBlockBudget;
   int64_t Steps = 0;  // what RedrawWork::Steps counts, on this pass
@@ -119,18 +128,33 @@ struct DrawPass {
   }
 };
 
-// What an insertion passes down to the entities of its block: the colour and
-// the dash style it is drawn with, which BYBLOCK takes under CAD colours, and
-// its layer, which the block's entities on layer "0" take.
+// What an insertion passes down to the entities of its block: the colour,
+// the dash style, the linetype (an index in the drawing's Linetypes, -1 for
+// none) and the lineweight (hundredths of a millimetre) it is drawn with,
+// which BYBLOCK takes under CAD colours, and its layer, which the block's
+// entities on layer "0" take.
 struct Inheritance {
   Rgb Color;
   DrawStyle Style = DrawStyle::Solid;
   int Layer = 0;
+  int32_t Linetype = -1;
+  int16_t Lineweight = kDefaultLineweight;
 };
 
-// What an entity outside any block passes for BYBLOCK: the foreground, solid.
-Inheritance TopLevel(const DrawPass& pass, int layer) {
-  return {pass.Foreground, DrawStyle::Solid, layer};
+// What an entity outside any block passes for BYBLOCK: the foreground,
+// solid, in the default weight.
+Inheritance TopLevel(const DrawPass& pass, const PreparedDrawing& drawing, int layer) {
+  return {pass.Foreground, DrawStyle::Solid, layer, -1, drawing.Model().LineweightDefault};
+}
+
+// The lineweight an entity on `layer` is drawn with, `outer` being its insertion's.
+int16_t LineweightOf(const PreparedDrawing& drawing, const DxfEntity& entity, int layer, const Inheritance& outer) {
+  switch (const int16_t weight = SoundLineweight(entity.Lineweight)) {
+    case kLineweightByLayer: return drawing.LayerLineweight(layer);
+    case kLineweightByBlock: return outer.Lineweight;
+    case kLineweightDefault: return drawing.Model().LineweightDefault;
+    default: return weight;
+  }
 }
 
 // The colour and dash style an entity on `layer` is drawn with, `outer`
@@ -140,14 +164,16 @@ Inheritance LookOf(const PreparedDrawing& drawing, const DxfEntity& entity, cons
   const Rgb foreground = pass.Foreground;
   if (pass.Colors.Scheme == ColorScheme::Design) {
     const Rgb color = facts.ColorOfInsertion ? drawing.LayerRgb(layer) : facts.ColorNumber7 ? foreground : facts.Color;
-    return {ViewerColorOn(color, pass.Colors.Back), entity.LineStyle, layer};
+    return {ViewerColorOn(color, pass.Colors.Back), entity.LineStyle, layer, -1,
+            LineweightOf(drawing, entity, layer, outer)};
   }
   CadLook cad = facts.Cad;
   if (cad.Source == ColorSource::InsertionLayer) {
     const CadLook& ofLayer = drawing.LayerCadLook(layer);
     cad.Color = ofLayer.Color, cad.Source = ofLayer.Source;
   }
-  Inheritance look{cad.Color, cad.StyleFromInsertion ? outer.Style : cad.Style, layer};
+  Inheritance look{cad.Color, cad.StyleFromInsertion ? outer.Style : cad.Style, layer,
+                   cad.StyleFromInsertion ? outer.Linetype : cad.Linetype, LineweightOf(drawing, entity, layer, outer)};
   if (cad.Source == ColorSource::Foreground) look.Color = foreground;
   if (cad.Source == ColorSource::Insertion) look.Color = outer.Color;
   return look;
@@ -201,16 +227,33 @@ void DrawKnownEntity(DrawingSurface& surface, const PreparedDrawing& drawing, co
                      size_t index, const Mapping& mapping, int depth, const Inheritance& look, int block,
                      bool mayHaveOwnPlane, DrawPass& pass) {
   const DxfEntity& e = entities[index];
-  const DrawFunction draw = RenderingOf(e.KindId).Draw;
+  const KindRendering& kind = RenderingOf(e.KindId);
+  const DrawFunction draw = kind.Draw;
   if (!draw) return;
-  surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
+  if (pass.Colors.Lineweights) surface.SetPenWidth(PixelsOfLineweight(look.Lineweight));
+  else surface.SetDrawWidth(e.LineWidth == 0 ? 1 : e.LineWidth);
   surface.SetDrawStyle(look.Style);
   NestedBlocks blocks(surface, drawing, depth, look, pass);
   const std::optional<Mapping> object = mayHaveOwnPlane ? ObjectSystemMapping(e) : std::nullopt;
   const Mapping& placed = object ? mapping.After(*object) : mapping;
-  draw({surface, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
-        pass.BackgroundRgb},
-       {entities, index});
+  const auto drawOn = [&](DrawingSurface& target, PatternRun* pattern) {
+    draw({target, drawing, placed, look.Color, block, blocks, pass.Visible, pass.UnitsPerPixel, pass.Colors,
+          pass.BackgroundRgb, pattern},
+         {entities, index});
+  };
+  if (kind.DashedByLinetype && look.Linetype >= 0 && pass.Colors.Scheme == ColorScheme::Cad) {
+    const DxfLinetype& linetype = drawing.Model().Linetypes[size_t(look.Linetype)];
+    const double own = e.LinetypeScale > 0 && std::isfinite(e.LinetypeScale) ? double(e.LinetypeScale) : 1;
+    const DashPattern pattern{linetype.Elements,
+                              drawing.Model().LinetypeScale * own * placed.ScaleAlongX() * pass.SheetLinetypeScale};
+    // The drawing's own pattern replaces the dash style its name suggests.
+    surface.SetDrawStyle(DrawStyle::Solid);
+    if (!DrawsSolid(pattern, pass.UnitsPerPixel)) {
+      DashingSurface dashed(surface, pattern, pass.Visible, pass.UnitsPerPixel);
+      return drawOn(dashed, &dashed);
+    }
+  }
+  drawOn(surface, nullptr);
 }
 
 // What drawing an entity of a block costs beyond the one entity the budget
@@ -249,7 +292,8 @@ bool DrawnWithinItsBox(const DxfEntity& entity) {
 // What the box of an entity must meet to be drawn in this pass: a line of
 // text too small to read may be drawn a pixel a character beyond its box.
 Box CullFor(const PreparedDrawing& drawing, const DxfEntity& entity, const EntityFacts& facts, const DrawPass& pass) {
-  if (DrawnWithinItsBox(entity)) return pass.ThinCull;
+  // A lineweight's pen may be wider than any band's margin for thin lines.
+  if (DrawnWithinItsBox(entity) && !pass.Colors.Lineweights) return pass.ThinCull;
   const size_t bytes = facts.TextBytes < EntityFacts::kManyTextBytes ? facts.TextBytes : drawing.TextLineBytes(entity);
   return bytes == 0 ? pass.Cull : Widened(pass.Cull, double(bytes + 1) * pass.UnitsPerPixel);
 }
@@ -320,7 +364,7 @@ void DrawEntity(DrawingSurface& surface, const PreparedDrawing& drawing, const s
   facts.Color = drawing.ColorOf(e);
   facts.ColorNumber7 = drawing.HasColorNumber7(e);
   facts.Cad = drawing.CadLookOf(e);
-  const Inheritance look = LookOf(drawing, e, facts, entityLayer, pass, TopLevel(pass, entityLayer));
+  const Inheritance look = LookOf(drawing, e, facts, entityLayer, pass, TopLevel(pass, drawing, entityLayer));
   DrawKnownEntity(surface, drawing, entities, index, mapping, depth, look, drawing.BlockNamedBy(e), true, pass);
 }
 
@@ -328,7 +372,7 @@ void DrawBlock(DrawingSurface& surface, const PreparedDrawing& drawing, std::str
                int depth) {
   const ShownLayers all = drawing.AllLayers();
   DrawPass pass(surface, drawing, all, ColorChoice());
-  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, TopLevel(pass, drawing.LayerZero()), pass);
+  DrawBlockAt(surface, drawing, drawing.FindBlock(name), mapping, depth, TopLevel(pass, drawing, drawing.LayerZero()), pass);
 }
 
 void DrawBlockPlain(DrawingSurface& surface, const PreparedDrawing& drawing, std::string_view name) {
@@ -388,7 +432,7 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
     if (!drawn(i)) return;
     const EntityFacts& facts = drawing.Facts(i);
     DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
-                   TopLevel(pass, facts.Layer), pass);
+                   TopLevel(pass, drawing, facts.Layer), pass);
   };
   // What is read of the entities some places on is asked of memory while
   // this one is drawn: a view of much of a large drawing reads hundreds of
@@ -506,7 +550,7 @@ void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int
   if (k < 0 || size_t(k) >= drawing.Model().Blocks.size()) return;
   const ShownLayers all = drawing.AllLayers();
   DrawPass pass(surface, drawing, all, ColorChoice());
-  DrawBlockAt(surface, drawing, k, Mapping(), 1, TopLevel(pass, drawing.LayerZero()), pass);
+  DrawBlockAt(surface, drawing, k, Mapping(), 1, TopLevel(pass, drawing, drawing.LayerZero()), pass);
 }
 
 }  // namespace DXF

@@ -173,3 +173,31 @@ TEST(PainterSurface, FillsTextAndImagesShowTheRasterSurfacesPixels) {
 }
 
 }  // namespace
+
+// A lineweight's pen keeps its width on a sheet, where a pixel is 1/96 inch
+// and 0.35 mm is 1.32 of them; on the raster it is whole pixels.
+TEST(PainterSurface, APenWidthOfLineweightIsKeptExactlyOnTheSheetAndWholeOnTheRaster) {
+  const struct {
+    double Asked;
+    double OnSheet;
+    int OnRaster;
+  } kCases[] = {{0.35 / 25.4 * 96, 0.35 / 25.4 * 96, 1}, {1.89, 1.89, 2}, {0.2, 0.2, 1}, {7.97, 7.97, 8}};
+  for (const auto& c : kCases) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PainterSurface sheet(painter, kWidth, kHeight);
+    UsePixels(sheet);
+    sheet.SetPenWidth(c.Asked);
+    sheet.Line(2, 2, 30, 20, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(painter.pen().widthF(), c.OnSheet) << c.Asked;
+    // A whole width asked after it is whole again.
+    sheet.SetDrawWidth(3);
+    sheet.Line(2, 2, 30, 20, {0, 0, 0});
+    EXPECT_DOUBLE_EQ(painter.pen().widthF(), 3) << c.Asked;
+    painter.end();
+
+    RasterSurface raster(kWidth, kHeight);
+    raster.SetPenWidth(c.Asked);
+    EXPECT_EQ(raster.DrawWidth(), c.OnRaster) << c.Asked;
+  }
+}

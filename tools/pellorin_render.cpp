@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: pellorin-render FILE -o OUT [--size WxH] [--layer NAME]... [--page NAME] [--landscape|--portrait]\n"
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
-    "                       [--drawing-fonts] [--block NAME] [--time-limit MS]\n"
+    "                       [--lineweights] [--drawing-fonts] [--block NAME] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
     "       pellorin-render --batch LIST --out-dir DIR [--format png|jpg|svg|pdf] [--base FOLDER]\n"
     "                       [the options of FILE -o OUT but -o]\n"
@@ -54,8 +54,11 @@ constexpr const char* kUsage =
     "drawing unless given). --layer draws that layer alone, or with the other\n"
     "layers given so; a name the drawing has no layer of is a bad command line.\n"
     "--cad-colours draws colour numbers 1 to 255 as CAD programs do, true\n"
-    "colours and BYBLOCK included; --background black draws an image on black,\n"
+    "colours and BYBLOCK included, and lines dashed by the drawing's own\n"
+    "linetypes; --background black draws an image on black,\n"
     "colour 7 in white (SVG and PDF stay on white).\n"
+    "--lineweights draws each line in its lineweight, as on a sheet of 96 dots\n"
+    "to the inch (in millimetres on the sheet of a PDF or SVG).\n"
     "--drawing-fonts draws each text in the font of its text style (the\n"
     "closest installed family; SHX fonts in one light sans-serif) instead of\n"
     "the one heavy face.\n"
@@ -242,6 +245,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       error = ReadBackground(argv[++i], options.Export.State.Colors.Back);
     else if (argument == "--cad-colours")
       options.Export.State.Colors.Scheme = DXF::ColorScheme::Cad;
+    else if (argument == "--lineweights")
+      options.Export.State.Colors.Lineweights = true;
     else if (argument == "--drawing-fonts")
       options.DrawingFonts = true;
     else if (argument == "--view")

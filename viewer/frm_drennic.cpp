@@ -344,10 +344,19 @@ void frmDrennic::AddColourActions() {
   cadColoursAction_ = menu_.CadColours;
   darkBackgroundAction_ = menu_.DarkBackground;
   connect(cadColoursAction_, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({on ? ColorScheme::Cad : ColorScheme::Design, navigation_.State().Colors.Back});
+    ColorChoice colors = navigation_.State().Colors;
+    colors.Scheme = on ? ColorScheme::Cad : ColorScheme::Design;
+    ShowInColors(colors);
   });
   connect(darkBackgroundAction_, &QAction::toggled, this, [this](bool on) {
-    ShowInColors({navigation_.State().Colors.Scheme, on ? Background::Black : Background::White});
+    ColorChoice colors = navigation_.State().Colors;
+    colors.Back = on ? Background::Black : Background::White;
+    ShowInColors(colors);
+  });
+  connect(menu_.Lineweights, &QAction::toggled, this, [this](bool on) {
+    ColorChoice colors = navigation_.State().Colors;
+    colors.Lineweights = on;
+    ShowInColors(colors);
   });
   drawingFontsAction_ = menu_.DrawingFonts;
   connect(drawingFontsAction_, &QAction::toggled, this, &frmDrennic::ShowDrawingFonts);

@@ -38,12 +38,15 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.Measure = AddAction(view, "&Measure", {Qt::Key_M});
   menu.Measure->setCheckable(true);
   view.addSeparator();
-  menu.CadColours = AddAction(view, "&CAD colours", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
+  menu.CadColours = AddAction(view, "&CAD colours and linetypes", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
   menu.CadColours->setCheckable(true);
   menu.CadColours->setObjectName("actCadColours");
   menu.DarkBackground = AddAction(view, "&Dark background", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)});
   menu.DarkBackground->setCheckable(true);
   menu.DarkBackground->setObjectName("actDarkBackground");
+  menu.Lineweights = AddAction(view, "&Lineweights", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)});
+  menu.Lineweights->setCheckable(true);
+  menu.Lineweights->setObjectName("actLineweights");
   menu.DrawingFonts = AddAction(view, "Drawing's &fonts", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
   menu.DrawingFonts->setCheckable(true);
   menu.DrawingFonts->setObjectName("actDrawingFonts");

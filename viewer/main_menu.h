@@ -20,6 +20,7 @@ struct MainMenu {
   QAction* Measure = nullptr;    // checkable: the measure tool is latched
   QAction* CadColours = nullptr;      // checkable: the drawing's own colours instead of the sixteen
   QAction* DarkBackground = nullptr;  // checkable
+  QAction* Lineweights = nullptr;     // checkable: each line in its lineweight instead of its pen width
   QAction* DrawingFonts = nullptr;    // checkable: each text in its style's font instead of the one face
   QAction* About = nullptr;
 };

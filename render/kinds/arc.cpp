@@ -86,6 +86,7 @@ void ArcSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
 }  // namespace
 
 extern constinit const KindRendering kArcRendering = {
-    .Bounds = ArcBox, .Draw = DrawArcEntity, .ThinWithinBox = true, .Snaps = ArcSnapPoints};
+    .Bounds = ArcBox, .Draw = DrawArcEntity, .ThinWithinBox = true, .DashedByLinetype = true,
+    .Snaps = ArcSnapPoints};
 
 }  // namespace DXF

@@ -50,6 +50,7 @@ void CircleSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
 }  // namespace
 
 extern constinit const KindRendering kCircleRendering = {
-    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true, .Snaps = CircleSnapPoints};
+    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true,
+    .DashedByLinetype = true, .Snaps = CircleSnapPoints};
 
 }  // namespace DXF

@@ -51,6 +51,6 @@ void DrawEllipseEntity(const DrawContext& context, const EntityPlace& place) {
 }  // namespace
 
 extern constinit const KindRendering kEllipseRendering = {
-    .Bounds = EllipseBox, .Draw = DrawEllipseEntity, .ThinWithinBox = true};
+    .Bounds = EllipseBox, .Draw = DrawEllipseEntity, .ThinWithinBox = true, .DashedByLinetype = true};
 
 }  // namespace DXF

@@ -78,6 +78,7 @@ void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place) {
 
 }  // namespace
 
-extern constinit const KindRendering kLeaderRendering = {.Bounds = LeaderBox, .Draw = DrawLeaderEntity};
+extern constinit const KindRendering kLeaderRendering = {
+    .Bounds = LeaderBox, .Draw = DrawLeaderEntity, .DashedByLinetype = true};
 
 }  // namespace DXF

@@ -45,6 +45,7 @@ void LineSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
 }  // namespace
 
 extern constinit const KindRendering kLineRendering = {
-    .Bounds = LineBox, .Draw = DrawLineEntity, .ThinWithinBox = true, .Snaps = LineSnapPoints};
+    .Bounds = LineBox, .Draw = DrawLineEntity, .ThinWithinBox = true, .DashedByLinetype = true,
+    .Snaps = LineSnapPoints};
 
 }  // namespace DXF

@@ -15,7 +15,8 @@ namespace DXF {
 
 namespace {
 
-constexpr uint32_t kClosed = 1;  // of the flags (70)
+constexpr uint32_t kClosed = 1;           // of the flags (70)
+constexpr uint32_t kPatternRunsOn = 128;  // the linetype's pattern runs on across the vertices
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -32,6 +33,7 @@ Chain LwPolylineChain(const DxfEntity& polyline) {
   using namespace LwPolylinePositions;
   Chain chain;
   chain.Closed = (ReadFlags(polyline, Flags) & kClosed) != 0;
+  chain.PatternRunsOn = (ReadFlags(polyline, Flags) & kPatternRunsOn) != 0;
   for (const DxfGroup& group : RepeatedGroupsOf(polyline)) {
     const double number = group.Value.AsNumber().value_or(kNotANumber);
     if (group.Code == 10) {
@@ -77,6 +79,6 @@ void LwPolylineSnapPoints(const DxfEntity& polyline, std::vector<SnapPoint>& poi
 }  // namespace
 
 extern constinit const KindRendering kLwPolylineRendering = {
-    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .Snaps = LwPolylineSnapPoints};
+    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .DashedByLinetype = true, .Snaps = LwPolylineSnapPoints};
 
 }  // namespace DXF

@@ -19,6 +19,7 @@ namespace {
 
 // POLYLINE flags (70).
 constexpr uint32_t kClosed = 1;          // closed; for a polygon mesh, closed in M
+constexpr uint32_t kPatternRunsOn = 128;  // the linetype's pattern runs on across the vertices
 constexpr uint32_t kPolygonMesh = 16;
 constexpr uint32_t kMeshClosedInN = 32;
 constexpr uint32_t kPolyfaceMesh = 64;
@@ -58,6 +59,7 @@ Chain PolylineChain(const EntityPlace& place) {
   const DxfEntity& polyline = place.Entity();
   Chain chain;
   chain.Closed = (ReadFlags(polyline, PolylinePositions::Flags) & kClosed) != 0;
+  chain.PatternRunsOn = (ReadFlags(polyline, PolylinePositions::Flags) & kPatternRunsOn) != 0;
   const double defaultStart = NumberOr(polyline, PolylinePositions::StartWidth, 0);
   const double defaultEnd = NumberOr(polyline, PolylinePositions::EndWidth, 0);
   const std::span<const DxfEntity> records = VerticesOf(place);
@@ -205,6 +207,7 @@ void DrawPolylineEntity(const DrawContext& context, const EntityPlace& place) {
 
 }  // namespace
 
-extern constinit const KindRendering kPolylineRendering = {.Bounds = PolylineBox, .Draw = DrawPolylineEntity};
+extern constinit const KindRendering kPolylineRendering = {
+    .Bounds = PolylineBox, .Draw = DrawPolylineEntity, .DashedByLinetype = true};
 
 }  // namespace DXF

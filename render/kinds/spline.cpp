@@ -71,6 +71,6 @@ void DrawSplineEntity(const DrawContext& context, const EntityPlace& place) {
 }  // namespace
 
 extern constinit const KindRendering kSplineRendering = {
-    .Bounds = SplineEntityBox, .Draw = DrawSplineEntity, .ThinWithinBox = true};
+    .Bounds = SplineEntityBox, .Draw = DrawSplineEntity, .ThinWithinBox = true, .DashedByLinetype = true};
 
 }  // namespace DXF

@@ -61,7 +61,9 @@ void DrawRayEntity(const DrawContext& context, const EntityPlace& place) { DrawI
 
 }  // namespace
 
-extern constinit const KindRendering kXLineRendering = {.Draw = DrawXLineEntity, .Extent = Reach::Unbounded};
-extern constinit const KindRendering kRayRendering = {.Draw = DrawRayEntity, .Extent = Reach::Unbounded};
+extern constinit const KindRendering kXLineRendering = {.Draw = DrawXLineEntity, .Extent = Reach::Unbounded,
+                                                           .DashedByLinetype = true};
+extern constinit const KindRendering kRayRendering = {.Draw = DrawRayEntity, .Extent = Reach::Unbounded,
+                                                           .DashedByLinetype = true};
 
 }  // namespace DXF

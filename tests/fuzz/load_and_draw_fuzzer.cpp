@@ -116,7 +116,7 @@ QImage DrawnOnRaster(const DXF::PreparedDrawing& prepared, int threads, int redr
   surface.SetDrawThreads(threads);
   DXF::FitToExtents(surface, prepared);
   for (int redraw = 0; redraw < redraws; ++redraw)
-    DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White});
+    DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::White, true});
   return surface.Image().copy();
 }
 
@@ -148,7 +148,7 @@ bool SamePreparing(const DXF::PreparedDrawing& one, const DXF::PreparedDrawing& 
         a.ColorNumber7 != b.ColorNumber7 || a.ColorOfInsertion != b.ColorOfInsertion || a.OwnPlane != b.OwnPlane ||
         a.TextBytes != b.TextBytes || a.InsertionLayer != b.InsertionLayer || !(a.Cad.Color == b.Cad.Color) ||
         a.Cad.Source != b.Cad.Source || a.Cad.Style != b.Cad.Style ||
-        a.Cad.StyleFromInsertion != b.Cad.StyleFromInsertion)
+        a.Cad.StyleFromInsertion != b.Cad.StyleFromInsertion || a.Cad.Linetype != b.Cad.Linetype)
       return false;
   }
   if (one.Grid().DrawnAnywhere() != other.Grid().DrawnAnywhere()) return false;
@@ -369,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Images the surface cannot show are drawn as their frames and names.
   surface.ShowsImages = false;
-  DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black});
+  DXF::DrawDrawing(surface, prepared, "", {DXF::ColorScheme::Cad, DXF::Background::Black, true});
   if (cheap) {
     const QImage onOneThread = DrawnOnRaster(prepared, 1);
     if (onOneThread != DrawnOnRaster(prepared, 3) || onOneThread != DrawnOnRaster(prepared, 3, 2)) std::abort();
