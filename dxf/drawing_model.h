@@ -13,6 +13,7 @@
 
 #include "dxf/entity_kind.h"
 #include "dxf/group_list.h"
+#include "dxf/layouts.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -89,6 +90,7 @@ struct DxfLayer {
   bool Frozen = false;   // group 70 bit 1
   bool Locked = false;   // group 70 bit 4
   bool Plotted = true;   // group 290
+  std::string Handle;    // group 5, in capitals, as a viewport's frozen layers name it; empty for none
 };
 
 // A text style of the STYLE table. Its font is a name to look up, never a
@@ -149,6 +151,8 @@ struct DxfDrawing {
   static constexpr std::string_view kOtherKinds = "other";
   // The image files of the IMAGEDEF objects, in file order.
   std::vector<DxfImageFile> ImageFiles;
+  // The layout sheets, in tab order, without the model space's (layouts.h).
+  std::vector<DxfLayout> Layouts;
 };
 
 // The entities read, without the empty records. A walk over the whole

@@ -20,6 +20,7 @@ struct LayerEntry {
   int32_t TrueColor = -1;
   int64_t Flags = 0;
   bool Plotted = true;
+  std::string Handle;
 };
 
 // A whole number of flag bits; 0 for anything else, a flag of -1 included,
@@ -37,6 +38,8 @@ RecordEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, 
   return ReadRecordGroups(pairs, log, dropped, [&entry](const DxfPair& pair) -> std::optional<std::string> {
     if (pair.Code == 2) {
       entry.Name = NameFromValue(pair.Value);
+    } else if (pair.Code == 5) {
+      entry.Handle = UpperAscii(TrimSpaces(pair.Value));
     } else if (pair.Code == 6) {
       entry.Linetype = Value::Text(UpperAscii(pair.Value));
     } else if (pair.Code == 62) {
@@ -66,6 +69,7 @@ DxfLayer MakeLayer(LayerEntry&& entry) {
   layer.Frozen = (entry.Flags & 1) != 0;
   layer.Locked = (entry.Flags & 4) != 0;
   layer.Plotted = entry.Plotted;
+  layer.Handle = std::move(entry.Handle);
   return layer;
 }
 

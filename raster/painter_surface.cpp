@@ -92,4 +92,10 @@ void PainterSurface::Cls() { Clear(); }
 
 void PainterSurface::ClearPicture() { Clear(); }
 
+void PainterSurface::ClipChanged() {
+  if (Clip().empty()) painter_->setClipping(false);
+  else painter_->setClipPath(ClipPath());
+  ForgetPen();
+}
+
 }  // namespace DXF

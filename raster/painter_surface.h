@@ -37,6 +37,7 @@ class PainterSurface : public PaintedSurface {
  private:
   QPainter& Painter() final { return *painter_; }
   void WillPaint() final { blank_ = false; }
+  void ClipChanged() final;
   // A line in the area's units, clipped to the area (and a margin) first, so
   // that no coordinate of any size reaches the device.
   void StrokeLine(double x1, double y1, double x2, double y2);

@@ -48,6 +48,7 @@ QPainter& RasterSurface::Painter() {
     // A band's image is the whole image; the clip keeps the painter to its rows.
     if (firstRow_ > 0 || endRow_ < HeightPixels())
       painter_->setClipRect(QRect(0, firstRow_, WidthPixels(), endRow_ - firstRow_));
+    if (!Clip().empty()) painter_->setClipPath(ClipPath(), painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = image_.bytesPerLine() / 4;
   }
@@ -332,7 +333,7 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
   if (!Finite(px, py) || px < -DrawWidth() || py < -DrawWidth() || px > WidthPixels() + DrawWidth() ||
       py > HeightPixels() + DrawWidth())
     return;
-  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) {
+  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen && Clip().empty()) {
     // A pixel, the way most of a zoomed-out drawing is shown.
     if (px < -0.5 || py < -0.5) return;
     const long column = long(px + 0.5), row = long(py + 0.5);
@@ -363,7 +364,7 @@ void RasterSurface::Print(std::string_view text) {
   }
   // Glyph masks draw the runs' own face, which the font is in but when none was selected.
   const bool runFace = !fontFamily_.isEmpty() || std::string_view(font.lfFaceName) == "Arial Black";
-  if (Mode() == DrawMode::CopyPen && runFace &&
+  if (Mode() == DrawMode::CopyPen && runFace && Clip().empty() &&
       BlendText(GlyphTarget(), runFonts_, placement, font, RgbBits(ForeColor())))
     return;
   ApplyPen(ForeColor(), PenDash::Solid);
@@ -373,7 +374,7 @@ void RasterSurface::Print(std::string_view text) {
 }
 
 bool RasterSurface::BlendRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
-  return Mode() == DrawMode::CopyPen && BlendTextRun(GlyphTarget(), runFonts_, text, face, frame, RgbBits(color));
+  return Mode() == DrawMode::CopyPen && Clip().empty() && BlendTextRun(GlyphTarget(), runFonts_, text, face, frame, RgbBits(color));
 }
 
 void RasterSurface::Cls() {
@@ -474,6 +475,7 @@ void RasterSurface::BecomeBand(const RasterSurface& whole, uchar* pixels, qsizet
   SetDrawStyle(whole.Style());
   SetDrawMode(whole.Mode());
   SetCurrentX(whole.CurrentX()), SetCurrentY(whole.CurrentY());
+  SetClip(whole.Clip());
   backColor_ = whole.backColor_;
   antialiasing_ = whole.antialiasing_;
   if (fontFamily_ != whole.fontFamily_) SetFontFamily(whole.fontFamily_);

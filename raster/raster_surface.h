@@ -69,9 +69,11 @@ class RasterSurface : public PaintedSurface, public BandedSurface {
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
   // The angle between chords that stray less than half a pixel from a circle of `radius` pixels.
   double ChordAngle(double radius);
+  // Pixels are set by the surface itself only where nothing cuts them: a clip is the painter's.
   bool ThinPen() const {
-    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen;
+    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen && Clip().empty();
   }
+  void ClipChanged() final { FinishPainting(); }
   // The pen for what comes next: pixel by pixel for thin lines, solid or
   // dashed, the painter's otherwise.
   void UsePen(Rgb color, PenDash dash = PenDash::AsStyle);

@@ -11,7 +11,7 @@ extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering,
     kEllipseRendering, kTextRendering, kInsertRendering, kDimensionRendering, kLwPolylineRendering, kSolidRendering,
     kTraceRendering, kFace3DRendering, kPointRendering, kXLineRendering, kRayRendering, kLeaderRendering,
     kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
-    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering;
+    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering, kViewportRendering;
 
 const KindRendering& RenderingOf(EntityKind kind) {
   static constexpr KindRendering kNone;  // an unfilled record
@@ -46,6 +46,7 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
     kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
     kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
+    kinds[KindIndex(EntityKind::Viewport)] = &kViewportRendering;
     return kinds;
   }();
   const size_t k = KindIndex(kind);
