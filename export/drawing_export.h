@@ -60,6 +60,11 @@ struct ExportOptions {
   // Set from another thread to give up the drawing under way, which then
   // writes nothing whole (ExportDrawing gives false); null for none.
   const std::atomic<bool>* Stop = nullptr;
+  // The layout sheet drawn instead of the model space (an index of the
+  // drawing's layouts), in its paper coordinates, which View is in then;
+  // nothing for the model space. A PDF file of a sheet with a paper size
+  // takes that size for its page, the sheet at 1:1.
+  std::optional<size_t> Layout;
 };
 
 // The layers named shown wherever they lie, and the others where shown

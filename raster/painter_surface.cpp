@@ -93,8 +93,14 @@ void PainterSurface::Cls() { Clear(); }
 void PainterSurface::ClearPicture() { Clear(); }
 
 void PainterSurface::ClipChanged() {
-  if (Clip().empty()) painter_->setClipping(false);
-  else painter_->setClipPath(ClipPath());
+  if (!cutting_) {
+    outerClipping_ = painter_->hasClipping();
+    outerClip_ = painter_->clipPath();
+  }
+  cutting_ = !Clip().empty();
+  if (outerClipping_) painter_->setClipPath(outerClip_);
+  else painter_->setClipping(false);
+  if (cutting_) painter_->setClipPath(ClipPath(), outerClipping_ ? Qt::IntersectClip : Qt::ReplaceClip);
   ForgetPen();
 }
 

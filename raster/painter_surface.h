@@ -45,6 +45,9 @@ class PainterSurface : public PaintedSurface {
   void Clear();
 
   QPainter* painter_;
+  // The painter's own clip, which a clip of the surface cuts within and gives back.
+  bool outerClipping_ = false, cutting_ = false;
+  QPainterPath outerClip_;
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
 };

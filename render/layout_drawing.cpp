@@ -13,10 +13,8 @@ namespace DXF {
 
 namespace {
 
-// Larger numbers than these are taken for broken ones: a window of them maps
-// the model past what single-precision surfaces can place.
+// Boxes past this are taken for broken ones (a sheet entity of 1e308).
 constexpr double kLargestCoordinate = 1e15;
-constexpr double kLeastScale = 1e-12, kLargestScale = 1e12;
 
 bool Sound(double value) { return std::isfinite(value) && std::fabs(value) < kLargestCoordinate; }
 
@@ -96,19 +94,12 @@ std::optional<ViewportWindow> WindowOf(const PreparedDrawing& drawing, const Dxf
   using namespace ViewportPositions;
   if (viewport.KindId != EntityKind::Viewport) return std::nullopt;
   const DxfEntity& e = viewport;
-  const double id = NumberAt(e, Id), status = NumberAt(e, Status);
-  if (id == kSheetViewId || !(status > 0)) return std::nullopt;
-  const double dx = NumberAt(e, DirectionX), dy = NumberAt(e, DirectionY), dz = NumberAt(e, DirectionZ);
-  if (!(dz > 0) || std::fabs(dx) > 1e-9 * dz || std::fabs(dy) > 1e-9 * dz) return std::nullopt;
+  if (ViewportIsSheetOrOff(e) || WhyViewportShowsNoModel(e)) return std::nullopt;
   const double cx = NumberAt(e, CentreX), cy = NumberAt(e, CentreY);
   const double width = NumberAt(e, Width), height = NumberAt(e, Height), viewHeight = NumberAt(e, ViewHeight);
   const double vx = NumberAt(e, ViewCentreX), vy = NumberAt(e, ViewCentreY);
   const double tx = NumberAt(e, TargetX), ty = NumberAt(e, TargetY), twist = NumberAt(e, Twist);
-  for (const double value : {cx, cy, width, height, viewHeight, vx, vy, tx, ty, twist})
-    if (!Sound(value)) return std::nullopt;
-  if (!(width > 0 && height > 0 && viewHeight > 0)) return std::nullopt;
   const double scale = height / viewHeight;
-  if (!(scale > kLeastScale && scale < kLargestScale)) return std::nullopt;
   const double turn = DegreesToRadians(std::fmod(twist, 360.0));
   // Display coordinates are the model's about the target, turned by the
   // twist; the view centre is given in them.

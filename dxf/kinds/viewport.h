@@ -10,11 +10,15 @@
 // boundary entity whose handle 340 gives) and, as repeated groups 341, the
 // handles of the layers frozen in it, kept as written.
 
+#include <optional>
+#include <string>
+
 #include "dxf/kinds/kind_positions.h"
 
 namespace DXF {
 
 struct KindLayout;
+struct DxfEntity;
 
 #define PELLORIN_VIEWPORT_POSITIONS(P) \
   P(CentreX, 10)                       \
@@ -42,5 +46,14 @@ inline constexpr int kSheetViewId = 1;
 }
 
 KindLayout ViewportKindLayout();
+
+// Why a viewport shows no model space though it is on, or nothing when it
+// shows it (or is the sheet's own view, or off): sizes, view heights or
+// twists that are no sound finite numbers, or a view from other than above.
+// The reader notes it in the load report.
+std::optional<std::string> WhyViewportShowsNoModel(const DxfEntity& viewport);
+// Whether the viewport is the sheet's own view or is off: it shows no model
+// space, and that is no fault.
+bool ViewportIsSheetOrOff(const DxfEntity& viewport);
 
 }  // namespace DXF
