@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dxf/entity_kind.h"
 #include "dxf/record_reading.h"
 #include "dxf/text.h"
 
@@ -167,6 +168,38 @@ void LinkLayouts(std::vector<DxfLayout>& layouts, const std::vector<DxfBlockReco
   std::stable_sort(sheets.begin(), sheets.end(),
                    [](const DxfLayout& a, const DxfLayout& b) { return a.TabOrder < b.TabOrder; });
   layouts = std::move(sheets);
+}
+
+int SheetBlock(const std::vector<DxfBlock>& blocks, const DxfLayout& layout) {
+  if (layout.BlockName.empty()) return -1;
+  for (size_t k = 0; k < blocks.size(); ++k)
+    if (blocks[k].Name == layout.BlockName) return int(k);
+  for (size_t k = 0; k < blocks.size(); ++k)
+    if (EqualsIgnoringAsciiCase(blocks[k].Name, layout.BlockName)) return int(k);
+  return -1;
+}
+
+std::vector<const DxfEntity*> SheetViewports(const DxfDrawing& drawing, const DxfLayout& layout) {
+  std::vector<const DxfEntity*> viewports;
+  if (layout.Active)
+    for (const DxfEntity& e : drawing.Entities)
+      if (e.PaperSpace && e.KindId == EntityKind::Viewport) viewports.push_back(&e);
+  if (const int k = SheetBlock(drawing.Blocks, layout); k >= 0)
+    for (const DxfEntity& e : drawing.Blocks[size_t(k)].Entities)
+      if (e.KindId == EntityKind::Viewport) viewports.push_back(&e);
+  return viewports;
+}
+
+std::vector<std::string> FrozenLayerNames(const DxfEntity& viewport, const std::vector<DxfLayer>& layers) {
+  std::vector<std::string> names;
+  for (const DxfGroup& group : RepeatedGroupsOf(viewport)) {
+    if (group.Code != ViewportPositions::FrozenLayer) continue;
+    const std::string handle = HandleText(group.Value.AsText());
+    const auto layer = std::find_if(layers.begin(), layers.end(),
+                                    [&](const DxfLayer& l) { return !l.Handle.empty() && l.Handle == handle; });
+    if (layer != layers.end()) names.push_back(layer->Name);
+  }
+  return names;
 }
 
 }  // namespace DXF

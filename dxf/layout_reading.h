@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dxf/drawing_model.h"
 #include "dxf/layouts.h"
 #include "dxf/pair_reader.h"
 #include "dxf/problem_log.h"
@@ -37,6 +38,16 @@ namespace DXF {
 void LinkLayouts(std::vector<DxfLayout>& layouts, const std::vector<DxfBlockRecord>& records,
                  const std::vector<std::string_view>& blockNames, bool hasPaperEntities, const PaperLimits& limits,
                  ProblemLog& log);
+
+// The index of the block that holds a layout's entities, by its name in any
+// case; -1 when the file has none of that name.
+int SheetBlock(const std::vector<DxfBlock>& blocks, const DxfLayout& layout);
+// The VIEWPORT entities of a layout: the top-level ones on paper of the
+// active sheet, then its block's, in file order.
+std::vector<const DxfEntity*> SheetViewports(const DxfDrawing& drawing, const DxfLayout& layout);
+// The names of the layers a viewport freezes (its groups 341, layer
+// handles), in its order; handles no layer of `layers` has are passed over.
+std::vector<std::string> FrozenLayerNames(const DxfEntity& viewport, const std::vector<DxfLayer>& layers);
 
 // A handle as files write it, in capitals without spaces, from a group's text.
 std::string HandleText(std::string_view text);

@@ -20,15 +20,7 @@ bool Sound(double value) { return std::isfinite(value) && std::fabs(value) < kLa
 
 double NumberAt(const DxfEntity& e, size_t position) { return FixedNumber(e, position).value_or(0); }
 
-// The block that holds a layout's entities; -1 when the file has none of its name.
-int BlockOf(const PreparedDrawing& drawing, const DxfLayout& layout) {
-  if (layout.BlockName.empty()) return -1;
-  if (const int k = drawing.FindBlock(layout.BlockName); k >= 0) return k;
-  const std::vector<DxfBlock>& blocks = drawing.Model().Blocks;
-  for (size_t k = 0; k < blocks.size(); ++k)
-    if (EqualsIgnoringAsciiCase(blocks[k].Name, layout.BlockName)) return int(k);
-  return -1;
-}
+int BlockOf(const PreparedDrawing& drawing, const DxfLayout& layout) { return SheetBlock(drawing.Model().Blocks, layout); }
 
 // Calls `visit` with each entity on the sheet: the top-level ones on paper
 // of the active sheet, then its block's.
@@ -54,15 +46,8 @@ Box BoxOnSheet(const PreparedDrawing& drawing, const std::vector<DxfEntity>& lis
 
 std::vector<int> FrozenLayersOf(const PreparedDrawing& drawing, const DxfEntity& viewport) {
   std::vector<int> frozen;
-  for (const DxfGroup& group : RepeatedGroupsOf(viewport)) {
-    if (group.Code != ViewportPositions::FrozenLayer) continue;
-    const std::string handle = HandleText(group.Value.AsText());
-    for (const DxfLayer& layer : drawing.Layers())
-      if (!layer.Handle.empty() && layer.Handle == handle) {
-        if (const int index = drawing.LayerIndex(layer.Name); index >= 0) frozen.push_back(index);
-        break;
-      }
-  }
+  for (const std::string& name : FrozenLayerNames(viewport, drawing.Layers()))
+    if (const int index = drawing.LayerIndex(name); index >= 0) frozen.push_back(index);
   return frozen;
 }
 
@@ -115,11 +100,7 @@ std::optional<ViewportWindow> WindowOf(const PreparedDrawing& drawing, const Dxf
 }
 
 std::vector<const DxfEntity*> ViewportsOf(const PreparedDrawing& drawing, const DxfLayout& layout) {
-  std::vector<const DxfEntity*> viewports;
-  ForEachSheetEntity(drawing, layout, [&](const std::vector<DxfEntity>& list, size_t i, const EntityFacts&) {
-    if (list[i].KindId == EntityKind::Viewport) viewports.push_back(&list[i]);
-  });
-  return viewports;
+  return SheetViewports(drawing.Model(), layout);
 }
 
 Box PaperBox(const DxfLayout& layout) {
