@@ -41,6 +41,7 @@ void RecordingSurface::Arc(float cx, float cy, float radius, Rgb color, float st
 }
 
 void RecordingSurface::SetClip(std::span<const SurfacePoint> outline) {
+  if (outline.empty() && Clip().empty()) return;  // no change
   SurfaceBase::SetClip(outline);
   if (!Keeping()) return;
   std::vector<double> coordinates;

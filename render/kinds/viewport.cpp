@@ -23,7 +23,8 @@ std::optional<std::array<Point, 4>> FrameCorners(const DxfEntity& e) {
     return std::nullopt;
   ReadNumber(e, Id, id);
   const double halfWidth = std::fabs(width) / 2, halfHeight = std::fabs(height) / 2;
-  if (id == kSheetViewId || !std::isfinite(x + y + halfWidth + halfHeight)) return std::nullopt;
+  if (id == kSheetViewId || !std::isfinite(x + y + halfWidth + halfHeight) || !(halfWidth > 0 && halfHeight > 0))
+    return std::nullopt;
   return std::array<Point, 4>{Point{x - halfWidth, y - halfHeight}, Point{x + halfWidth, y - halfHeight},
                               Point{x + halfWidth, y + halfHeight}, Point{x - halfWidth, y + halfHeight}};
 }
