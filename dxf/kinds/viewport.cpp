@@ -20,9 +20,9 @@ double NumberAt(const DxfEntity& e, size_t position) { return FixedNumber(e, pos
 
 std::optional<std::string> ViewportNote(const DxfEntity& e) {
   std::optional<std::string> why = WhyViewportShowsNoModel(e);
-  if (why) return "VIEWPORT shows its frame alone: " + *why;
+  if (why) return "only its frame is drawn: " + *why;
   if (!ViewportIsSheetOrOff(e) && (int64_t(NumberAt(e, ViewportPositions::Flags)) & ViewportPositions::kClippedByBoundary))
-    return std::string("VIEWPORT is cut to its rectangle: its clipping boundary is not read");
+    return std::string("it is cut to its rectangle: its clipping boundary is not read");
   return std::nullopt;
 }
 
