@@ -54,8 +54,8 @@ Box ExtentsOf(const PreparedDrawing& drawing, const ShownLayers& shown) {
 
 // What the options frame: the extents of the layers shown, or the sheet's.
 Box FramedExtents(const PreparedDrawing& drawing, const ExportOptions& options) {
-  if (options.Layout && *options.Layout < drawing.Model().Layouts.size())
-    return SheetExtents(drawing, drawing.Model().Layouts[*options.Layout]);
+  if (options.State.Layout && *options.State.Layout < drawing.Model().Layouts.size())
+    return SheetExtents(drawing, drawing.Model().Layouts[*options.State.Layout]);
   return ExtentsOf(drawing, ShownLayersOf(drawing, options));
 }
 
@@ -71,16 +71,16 @@ void FitSheet(DrawingSurface& surface, const Box& box) {
 // Draws the model space or the layout the options ask for, as files show it.
 bool DrawAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const ExportOptions& options,
                  const ColorChoice& colors) {
-  if (options.Layout)
-    return DrawLayout(surface, drawing, *options.Layout, ShownLayersOf(drawing, options), colors, SheetLook::Plain,
+  if (options.State.Layout)
+    return DrawLayout(surface, drawing, *options.State.Layout, ShownLayersOf(drawing, options), colors, SheetLook::Plain,
                       options.Stop);
   return DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), colors, options.Stop);
 }
 
 // The paper of the layout the options draw, for a PDF page of its size; empty for none.
 Box SheetPaper(const PreparedDrawing& drawing, const ExportOptions& options) {
-  if (!options.Layout || *options.Layout >= drawing.Model().Layouts.size() || options.View) return {};
-  return PaperBox(drawing.Model().Layouts[*options.Layout]);
+  if (!options.State.Layout || *options.State.Layout >= drawing.Model().Layouts.size() || options.View) return {};
+  return PaperBox(drawing.Model().Layouts[*options.State.Layout]);
 }
 
 // The page of a sheet's own paper, in millimetres, turned as the layout turns it.
@@ -138,7 +138,7 @@ void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const 
   }
   switch (options.Frame) {
     case Framing::Fitted:
-      if (options.Layout) FitSheet(surface, FramedExtents(drawing, options));
+      if (options.State.Layout) FitSheet(surface, FramedExtents(drawing, options));
       else (void)FitToExtents(surface, drawing, ShownLayersOf(drawing, options));
       break;
     case Framing::Centred: (void)FitCentred(surface, FramedExtents(drawing, options), width, height); break;
@@ -213,7 +213,7 @@ QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& 
 }  // namespace
 
 QPageLayout SheetLayout(const PreparedDrawing& drawing, const ExportOptions& options) {
-  if (!SheetPaper(drawing, options).Empty()) return PaperPage(drawing.Model().Layouts[*options.Layout]);
+  if (!SheetPaper(drawing, options).Empty()) return PaperPage(drawing.Model().Layouts[*options.State.Layout]);
   const Box box = options.View.value_or(FramedExtents(drawing, options));
   return QPageLayout(QPageSize(options.Page), OrientationFor(options.Orientation, box),
                      QMarginsF(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin), QPageLayout::Millimeter);

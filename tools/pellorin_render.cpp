@@ -432,11 +432,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.Layout) {
-    if (const std::string unknown = FindLayoutNamed(prepared, *options.Layout, options.Export.Layout); !unknown.empty()) {
+    if (const std::string unknown = FindLayoutNamed(prepared, *options.Layout, options.Export.State.Layout); !unknown.empty()) {
       std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
       return 2;
     }
-    if (thumbnail) options.Export.Layout.reset();
+    if (thumbnail) options.Export.State.Layout.reset();
   }
   if (!options.Layers.empty()) options.Export.State.Layers = DXF::LayersNamed(prepared, options.Layers);
   if (thumbnail && !DXF::CanThumbnail(prepared)) {

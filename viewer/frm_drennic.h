@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 namespace DXF {
 
 class DrennicCanvas;
+class LayoutTabs;
 class FolderLister;
 class ProblemsPanel;
 struct FolderContents;
@@ -188,6 +189,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QMenuBar* menuBar_ = nullptr;
   MainMenu menu_;
   QSplitter* splitter_ = nullptr;
+  LayoutTabs* layoutTabs_ = nullptr;  // above the canvas
   StatusLine* status_ = nullptr;
   ProblemsPanel* problemsPanel_ = nullptr;
   QWidget* picControls = nullptr;
