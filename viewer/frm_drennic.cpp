@@ -845,7 +845,8 @@ void frmDrennic::SetAntialiasing(bool on) {
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
   const Point at{double(x), -double(y)};
   snapped.reset();
-  if (snapGrid_) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
+  // The snap points are the model space's: on a sheet a measure is taken in paper units, unsnapped.
+  if (snapGrid_ && !navigation_.State().Layout) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
   return snapped ? snapped->At : at;
 }
 
