@@ -342,8 +342,10 @@ class SectionWalker {
       }
       if (follows == Variable::Version && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
-      if (follows == Variable::PaperMin || follows == Variable::PaperMax) ReadPaperLimit(follows == Variable::PaperMin, pair);
-      if (pair.Code != 9 && (follows == Variable::PaperMin || follows == Variable::PaperMax)) continue;
+      const bool paperCorner = follows == Variable::PaperMin || follows == Variable::PaperMax;
+      if (paperCorner) ReadPaperLimit(follows == Variable::PaperMin, pair);
+      // A corner is two groups (10 and 20): it is read up to the next variable.
+      if (paperCorner && pair.Code != 9) continue;
       follows = pair.Code != 9                                   ? Variable::Other
                 : EqualsIgnoringAsciiCase(pair.Value, "$ACADVER") ? Variable::Version
                 : EqualsIgnoringAsciiCase(pair.Value, "$INSUNITS") ? Variable::Units

@@ -67,8 +67,8 @@ void FillBox(DrawingSurface& surface, const Box& box, Rgb color) {
 void DrawPaper(DrawingSurface& surface, const Box& paper) {
   FillBox(surface, VisibleBox(surface), {160, 160, 160});
   if (paper.Empty()) return;
-  const double unitsPerPixel = std::fabs(double(surface.ScaleWidth())) / std::max(1.0, surface.Width() / 15);
-  const double offset = 5 * unitsPerPixel;
+  const double pixelsWide = surface.Width() / std::max(1.0, double(surface.TwipsPerPixelY()));
+  const double offset = 5 * std::fabs(double(surface.ScaleWidth())) / std::max(1.0, pixelsWide);  // five pixels
   FillBox(surface, {paper.MinX + offset, paper.MinY - offset, paper.MaxX + offset, paper.MaxY - offset}, {90, 90, 90});
   FillBox(surface, paper, {255, 255, 255});
 }
