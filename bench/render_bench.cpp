@@ -20,9 +20,11 @@
 #include "raster/qt_painting.h"
 #include "raster/raster_surface.h"
 #include "render/geometry.h"
+#include "render/layout_drawing.h"
 #include "render/prepared_drawing.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
+#include "view/view_scale.h"
 #include "view/snapping.h"
 
 namespace {
@@ -227,6 +229,48 @@ const LargeDrawing& TwentyThousandJapaneseTexts() {
     return loaded;
   }();
   return *drawing;
+}
+
+// The CAD plan on the one sheet of an old file, in four viewports of 200 x
+// 150 on the paper, each showing a quarter of the plan whole: as much of the
+// model as one fitted view of it, seen through four clips.
+const LargeDrawing& CadPlanInFourViewports() {
+  static LargeDrawing* drawing = [] {
+    const DXF::Box plan = LikeCadPlan().Prepared->Extents();
+    std::string text = GenerateDrawing(dxfwriter::Dialect::R12, 58'000'000, DrawingLook::LikeCad);
+    const size_t end = text.rfind("ENDSEC");
+    if (end == std::string::npos) std::abort();
+    std::string viewports;
+    const double quarterWidth = (plan.MaxX - plan.MinX) / 2, quarterHeight = (plan.MaxY - plan.MinY) / 2;
+    for (int k = 0; k < 4; ++k) {
+      const double viewX = plan.MinX + quarterWidth * (0.5 + k % 2), viewY = plan.MinY + quarterHeight * (0.5 + k / 2);
+      viewports += "VIEWPORT\n8\n0\n67\n1\n10\n" + std::to_string(110 + 210 * (k % 2)) + "\n20\n" +
+                   std::to_string(85 + 160 * (k / 2)) + "\n40\n200\n41\n150\n68\n1\n69\n" + std::to_string(k + 2) +
+                   "\n12\n" + std::to_string(viewX) + "\n22\n" + std::to_string(viewY) + "\n45\n" +
+                   std::to_string(std::max(quarterHeight, quarterWidth * 0.75)) + "\n0\n";
+    }
+    text.insert(end, viewports);
+    auto* loaded = new LargeDrawing;
+    DXF::DxfReader reader;
+    DXF::DxfDrawing model;
+    if (!DXF::LoadDrawingFromBytes(reader, text, "sheet", model).Loaded() || model.Layouts.size() != 1) std::abort();
+    loaded->Prepared = std::make_unique<DXF::PreparedDrawing>(std::move(model), std::move(reader.LayerTable),
+                                                              DXF::SurfaceTextSettings(false));
+    return loaded;
+  }();
+  return *drawing;
+}
+
+// The sheet fitted as the window fits it, against BM_RedrawCadPlanOnThreads.
+void BM_RedrawCadPlanSheetOfFourViewports(benchmark::State& state) {
+  const DXF::PreparedDrawing& sheet = *CadPlanInFourViewports().Prepared;
+  DXF::RasterSurface surface(1600, 1200);
+  const DXF::Box paper = DXF::SheetExtents(sheet, sheet.Model().Layouts[0]);
+  if (const auto fit = DXF::FitScale(paper, surface.Width(), surface.Height(), 1600, 1200)) DXF::ApplyScale(surface, *fit);
+  for (auto _ : state) {
+    DXF::DrawLayout(surface, sheet, 0, sheet.OwnLayerStates());
+    benchmark::DoNotOptimize(surface.Image().constBits());
+  }
 }
 
 void BM_RedrawWholeOnThreads(benchmark::State& state) { RedrawOnThreads(state, 1); }
@@ -472,6 +516,7 @@ BENCHMARK(BM_RedrawZoomedToATenthOnThreads)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8);
+BENCHMARK(BM_RedrawCadPlanSheetOfFourViewports)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RedrawCadPlanOnThreads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 BENCHMARK(BM_RedrawCadPlanOnThreadsWithCadOptions)
     ->Unit(benchmark::kMillisecond)

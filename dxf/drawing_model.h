@@ -14,6 +14,7 @@
 #include "dxf/entity_kind.h"
 #include "dxf/group_list.h"
 #include "dxf/linetype.h"
+#include "dxf/layouts.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -106,6 +107,7 @@ struct DxfLayer {
   bool Locked = false;   // group 70 bit 4
   bool Plotted = true;   // group 290
   int16_t Lineweight = kLineweightDefault;  // group 370; BYLAYER and BYBLOCK read as the default
+  std::string Handle;    // group 5, in capitals, as a viewport's frozen layers name it; empty for none
 };
 
 // A text style of the STYLE table. Its font is a name to look up, never a
@@ -172,6 +174,8 @@ struct DxfDrawing {
   static constexpr std::string_view kOtherKinds = "other";
   // The image files of the IMAGEDEF objects, in file order.
   std::vector<DxfImageFile> ImageFiles;
+  // The layout sheets, in tab order, without the model space's (layouts.h).
+  std::vector<DxfLayout> Layouts;
 };
 
 // The entities read, without the empty records. A walk over the whole

@@ -42,6 +42,7 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       AttDefKindLayout(),
       AcadTableKindLayout(),
       MultiLeaderKindLayout(),
+      ViewportKindLayout(),
   };
   return layouts;
 }

@@ -41,6 +41,7 @@
 #include "dxf/kinds/spline.h"
 #include "dxf/kinds/text.h"
 #include "dxf/kinds/vertex.h"
+#include "dxf/kinds/viewport.h"
 #include "dxf/kinds/xline.h"
 
 namespace DXF {
@@ -76,8 +77,9 @@ enum class EntityKind : uint8_t {
   AttDef,
   AcadTable,
   MultiLeader,
+  Viewport,
 };
-inline constexpr size_t kEntityKindCount = 27;
+inline constexpr size_t kEntityKindCount = 28;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 

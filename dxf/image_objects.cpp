@@ -90,7 +90,8 @@ void ReportMissing(ProblemLog& log, const DxfImageFile& image, bool somethingEls
 
 }  // namespace
 
-bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFile>& images) {
+bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFile>& images,
+                      const ObjectReader& readOther) {
   DxfPair pair;
   for (;;) {
     if (!SkipToCodeZero(pairs, log)) return false;
@@ -99,8 +100,11 @@ bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFi
       pairs.PutBack(pair);
       return true;
     }
-    if (EqualsIgnoringAsciiCase(pair.Value, "IMAGEDEF") && !ReadImageDefinition(pairs, log, pair.Line, images))
+    if (EqualsIgnoringAsciiCase(pair.Value, "IMAGEDEF")) {
+      if (!ReadImageDefinition(pairs, log, pair.Line, images)) return false;
+    } else if (readOther && !readOther(pairs, pair)) {
       return false;
+    }
   }
 }
 

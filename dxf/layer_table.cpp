@@ -21,6 +21,7 @@ struct LayerEntry {
   int64_t Flags = 0;
   bool Plotted = true;
   int16_t Lineweight = kLineweightDefault;
+  std::string Handle;
 };
 
 // A whole number of flag bits; 0 for anything else, a flag of -1 included,
@@ -38,6 +39,8 @@ RecordEnd ReadLayerEntry(PairReader& pairs, LayerEntry& entry, ProblemLog& log, 
   return ReadRecordGroups(pairs, log, dropped, [&entry](const DxfPair& pair) -> std::optional<std::string> {
     if (pair.Code == 2) {
       entry.Name = NameFromValue(pair.Value);
+    } else if (pair.Code == 5) {
+      entry.Handle = UpperAscii(TrimSpaces(pair.Value));
     } else if (pair.Code == 6) {
       entry.Linetype = Value::Text(UpperAscii(pair.Value));
     } else if (pair.Code == 62) {
@@ -74,6 +77,7 @@ DxfLayer MakeLayer(LayerEntry&& entry) {
   layer.Locked = (entry.Flags & 4) != 0;
   layer.Plotted = entry.Plotted;
   layer.Lineweight = entry.Lineweight;
+  layer.Handle = std::move(entry.Handle);
   return layer;
 }
 

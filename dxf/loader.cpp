@@ -22,6 +22,7 @@
 #include "dxf/entity_parser.h"
 #include "dxf/external_references.h"
 #include "dxf/image_objects.h"
+#include "dxf/layout_reading.h"
 #include "dxf/layer_table.h"
 #include "dxf/linetype_table.h"
 #include "dxf/mapped_file.h"
@@ -213,6 +214,7 @@ class SectionWalker {
 
   void Run() {
     ReadSections();
+    LinkSheets();
     DropStrayAttributes(drawing_, threads_);
     ReportMissingBlocks();
     if (reader_.OnParsed) reader_.OnParsed(int64_t(text_.size()), int64_t(text_.size()));
@@ -246,6 +248,14 @@ class SectionWalker {
     log_.Add(pair.Line, "a stray " + keyword + " " + where + " is skipped");
   }
 
+  void LinkSheets() {
+    std::vector<std::string_view> blockNames;
+    for (const DxfBlock& block : drawing_.Blocks) blockNames.push_back(block.Name);
+    const bool paperEntities = std::any_of(drawing_.Entities.begin(), drawing_.Entities.end(),
+                                           [](const DxfEntity& e) { return e.PaperSpace; });
+    LinkLayouts(drawing_.Layouts, blockRecords_, blockNames, paperEntities, paperLimits_, log_);
+  }
+
   // Once per name: an INSERT or DIMENSION whose block the file does not define.
   void ReportMissingBlocks() {
     std::unordered_set<std::string_view> defined, reported;
@@ -275,7 +285,11 @@ class SectionWalker {
     if (name == "TABLES") return ReadTables();
     if (name == "BLOCKS") return ReadBlocks();
     if (name == "ENTITIES") return ReadEntities();
-    if (name == "OBJECTS") return ReadImageObjects(pairs_, log_, drawing_.ImageFiles);
+    if (name == "OBJECTS")
+      return ReadImageObjects(pairs_, log_, drawing_.ImageFiles, [this](PairReader& pairs, const DxfPair& keyword) {
+        return !EqualsIgnoringAsciiCase(keyword.Value, "LAYOUT") ||
+               ReadLayoutObject(pairs, log_, keyword.Line, drawing_.Layouts);
+      });
     return true;
   }
 
@@ -321,7 +335,7 @@ class SectionWalker {
 
   bool ReadHeader() {
     DxfPair pair;
-    enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault };
+    enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault, PaperMin, PaperMax };
     Variable follows = Variable::Other;  // the header variable whose value comes next
     while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
@@ -332,11 +346,17 @@ class SectionWalker {
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
       if (follows == Variable::LinetypeScale && pair.Code == 40) ReadLinetypeScale(pair);
       if (follows == Variable::LineweightDefault && pair.Code == 370) ReadLineweightDefault(pair);
+      const bool paperCorner = follows == Variable::PaperMin || follows == Variable::PaperMax;
+      if (paperCorner) ReadPaperLimit(follows == Variable::PaperMin, pair);
+      // A corner is two groups (10 and 20): it is read up to the next variable.
+      if (paperCorner && pair.Code != 9) continue;
       follows = pair.Code != 9                                     ? Variable::Other
                 : EqualsIgnoringAsciiCase(pair.Value, "$ACADVER")   ? Variable::Version
                 : EqualsIgnoringAsciiCase(pair.Value, "$INSUNITS")  ? Variable::Units
                 : EqualsIgnoringAsciiCase(pair.Value, "$LTSCALE")   ? Variable::LinetypeScale
                 : EqualsIgnoringAsciiCase(pair.Value, "$LWDEFAULT") ? Variable::LineweightDefault
+                : EqualsIgnoringAsciiCase(pair.Value, "$PLIMMIN")   ? Variable::PaperMin
+                : EqualsIgnoringAsciiCase(pair.Value, "$PLIMMAX")   ? Variable::PaperMax
                                                                      : Variable::Other;
     }
     return false;
@@ -361,6 +381,16 @@ class SectionWalker {
     if (sound < 0 || !IsStandardLineweight(value))
       log_.Add(pair.Line, "$LWDEFAULT \"" + std::string(pair.Value.substr(0, 40)) + "\" is not a standard weight; " +
                               std::to_string(drawing_.LineweightDefault) + " is used");
+  }
+
+  // A corner of the one sheet of a file older than layouts, in its groups 10 and 20.
+  void ReadPaperLimit(bool lower, const DxfPair& pair) {
+    const auto number = ParsePlainNumber(pair.Value);
+    if (!number || !std::isfinite(*number) || (pair.Code != 10 && pair.Code != 20)) return;
+    double& side = pair.Code == 10 ? (lower ? paperLimits_.MinX : paperLimits_.MaxX)
+                                   : (lower ? paperLimits_.MinY : paperLimits_.MaxY);
+    side = *number;
+    paperLimits_.Given = true;
   }
 
   // A code that is not a whole number leaves the drawing unitless.
@@ -393,6 +423,10 @@ class SectionWalker {
       if (named == GroupLookup::TextEnded) return false;
       if (named == GroupLookup::Other) continue;
       const std::string table = UpperAscii(TrimSpaces(pair.Value));
+      if (table == "BLOCK_RECORD") {
+        if (!ReadBlockRecordTable(pairs_, log_, blockRecords_)) return false;
+        continue;  // its ENDTAB is met as any other table's
+      }
       if (table != "LAYER" && table != "STYLE" && table != "LTYPE") continue;
       inOtherTable = false;
       const bool read = table == "LAYER"   ? ReadLayerTable(pairs_, reader_.LayerTable, log_)
@@ -432,6 +466,8 @@ class SectionWalker {
   DxfDrawing& drawing_;
   ProblemLog log_;
   std::vector<BlockReference> references_;  // checked once every block is known
+  std::vector<DxfBlockRecord> blockRecords_;  // what ties the layouts to their blocks
+  PaperLimits paperLimits_;
   std::vector<DxfEntity> blockEntities_;  // room reused by every block
   int threads_;
   TextPages pages_;

@@ -19,6 +19,7 @@
 #include "raster/painter_surface.h"
 #include "raster/raster_surface.h"
 #include "render/banded_drawing.h"
+#include "render/layout_drawing.h"
 #include "render/renderer.h"
 #include "view/drawing_extents.h"
 #include "view/fit_view.h"
@@ -49,6 +50,45 @@ Box ExtentsOf(const PreparedDrawing& drawing, const ShownLayers& shown) {
   box.Extend(min.X, min.Y);
   box.Extend(max.X, max.Y);
   return box;
+}
+
+// What the options frame: the extents of the layers shown, or the sheet's.
+Box FramedExtents(const PreparedDrawing& drawing, const ExportOptions& options) {
+  if (options.State.Layout && *options.State.Layout < drawing.Model().Layouts.size())
+    return SheetExtents(drawing, drawing.Model().Layouts[*options.State.Layout]);
+  return ExtentsOf(drawing, ShownLayersOf(drawing, options));
+}
+
+// Fits a sheet's box as the viewer fits the model space.
+void FitSheet(DrawingSurface& surface, const Box& box) {
+  const double twipsPerPixel = surface.TwipsPerPixelY();
+  if (!(twipsPerPixel > 0)) return;
+  if (const auto fit = FitScale(box, surface.Width(), surface.Height(), surface.Width() / twipsPerPixel,
+                                surface.Height() / twipsPerPixel))
+    ApplyScale(surface, *fit);
+}
+
+// Draws the model space or the layout the options ask for, as files show it.
+bool DrawAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const ExportOptions& options,
+                 const ColorChoice& colors) {
+  if (options.State.Layout)
+    return DrawLayout(surface, drawing, *options.State.Layout, ShownLayersOf(drawing, options), colors, SheetLook::Plain,
+                      options.Stop);
+  return DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), colors, options.Stop);
+}
+
+// The paper of the layout the options draw, for a PDF page of its size; empty for none.
+Box SheetPaper(const PreparedDrawing& drawing, const ExportOptions& options) {
+  if (!options.State.Layout || *options.State.Layout >= drawing.Model().Layouts.size() || options.View) return {};
+  return PaperBox(drawing.Model().Layouts[*options.State.Layout]);
+}
+
+// The page of a sheet's own paper, in millimetres, turned as the layout turns it.
+QPageLayout PaperPage(const DxfLayout& layout) {
+  double width = layout.PaperWidth, height = layout.PaperHeight;
+  if (layout.Rotation % 2 == 1) std::swap(width, height);
+  return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 // The box with the centred fit's margin all round.
@@ -97,8 +137,11 @@ void ShowAsAsked(DrawingSurface& surface, const PreparedDrawing& drawing, const 
     return;
   }
   switch (options.Frame) {
-    case Framing::Fitted: (void)FitToExtents(surface, drawing, ShownLayersOf(drawing, options)); break;
-    case Framing::Centred: (void)FitCentred(surface, ExtentsOf(drawing, ShownLayersOf(drawing, options)), width, height); break;
+    case Framing::Fitted:
+      if (options.State.Layout) FitSheet(surface, FramedExtents(drawing, options));
+      else (void)FitToExtents(surface, drawing, ShownLayersOf(drawing, options));
+      break;
+    case Framing::Centred: (void)FitCentred(surface, FramedExtents(drawing, options), width, height); break;
     case Framing::AsViewed:
       if (const UserScale scale = AsViewed(options.State.Scale, width, height); UsableScale(scale))
         ApplyScale(surface, scale);
@@ -136,7 +179,7 @@ bool WriteRaster(const PreparedDrawing& drawing, ExportType type, const std::str
   surface.SetBackColor(ToQColor(BackgroundColor(options.State.Colors.Back)));
   surface.SetAntialiasing(options.State.Smoothing);
   ShowAsAsked(surface, drawing, options, options.Width, options.Height);
-  if (!DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), options.State.Colors, options.Stop)) return false;
+  if (!DrawAsAsked(surface, drawing, options, options.State.Colors)) return false;
   return WriteImage(surface.Image(), type, path, options.Threads);
 }
 
@@ -154,7 +197,7 @@ bool WriteSvg(const PreparedDrawing& drawing, const std::string& path, const Exp
   PaintBackgroundOf(painter, options, options.Width, options.Height);
   PainterSurface surface(painter, options.Width, options.Height);
   ShowAsAsked(surface, drawing, options, options.Width, options.Height);
-  const bool drawn = DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options), options.Stop);
+  const bool drawn = DrawAsAsked(surface, drawing, options, VectorColors(options));
   return painter.end() && drawn && CloseWritten(file);
 }
 
@@ -170,13 +213,14 @@ QPageLayout::Orientation OrientationFor(PageOrientation orientation, const Box& 
 }  // namespace
 
 QPageLayout SheetLayout(const PreparedDrawing& drawing, const ExportOptions& options) {
-  const Box box = options.View.value_or(ExtentsOf(drawing, ShownLayersOf(drawing, options)));
+  if (!SheetPaper(drawing, options).Empty()) return PaperPage(drawing.Model().Layouts[*options.State.Layout]);
+  const Box box = options.View.value_or(FramedExtents(drawing, options));
   return QPageLayout(QPageSize(options.Page), OrientationFor(options.Orientation, box),
                      QMarginsF(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin), QPageLayout::Millimeter);
 }
 
 bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, const ExportOptions& options) {
-  const Box box = options.View.value_or(ExtentsOf(drawing, ShownLayersOf(drawing, options)));
+  const Box box = options.View.value_or(FramedExtents(drawing, options));
   sheet.setPageLayout(SheetLayout(drawing, options));
   QPainter painter;
   if (!painter.begin(&sheet)) return false;
@@ -192,9 +236,12 @@ bool PaintOnSheet(QPagedPaintDevice& sheet, const PreparedDrawing& drawing, cons
   painter.setClipRect(QRect(0, 0, width, height));
   PaintBackgroundOf(painter, options, width, height);
   PainterSurface surface(painter, width, height);
-  if (options.View || options.Frame == Framing::AsViewed) ShowAsAsked(surface, drawing, options, width, height);
+  // A sheet of its own paper is drawn at 1:1: its paper fills the page.
+  if (const Box paper = SheetPaper(drawing, options); !paper.Empty())
+    ApplyScale(surface, {float(paper.MinX), float(-paper.MaxY), float(paper.MaxX - paper.MinX), float(paper.MaxY - paper.MinY)});
+  else if (options.View || options.Frame == Framing::AsViewed) ShowAsAsked(surface, drawing, options, width, height);
   else (void)FitCentred(surface, box, width, height);
-  const bool drawn = DrawDrawing(surface, drawing, ShownLayersOf(drawing, options), VectorColors(options), options.Stop);
+  const bool drawn = DrawAsAsked(surface, drawing, options, VectorColors(options));
   return painter.end() && drawn;
 }
 

@@ -51,7 +51,9 @@ struct ExportOptions {
   // on white, unless this asks for the state's background to be painted.
   bool PaintBackground = false;
   // The rectangle of drawing space shown, whole and centred, instead of the
-  // framing; nothing for the framing.
+  // framing; nothing for the framing. For a layout sheet (State.Layout) it
+  // is in the sheet's paper coordinates, and a PDF file of a sheet with a
+  // paper size takes that size for its page, the sheet at 1:1.
   std::optional<Box> View;
   // The threads an image is drawn and its PNG file compressed on; 0 for as
   // many as the drawing and the machine call for. A batch of files drawn

@@ -13,6 +13,28 @@ double PaintedSurface::SweepOf(float start, float end) {
   return std::min(sweep, 2 * kPi);
 }
 
+QPainterPath PaintedSurface::ClipPath() const {
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  if (Clip().size() < 3) return path;
+  QPolygonF outline;
+  const double margin = Margin() + 1e4;  // no coordinate of any size reaches the painter
+  for (const SurfacePoint& point : Clip()) {
+    const QPointF pixel = PixelPoint(point);
+    if (!Finite(pixel.x(), pixel.y())) return QPainterPath();
+    outline << pixel;
+  }
+  outline = ClipPolygon(std::move(outline), -margin, -margin, WidthPixels() + margin, HeightPixels() + margin);
+  if (outline.size() < 3) {
+    // A clip wholly off the area still cuts everything away.
+    path.addRect(QRectF(-2, -2, 1, 1));
+    return path;
+  }
+  path.addPolygon(outline);
+  path.closeSubpath();
+  return path;
+}
+
 void PaintedSurface::ApplyPen(Rgb color, PenDash dash) {
   WillPaint();
   QPainter& painter = Painter();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <QBrush>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -43,6 +44,8 @@ class PaintedSurface : public SurfaceBase {
  protected:
   using SurfaceBase::SurfaceBase;
 
+  // The clip in the painter's pixels, as a path; empty for none.
+  QPainterPath ClipPath() const;
   // The painter, active on the surface's device.
   virtual QPainter& Painter() = 0;
   // How what comes next is blended and smoothed, set with every pen and

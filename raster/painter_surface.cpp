@@ -103,4 +103,16 @@ void PainterSurface::SetPenWidth(double pixels) {
   if (pixels > 0 && pixels <= kWidestPen) exactWidth_ = pixels;
 }
 
+void PainterSurface::ClipChanged() {
+  if (!cutting_) {
+    outerClipping_ = painter_->hasClipping();
+    outerClip_ = painter_->clipPath();
+  }
+  cutting_ = !Clip().empty();
+  if (outerClipping_) painter_->setClipPath(outerClip_);
+  else painter_->setClipping(false);
+  if (cutting_) painter_->setClipPath(ClipPath(), outerClipping_ ? Qt::IntersectClip : Qt::ReplaceClip);
+  ForgetPen();
+}
+
 }  // namespace DXF

@@ -41,6 +41,7 @@ class PainterSurface : public PaintedSurface {
   QPainter& Painter() final { return *painter_; }
   double PenWidth() const final { return exactWidth_ > 0 ? exactWidth_ : DrawWidth(); }
   void WillPaint() final { blank_ = false; }
+  void ClipChanged() final;
   // A line in the area's units, clipped to the area (and a margin) first, so
   // that no coordinate of any size reaches the device.
   void StrokeLine(double x1, double y1, double x2, double y2);
@@ -48,6 +49,9 @@ class PainterSurface : public PaintedSurface {
   void Clear();
 
   QPainter* painter_;
+  // The painter's own clip, which a clip of the surface cuts within and gives back.
+  bool outerClipping_ = false, cutting_ = false;
+  QPainterPath outerClip_;
   // Nothing is painted since the area was last cleared: clearing again adds nothing.
   bool blank_ = false;
   double exactWidth_ = 0;  // of SetPenWidth; 0 for the whole DrawWidth

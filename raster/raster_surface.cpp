@@ -46,8 +46,10 @@ QPainter& RasterSurface::Painter() {
       throw std::bad_alloc();  // the raster engine took no memory
     }
     // A band's image is the whole image; the clip keeps the painter to its rows.
-    if (firstRow_ > 0 || endRow_ < HeightPixels())
-      painter_->setClipRect(QRect(0, firstRow_, WidthPixels(), endRow_ - firstRow_));
+    const int top = std::max(firstRow_, clipTop_), bottom = std::min(endRow_ - 1, clipBottom_);
+    if (top > 0 || bottom < HeightPixels() - 1 || clipLeft_ > 0 || clipRight_ < WidthPixels() - 1)
+      painter_->setClipRect(QRect(QPoint(clipLeft_, top), QPoint(std::min(clipRight_, WidthPixels() - 1), bottom)));
+    if (clipByPainter_) painter_->setClipPath(ClipPath(), painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = image_.bytesPerLine() / 4;
   }
@@ -56,7 +58,38 @@ QPainter& RasterSurface::Painter() {
 
 GlyphMasks::Target RasterSurface::GlyphTarget() {
   Painter();  // the pixels are the painter's while it paints
-  return {pixels_, long(stride_), 0, std::max(firstRow_, 0), WidthPixels(), std::min(endRow_, HeightPixels())};
+  return {pixels_, long(stride_), std::max(clipLeft_, 0), std::max({firstRow_, clipTop_, 0}),
+          std::min(clipRight_ + 1, WidthPixels()), std::min({endRow_, clipBottom_ + 1, HeightPixels()})};
+}
+
+// A clip of four corners on the pixels' grid, as a viewport's frame is at
+// any scale once rounded, is followed by the surface's own pixel paths.
+void RasterSurface::ClipChanged() {
+  FinishPainting();
+  clipLeft_ = 0, clipTop_ = 0, clipRight_ = 1 << 30, clipBottom_ = 1 << 30;
+  clipByPainter_ = false;
+  if (Clip().empty()) return;
+  std::array<QPointF, 4> corners;
+  bool rectangle = Clip().size() == 4;
+  for (size_t k = 0; rectangle && k < 4; ++k) {
+    corners[k] = PixelPoint(Clip()[k]);
+    rectangle = Finite(corners[k].x(), corners[k].y());
+  }
+  // Corners in turn, each side along one axis.
+  rectangle = rectangle && ((corners[0].x() == corners[1].x() && corners[1].y() == corners[2].y() &&
+                             corners[2].x() == corners[3].x() && corners[3].y() == corners[0].y()) ||
+                            (corners[0].y() == corners[1].y() && corners[1].x() == corners[2].x() &&
+                             corners[2].y() == corners[3].y() && corners[3].x() == corners[0].x()));
+  if (!rectangle) {
+    clipByPainter_ = true;
+    return;
+  }
+  const auto [minX, maxX] = std::minmax({corners[0].x(), corners[2].x()});
+  const auto [minY, maxY] = std::minmax({corners[0].y(), corners[2].y()});
+  // The pixels whose centres lie inside, the image's at most.
+  const auto whole = [](double v, double low, double high) { return int(std::clamp(v, low, high)); };
+  clipLeft_ = whole(std::ceil(minX - 0.5), 0, WidthPixels()), clipRight_ = whole(std::floor(maxX - 0.5), -1, WidthPixels() - 1);
+  clipTop_ = whole(std::ceil(minY - 0.5), 0, HeightPixels()), clipBottom_ = whole(std::floor(maxY - 0.5), -1, HeightPixels() - 1);
 }
 
 void RasterSurface::FinishPainting() {
@@ -154,11 +187,13 @@ LineSteps StepsToRow(long across, long down, long rows) {
 
 template <bool kCountSteps, typename Plot>
 void RasterSurface::FollowThinLine(double x1, double y1, double x2, double y2, Plot&& plot) {
-  const double right = WidthPixels() - 1, bottom = HeightPixels() - 1;
-  const bool inside = x1 >= 0 && x2 >= 0 && y1 >= 0 && y2 >= 0 && x1 <= right && x2 <= right && y1 <= bottom &&
-                      y2 <= bottom;
+  const double left = std::max(clipLeft_, 0), top = std::max(clipTop_, 0);
+  const double right = std::min(WidthPixels() - 1, clipRight_), bottom = std::min(HeightPixels() - 1, clipBottom_);
+  if (right < left || bottom < top) return;
+  const bool inside = x1 >= left && x2 >= left && y1 >= top && y2 >= top && x1 <= right && x2 <= right &&
+                      y1 <= bottom && y2 <= bottom;
   const double fromX = x1, fromY = y1;
-  if (!inside && !ClipSegment(x1, y1, x2, y2, 0, 0, right, bottom)) return;
+  if (!inside && !ClipSegment(x1, y1, x2, y2, left, top, right, bottom)) return;
   // On a band the line is followed as on the whole image, setting only the
   // pixels of the band's rows, so that the bands join into the same line.
   const long firstRow = firstRow_, endRow = endRow_;
@@ -332,11 +367,12 @@ void RasterSurface::PSet(float x, float y, Rgb color) {
   if (!Finite(px, py) || px < -DrawWidth() || py < -DrawWidth() || px > WidthPixels() + DrawWidth() ||
       py > HeightPixels() + DrawWidth())
     return;
-  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen) {
+  if (DrawWidth() == 1 && Mode() == DrawMode::CopyPen && !clipByPainter_) {
     // A pixel, the way most of a zoomed-out drawing is shown.
     if (px < -0.5 || py < -0.5) return;
     const long column = long(px + 0.5), row = long(py + 0.5);
     if (column >= WidthPixels() || row < firstRow_ || row >= std::min(endRow_, HeightPixels())) return;
+    if (column < clipLeft_ || column > clipRight_ || row < clipTop_ || row > clipBottom_) return;
     Painter();
     pixels_[row * stride_ + column] = 0xFF000000u | RgbBits(color);
     return;
@@ -363,7 +399,7 @@ void RasterSurface::Print(std::string_view text) {
   }
   // Glyph masks draw the runs' own face, which the font is in but when none was selected.
   const bool runFace = !fontFamily_.isEmpty() || std::string_view(font.lfFaceName) == "Arial Black";
-  if (Mode() == DrawMode::CopyPen && runFace &&
+  if (Mode() == DrawMode::CopyPen && runFace && !clipByPainter_ &&
       BlendText(GlyphTarget(), runFonts_, placement, font, RgbBits(ForeColor())))
     return;
   ApplyPen(ForeColor(), PenDash::Solid);
@@ -373,7 +409,7 @@ void RasterSurface::Print(std::string_view text) {
 }
 
 bool RasterSurface::BlendRun(std::string_view text, const TextFace& face, const TextFrame& frame, Rgb color) {
-  return Mode() == DrawMode::CopyPen && BlendTextRun(GlyphTarget(), runFonts_, text, face, frame, RgbBits(color));
+  return Mode() == DrawMode::CopyPen && !clipByPainter_ && BlendTextRun(GlyphTarget(), runFonts_, text, face, frame, RgbBits(color));
 }
 
 void RasterSurface::Cls() {
@@ -474,6 +510,7 @@ void RasterSurface::BecomeBand(const RasterSurface& whole, uchar* pixels, qsizet
   SetDrawStyle(whole.Style());
   SetDrawMode(whole.Mode());
   SetCurrentX(whole.CurrentX()), SetCurrentY(whole.CurrentY());
+  SetClip(whole.Clip());
   backColor_ = whole.backColor_;
   antialiasing_ = whole.antialiasing_;
   if (fontFamily_ != whole.fontFamily_) SetFontFamily(whole.fontFamily_);

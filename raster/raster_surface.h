@@ -69,9 +69,12 @@ class RasterSurface : public PaintedSurface, public BandedSurface {
   void StrokeArcAsSegments(double cx, double cy, double radius, double start, double end, int segments);
   // The angle between chords that stray less than half a pixel from a circle of `radius` pixels.
   double ChordAngle(double radius);
+  // Pixels are set by the surface itself where nothing cuts them or a
+  // rectangle of whole pixels does (a viewport's frame); any other clip is the painter's.
   bool ThinPen() const {
-    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen;
+    return antialiasing_ == Antialiasing::Off && DrawWidth() == 1 && Mode() == DrawMode::CopyPen && !clipByPainter_;
   }
+  void ClipChanged() final;
   // The pen for what comes next: pixel by pixel for thin lines, solid or
   // dashed, the painter's otherwise.
   void UsePen(Rgb color, PenDash dash = PenDash::AsStyle);
@@ -119,6 +122,9 @@ class RasterSurface : public PaintedSurface, public BandedSurface {
   int drawThreads_ = 0;
   // The rows this surface changes: all of them but on a band.
   int firstRow_ = 0, endRow_ = 1 << 30;
+  // The pixels a rectangular clip leaves, inclusive; the whole image without one.
+  int clipLeft_ = 0, clipTop_ = 0, clipRight_ = 1 << 30, clipBottom_ = 1 << 30;
+  bool clipByPainter_ = false;  // a clip of another shape, which only the painter follows
   std::vector<std::unique_ptr<RasterSurface>> threadBands_;  // each band thread's, kept with its fonts
   std::vector<int> bandEdges_;  // of the bands open
   // Let go before the bands, each of which it lets go of what its thread made.

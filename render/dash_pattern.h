@@ -125,6 +125,7 @@ class DashingSurface final : public DrawingSurface, public PatternRun {
   FontHandle SelectObject(FontHandle font) override { return target_.SelectObject(font); }
   bool DeleteObject(FontHandle font) override { return target_.DeleteObject(font); }
   void SetEventHandler(SurfaceEvents* handler) override { target_.SetEventHandler(handler); }
+  void SetClip(std::span<const SurfacePoint> outline) override { target_.SetClip(outline); }
   bool DrawImage(const std::string& path, const ImageCorners& corners, std::span<const SurfacePoint> clip) override {
     return target_.DrawImage(path, corners, clip);
   }

@@ -203,6 +203,12 @@ class DrawingSurface {
   // False for a handle that is not a font of this surface, or is selected.
   virtual bool DeleteObject(FontHandle font) = 0;
 
+  // Everything drawn from now on, but clearing, is cut to the inside of the
+  // closed outline through `outline` (surface coordinates, inside by the
+  // even-odd rule), until the next call; an empty outline cuts nothing. A
+  // layout's viewport shows the model space so.
+  virtual void SetClip(std::span<const SurfacePoint> outline) = 0;
+
   // Who hears the canvas's mouse events; a surface without a window sends none.
   virtual void SetEventHandler(SurfaceEvents* handler) = 0;
 

@@ -11,7 +11,7 @@ extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering,
     kEllipseRendering, kTextRendering, kInsertRendering, kDimensionRendering, kLwPolylineRendering, kSolidRendering,
     kTraceRendering, kFace3DRendering, kPointRendering, kXLineRendering, kRayRendering, kLeaderRendering,
     kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
-    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering;
+    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering, kViewportRendering;
 
 namespace {
 
@@ -50,6 +50,7 @@ constinit const std::array<const KindRendering*, kEntityKindCount> kKindRenderin
   kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
   kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
   kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
+  kinds[KindIndex(EntityKind::Viewport)] = &kViewportRendering;
   return kinds;
 }();
 

@@ -40,6 +40,16 @@ void RecordingSurface::Arc(float cx, float cy, float radius, Rgb color, float st
   if (Keeping()) Calls.push_back({"Arc", {cx, cy, radius, start, end}, color, {}, {}, {}});
 }
 
+void RecordingSurface::SetClip(std::span<const SurfacePoint> outline) {
+  if (outline.empty() && Clip().empty()) return;  // no change
+  SurfaceBase::SetClip(outline);
+  if (!Keeping()) return;
+  std::vector<double> coordinates;
+  coordinates.reserve(2 * outline.size());
+  for (const SurfacePoint& point : outline) coordinates.insert(coordinates.end(), {point.X, point.Y});
+  Calls.push_back({"Clip", std::move(coordinates), {}, {}, {}, {}});
+}
+
 void RecordingSurface::Polygon(std::span<const SurfacePoint> points, Rgb color) {
   if (!Keeping()) return;
   std::vector<double> coordinates;

@@ -13,14 +13,15 @@ struct SurfaceCall {
   std::string Name;          // "Line", "Box", "Circle", "Arc", "Polygon", "PSet", "Print", "Cls", "ClearPicture",
                              // "SetPictureToImage", "TextRun", "CreateFontIndirect", "SelectObject", "DeleteObject",
                              // "SetDrawWidth", "SetDrawStyle", "SetDrawMode", "SetForeColor", "Image",
-                             // "FillPath", "FillGradient"
+                             // "FillPath", "FillGradient", "Clip"
   std::vector<double> Args;  // in the order of the call's parameters; a polygon's x, y of each point;
                              // a text run's frame: X, Y, AlongX, AlongY, UpX, UpY; an image's corners:
                              // top-left, top-right and bottom-left, x and y of each, then its clip's points;
                              // a filled path's
                              // rule (0 even-odd, 1 winding), then per ring its point count and x, y of
                              // each point; a gradient's rule, its shape (0 linear, 1 reflected, 2
-                             // radial), From, To, the second colour's R, G, B, then the rings
+                             // radial), From, To, the second colour's R, G, B, then the rings;
+                             // a clip's x, y of each point (none: the clip ends)
   Rgb Color;                 // the colour passed, or ForeColor for Print
   std::string Text;          // Print's or a text run's text, an image's path
   LogFont Font;              // CreateFontIndirect's font, or the font selected at Print
@@ -54,6 +55,7 @@ class RecordingSurface : public SurfaceBase {
   FontHandle SelectObject(FontHandle font) override;
   bool DeleteObject(FontHandle font) override;
 
+  void SetClip(std::span<const SurfacePoint> outline) override;
   void FillPath(const SurfaceRings& rings, FillRule rule, Rgb color) override;
   void FillGradient(const SurfaceRings& rings, FillRule rule, const SurfaceGradient& gradient) override;
 

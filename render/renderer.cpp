@@ -99,6 +99,11 @@ struct DrawPass {
   // sheets are drawn through their viewports; 1 in model space.
   double SheetLinetypeScale = 1;
   StopToken Stop;
+  // Where the model space is drawn when a viewport of a sheet shows it: its
+  // mapping into the drawing coordinates of the surface, and back; none for
+  // the model space drawn as itself.
+  const Mapping* Place = nullptr;
+  Mapping Unplace;
   int64_t BlockBudgetLeft = kBlockBudget;
   int64_t Steps = 0;  // what RedrawWork::Steps counts, on this pass
   // The budget bands share, which each takes a piece of at a time; none on one thread.
@@ -420,18 +425,22 @@ namespace {
 void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, DrawPass& pass) {
   const std::vector<DxfEntity>& entities = drawing.Model().Entities;
   const Mapping identity;
+  const Mapping& placed = pass.Place ? *pass.Place : identity;
+  // A box of the surface's drawing coordinates in the model's, and back.
+  const auto inModel = [&](const Box& box) { return pass.Place && !box.Empty() ? pass.Unplace.Apply(box) : box; };
+  const auto onSurface = [&](const Box& box) { return pass.Place && !box.Empty() ? pass.Place->Apply(box) : box; };
   // Everything the pass may draw an entity for lies within this: a cell of
   // the grid that meets it lists many entities whose own boxes do not (the
   // band's neighbours'), and those are passed over before their records are
   // read. The line of a text too small to read reaches a pixel beyond its bytes.
-  const Box reach = Widened(pass.Cull, pass.TextReach + pass.UnitsPerPixel);
+  const Box reach = inModel(Widened(pass.Cull, pass.TextReach + pass.UnitsPerPixel));
   const auto drawn = [&](size_t i) {
     return drawing.Facts(i).Bounds.Intersects(reach) || drawing.EntityReachesEverywhere(i);
   };
   const auto draw = [&](size_t i) {
     if (!drawn(i)) return;
     const EntityFacts& facts = drawing.Facts(i);
-    DrawListEntity(surface, drawing, entities, i, facts, identity, facts.Bounds, 0, facts.Layer,
+    DrawListEntity(surface, drawing, entities, i, facts, placed, onSurface(facts.Bounds), 0, facts.Layer,
                    TopLevel(pass, drawing, facts.Layer), pass);
   };
   // What is read of the entities some places on is asked of memory while
@@ -455,7 +464,7 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
     }
   };
   std::vector<uint32_t> candidates;
-  if (drawing.Grid().Candidates(Widened(pass.Cull, pass.TextReach), candidates)) {
+  if (drawing.Grid().Candidates(inModel(Widened(pass.Cull, pass.TextReach)), candidates)) {
     drawAll(candidates);
   } else {
     drawAll(drawing.Grid().DrawnAnywhere());
@@ -551,6 +560,41 @@ void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int
   const ShownLayers all = drawing.AllLayers();
   DrawPass pass(surface, drawing, all, ColorChoice());
   DrawBlockAt(surface, drawing, k, Mapping(), 1, TopLevel(pass, drawing, drawing.LayerZero()), pass);
+}
+
+bool DrawModelThrough(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                      const ModelWindow& window, const ColorChoice& colors, StopToken stop) {
+  DrawPass pass(surface, drawing, shown, colors, stop);
+  Box seen = pass.Visible;
+  seen.MinX = std::fmax(seen.MinX, window.Sheet.MinX), seen.MaxX = std::fmin(seen.MaxX, window.Sheet.MaxX);
+  seen.MinY = std::fmax(seen.MinY, window.Sheet.MinY), seen.MaxY = std::fmin(seen.MaxY, window.Sheet.MaxY);
+  if (seen.Empty() || pass.Stopped()) return !pass.Stopped();
+  pass.Visible = pass.Cull = pass.ThinCull = seen;
+  pass.Place = &window.ModelToSheet;
+  pass.Unplace = window.SheetToModel;
+  DrawModelSpace(surface, drawing, pass);
+  return !pass.Stopped();
+}
+
+void DrawSheetEntities(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown, int block,
+                       bool topLevelPaper, const ColorChoice& colors) {
+  DrawPass pass(surface, drawing, shown, colors);
+  const Mapping identity;
+  const std::vector<DxfEntity>& entities = drawing.Model().Entities;
+  // The model space's boxes leave these out: each is boxed here, as a block's entity is.
+  for (size_t i = 0; topLevelPaper && i < entities.size(); ++i) {
+    if (!entities[i].PaperSpace) continue;
+    const EntityFacts& facts = drawing.Facts(i);
+    const BoxFunction bounds = RenderingOf(entities[i].KindId).Bounds;
+    if (!bounds) continue;
+    Box box = bounds(drawing, {entities, i},
+                     {facts.Block, facts.Block >= 0 ? drawing.BlockBox(size_t(facts.Block)) : Box()});
+    if (const auto object = ObjectSystemMapping(entities[i]); object && !box.Empty()) box = object->Apply(box);
+    DrawListEntity(surface, drawing, entities, i, facts, identity, box, 0, facts.Layer, TopLevel(pass, drawing, facts.Layer),
+                   pass);
+  }
+  if (block >= 0 && size_t(block) < drawing.Model().Blocks.size())
+    DrawBlockAt(surface, drawing, block, identity, 1, TopLevel(pass, drawing, drawing.LayerZero()), pass);
 }
 
 }  // namespace DXF

@@ -59,6 +59,26 @@ int FindBlock(const PreparedDrawing& drawing, std::string_view name);
 // As DrawDrawing, for the entities of block k alone.
 void DrawBlockAlone(DrawingSurface& surface, const PreparedDrawing& drawing, int k);
 
+// What a viewport of a layout sheet shows of the model space: the mapping of
+// model coordinates into the sheet's (the drawing coordinates of the
+// surface), and back, and the part of the sheet it covers.
+struct ModelWindow {
+  Mapping ModelToSheet, SheetToModel;
+  Box Sheet;
+};
+
+// Draws the model space as `window` shows it over what the surface holds
+// (nothing is cleared, the picture is not kept), on this thread, passing
+// over what lies outside the window; the caller cuts it to the window with
+// the surface's clip. False once `stop` is set.
+bool DrawModelThrough(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown,
+                      const ModelWindow& window, const ColorChoice& colors, StopToken stop = nullptr);
+// Draws what lies on a sheet, in its coordinates, over what the surface
+// holds: the entities of block `block` (none for -1) and, with
+// `topLevelPaper`, the top-level entities marked as on paper (67 = 1).
+void DrawSheetEntities(DrawingSurface& surface, const PreparedDrawing& drawing, const ShownLayers& shown, int block,
+                       bool topLevelPaper, const ColorChoice& colors);
+
 // The part of the drawing the surface shows, in drawing coordinates (y upwards).
 Box VisibleBox(const DrawingSurface& surface);
 

@@ -71,4 +71,10 @@ const LogFont* SurfaceBase::SelectedFont() const {
   return IsFont(selectedFont_) ? &fonts_[selectedFont_ - 1].Font : nullptr;
 }
 
+void SurfaceBase::SetClip(std::span<const SurfacePoint> outline) {
+  if (outline.empty() && clip_.empty()) return;
+  clip_.assign(outline.begin(), outline.end());
+  ClipChanged();
+}
+
 }  // namespace DXF

@@ -57,6 +57,9 @@ class SurfaceBase : public DrawingSurface {
   bool DeleteObject(FontHandle font) override;
 
   void SetEventHandler(SurfaceEvents* handler) override { events_ = handler; }
+  void SetClip(std::span<const SurfacePoint> outline) override;
+  // The outline SetClip gave, in user coordinates; empty for none.
+  const std::vector<SurfacePoint>& Clip() const { return clip_; }
 
   int WidthPixels() const { return widthPixels_; }
   int HeightPixels() const { return heightPixels_; }
@@ -72,6 +75,8 @@ class SurfaceBase : public DrawingSurface {
   // The selected font; nullptr for the surface's default font.
   const LogFont* SelectedFont() const;
   SurfaceEvents* Events() const { return events_; }
+  // The clip changed (Clip()): a surface that cuts what it draws takes it up here.
+  virtual void ClipChanged() {}
   // A user point in pixels of the inner area (not rounded).
   double PixelX(double x) const { return (x - scaleLeft_) * pixelsPerUnitX_; }
   double PixelY(double y) const { return (y - scaleTop_) * pixelsPerUnitY_; }
@@ -110,6 +115,7 @@ class SurfaceBase : public DrawingSurface {
   std::vector<FontHandle> freeFonts_;
   FontHandle selectedFont_ = 0;
   SurfaceEvents* events_ = nullptr;
+  std::vector<SurfacePoint> clip_;
 };
 
 }  // namespace DXF

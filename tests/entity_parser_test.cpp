@@ -65,7 +65,10 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                // The block it is drawn from: a table that names none is dropped.
                {"ACAD_TABLE", EntityKind::AcadTable, 7 + 1, 7, AcadTablePositions::ExtrusionZ,
                 {{AcadTablePositions::DirectionX, 1}}, {{2, "*T1"}}, {}, "\"*T1\" is not defined"},
-               {"MULTILEADER", EntityKind::MultiLeader, 0, 0, 0}};
+               {"MULTILEADER", EntityKind::MultiLeader, 0, 0, 0},
+               // Its view direction trails: a view from above, unless it says otherwise.
+               {"VIEWPORT", EntityKind::Viewport, 14, 17, ViewportPositions::DirectionZ,
+                {{ViewportPositions::Status, 1}}, {}, {}, "only its frame is drawn"}};
   // Every kind the reader knows has its row, and a kind added later fails here until it has one.
   for (size_t k = 1; k < kEntityKindCount; ++k) {
     const auto id = static_cast<EntityKind>(k);

@@ -553,3 +553,52 @@ TEST(PainterSurface, PrintsInTheRasterSurfacesFontAndPlace) {
   EXPECT_LT(StrayShare(drawn.Painted, drawn.Raster, 1), 0.05);
   EXPECT_LT(StrayShare(drawn.Raster, drawn.Painted, 1), 0.05);
 }
+
+namespace {
+
+// A drawing of one sheet, "Detail" on A3 paper (420 x 297 mm), whose viewport
+// shows a model circle; its model layout is not a sheet.
+std::string DetailSheetFile() {
+  using fixture::Pairs;
+  return fixture::Dxf(fixture::Concat({
+      {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"},
+       {2, "*Model_Space"}, {0, "BLOCK_RECORD"}, {5, "30"}, {2, "*Paper_Space0"}, {0, "ENDTAB"}, {0, "ENDSEC"}},
+      {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "*Paper_Space0"}, {0, "VIEWPORT"}, {10, "200"}, {20, "150"},
+       {40, "100"}, {41, "100"}, {69, "2"}, {45, "100"}, {0, "ENDBLK"}, {0, "ENDSEC"}},
+      {{0, "SECTION"}, {2, "ENTITIES"}, {0, "CIRCLE"}, {10, "0"}, {20, "0"}, {40, "30"}, {0, "ENDSEC"}},
+      {{0, "SECTION"}, {2, "OBJECTS"}, {0, "LAYOUT"}, {100, "AcDbLayout"}, {1, "Model"}, {330, "1F"}, {0, "LAYOUT"},
+       {100, "AcDbPlotSettings"}, {44, "420"}, {45, "297"}, {100, "AcDbLayout"}, {1, "Detail"}, {330, "30"},
+       {0, "ENDSEC"}, {0, "EOF"}}}));
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(PellorinRender, DrawsALayoutByNameAndRefusesAnUnknownOneListingThem) {
+  fixture::TemporaryFolder folder;
+  const fs::path file = folder.Path() / "sheet.dxf";
+  std::ofstream(file) << DetailSheetFile();
+  const ToolRun unknown = Render({file.string(), "-o", (folder.Path() / "x.png").string(), "--layout", "Plan"});
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Output.find("no layout Plan; its layouts: Detail"), std::string::npos) << unknown.Output;
+  EXPECT_FALSE(fs::exists(folder.Path() / "x.png"));
+
+  const fs::path png = folder.Path() / "detail.png";
+  const ToolRun drawn = Render({file.string(), "-o", png.string(), "--layout", "detail", "--size", "420x297"});
+  ASSERT_EQ(drawn.Status, 0) << drawn.Output;
+  const QImage image(QString::fromStdString(png.string()));
+  ASSERT_FALSE(image.isNull());
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 200) << "the frame and the circle within it";
+
+  // A PDF file of the sheet takes its paper: A3 across, in points.
+  const fs::path pdf = folder.Path() / "detail.pdf";
+  ASSERT_EQ(Render({file.string(), "-o", pdf.string(), "--layout", "Detail"}).Status, 0);
+  EXPECT_NE(FileText(pdf).find("/MediaBox [0 0 1191.000000 842.000000]"), std::string::npos) << "A3 in whole points";
+}

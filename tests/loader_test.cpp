@@ -202,7 +202,8 @@ TEST(FieldFiles, EveryOneLoadsOrIsRefusedWithAReason) {
 TEST(FieldFiles, KnownContents) {
   const auto folder = fixture::CorpusFolder();
   if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
-  // What a trusted reader finds in model space, of the kinds read here.
+  // What a trusted reader finds at the top level, of the kinds read here:
+  // the model space and the active sheet's viewports.
   struct Case {
     const char* file;
     const char* kinds;
@@ -221,11 +222,11 @@ TEST(FieldFiles, KnownContents) {
       {"recover01.dxf", "LINE 1441, TEXT 63", "stray ENDSEC", nullptr},  // a header section that ends twice
       {"small_r13.dxf", "POLYLINE 16", nullptr, nullptr},
       {"multi_insert_with_attribs.dxf", "INSERT 1", nullptr, nullptr},
-      {"text.dxf", "ATTDEF 4, INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62", nullptr, nullptr},
+      {"text.dxf", "ATTDEF 4, INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62, VIEWPORT 2", nullptr, nullptr},
       {"text_alignments.dxf", "CIRCLE 32, LINE 10, TEXT 16", nullptr, nullptr},
       {"uncommon.dxf",
        "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, MTEXT 19, MULTILEADER 2, POINT 6, "
-       "POLYLINE 2, RAY 3, SOLID 1, SPLINE 1, XLINE 2",
+       "POLYLINE 2, RAY 3, SOLID 1, SPLINE 1, VIEWPORT 2, XLINE 2",
        nullptr, nullptr},
       {"wipeout_random.dxf", "LINE 30, WIPEOUT 1", nullptr, nullptr},
   };

@@ -67,11 +67,12 @@ with tempfile.TemporaryDirectory() as folder:
                                "0", "VIEWPORT", "67", "1", "0", "ENDSEC", "0", "EOF", ""]))
     described = json.loads(subprocess.run([info, "--json", states], check=True, capture_output=True,
                                           text=True).stdout)
-    assert [e.get("paper", False) for e in described["entities"]] == [True, False], described["entities"]
+    assert [e.get("paper", False) for e in described["entities"]] == [True, False, True], described["entities"]
+    assert described["entities"][2]["kind"] == "VIEWPORT", described["entities"]
     off, frozen = described["layers"]
     assert (off["off"], off["frozen"], off["values"][1]) == (True, False, -3), off
     assert (frozen["off"], frozen["frozen"], frozen["locked"], frozen["plot"]) == (False, True, True, False), frozen
-    assert described["skipped"] == {"VIEWPORT": 1}, described["skipped"]
+    assert described["skipped"] == {}, described["skipped"]
 
 # An insertion's attributes are listed under it, not among the entities, nor counted with them.
 with tempfile.TemporaryDirectory() as folder:

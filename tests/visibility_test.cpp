@@ -95,8 +95,12 @@ TEST(ModelSpace, PaperSpaceIsNeitherDrawnNorFitted) {
     EXPECT_EQ(Lines(drawing).size(), 1u);
     EXPECT_TRUE(drawing.surface.CallsNamed("Circle").empty());
     ExpectBox(drawing.prepared.Extents(), BoxOf(0, 0, 10, 10));
-    const auto& skipped = drawing.prepared.Model().SkippedKinds;
-    EXPECT_EQ(skipped.count("VIEWPORT") ? skipped.at("VIEWPORT") : 0, c.viewports) << "a viewport is not read";
+    const auto& model = drawing.prepared.Model();
+    EXPECT_FALSE(model.SkippedKinds.contains("VIEWPORT")) << "a viewport is read";
+    EXPECT_EQ(std::count_if(model.Entities.begin(), model.Entities.end(),
+                            [](const DxfEntity& e) { return e.KindId == EntityKind::Viewport && e.PaperSpace; }),
+              c.viewports)
+        << "a viewport is kept on its sheet";
   }
   Drawn explicitModel(File({.Entities = {{0, "LINE"}, {67, "0"}, {11, "5"}, {21, "5"}}}));
   EXPECT_EQ(Lines(explicitModel).size(), 1u) << "67 = 0 is model space";

@@ -1,6 +1,8 @@
 // pellorin-info FILE... [--json]: what a DXF file holds, as Pellorin reads it.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "dxf/block_list.h"
 #include "dxf/drawing_model.h"
 #include "dxf/entity_parser.h"
+#include "dxf/layout_reading.h"
 #include "dxf/loader.h"
 #include "dxf/text.h"
 
@@ -177,6 +180,80 @@ std::string JsonBlocks(const DXF::DxfDrawing& drawing) {
   return out + "]";
 }
 
+// A number as JSON gives it; null for one that is not finite.
+std::string JsonNumber(double number) {
+  if (!std::isfinite(number)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", number);
+  return text;
+}
+
+const char* PaperUnitsName(DXF::PaperUnits units) {
+  return units == DXF::PaperUnits::Inches ? "inches" : units == DXF::PaperUnits::Pixels ? "pixels" : "mm";
+}
+
+// What a viewport shows: its centre and size on the paper, its scale
+// (paper height over view height; NaN for none) and the layers it freezes.
+struct ViewportFacts {
+  double X, Y, Width, Height, Scale;
+  int Id;
+  std::vector<std::string> Frozen;
+};
+
+ViewportFacts FactsOf(const DXF::DxfEntity& viewport, const std::vector<DXF::DxfLayer>& layers) {
+  using namespace DXF::ViewportPositions;
+  const auto at = [&](size_t position) { return DXF::FixedNumber(viewport, position).value_or(0); };
+  const double viewHeight = at(ViewHeight);
+  return {at(CentreX), at(CentreY), at(Width), at(Height), viewHeight > 0 ? at(Height) / viewHeight : std::nan(""),
+          int(std::clamp(at(Id), -1e9, 1e9)), DXF::FrozenLayerNames(viewport, layers)};
+}
+
+// The layouts with their paper and viewports, as the JSON member "layouts".
+std::string JsonLayouts(const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
+  std::string out = "\"layouts\":[";
+  for (const DXF::DxfLayout& layout : drawing.Layouts) {
+    out += out.back() == '[' ? "{" : ",{";
+    out += TextMember("name", layout.Name);
+    out += ',';
+    out += TextMember("block", layout.BlockName);
+    out += ",\"paper\":[" + JsonNumber(layout.PaperWidth) + "," + JsonNumber(layout.PaperHeight) + "],\"units\":\"" +
+           PaperUnitsName(layout.Units) + "\",\"viewports\":[";
+    bool first = true;
+    for (const DXF::DxfEntity* viewport : DXF::SheetViewports(drawing, layout)) {
+      const ViewportFacts facts = FactsOf(*viewport, layers);
+      out += first ? "{" : ",{";
+      out += "\"id\":" + std::to_string(facts.Id) + ",\"centre\":[" +
+             JsonNumber(facts.X) + "," + JsonNumber(facts.Y) + "],\"size\":[" + JsonNumber(facts.Width) + "," +
+             JsonNumber(facts.Height) + "],\"scale\":" + JsonNumber(facts.Scale) + ",\"frozen\":[";
+      for (size_t k = 0; k < facts.Frozen.size(); ++k) {
+        if (k) out += ",";
+        out += JsonString(facts.Frozen[k]);
+      }
+      out += "]}";
+      first = false;
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
+void PrintLayouts(const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
+  std::printf("  layouts:  %zu\n", drawing.Layouts.size());
+  for (const DXF::DxfLayout& layout : drawing.Layouts) {
+    const std::vector<const DXF::DxfEntity*> viewports = DXF::SheetViewports(drawing, layout);
+    std::printf("    %s: paper %g x %g mm (shown in %s), %zu viewports\n", Printable(layout.Name).c_str(),
+                layout.PaperWidth, layout.PaperHeight, PaperUnitsName(layout.Units), viewports.size());
+    for (const DXF::DxfEntity* viewport : viewports) {
+      const ViewportFacts facts = FactsOf(*viewport, layers);
+      std::printf("      viewport %d at %g,%g size %g x %g scale %g", facts.Id, facts.X, facts.Y, facts.Width,
+                  facts.Height, facts.Scale);
+      for (size_t k = 0; k < facts.Frozen.size(); ++k)
+        std::printf("%s%s", k ? ", " : " frozen: ", Printable(facts.Frozen[k]).c_str());
+      std::printf("\n");
+    }
+  }
+}
+
 void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
   std::string out = "{";
   out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"layers\":[";
@@ -186,7 +263,7 @@ void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const st
            ",\"frozen\":" + JsonBool(layers[i].Frozen) + ",\"locked\":" + JsonBool(layers[i].Locked) +
            ",\"plot\":" + JsonBool(layers[i].Plotted) + "}";
   out += "],\"blocks\":" + JsonBlocks(drawing);
-  out += ",\"entities\":" + JsonEntities(drawing.Entities) + ",\"skipped\":{";
+  out += ",\"entities\":" + JsonEntities(drawing.Entities) + "," + JsonLayouts(drawing, layers) + ",\"skipped\":{";
   bool first = true;
   for (const auto& [kind, count] : drawing.SkippedKinds) {
     out += std::string(first ? "" : ",") + JsonString(kind) + ":" + std::to_string(count);
@@ -222,6 +299,7 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   for (const auto& block : drawing.Blocks) blocks += !block.Name.empty() || !block.Entities.empty();
   std::printf("  blocks:   %zu\n", blocks);
   PrintNamedBlocks(drawing);
+  PrintLayouts(drawing, layers);
   // Counted by kind number first: a map lookup for each of a million entities
   // takes longer than the rest of the summary.
   std::array<size_t, 256> byKind{};

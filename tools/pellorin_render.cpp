@@ -34,12 +34,14 @@
 #include "render/prepared_drawing.h"
 #include "tools/render_batch.h"
 #include "tools/whole_file.h"
+#include "render/layout_drawing.h"
 #include "view/view_scale.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pellorin-render FILE -o OUT [--size WxH] [--layer NAME]... [--page NAME] [--landscape|--portrait]\n"
+    "usage: pellorin-render FILE -o OUT [--size WxH] [--layer NAME]... [--layout NAME] [--page NAME]\n"
+    "                       [--landscape|--portrait]\n"
     "                       [--view XMIN,YMIN,XMAX,YMAX] [--cad-colours] [--background white|black]\n"
     "                       [--lineweights] [--drawing-fonts] [--block NAME] [--time-limit MS]\n"
     "       pellorin-render --thumbnail SIZE FILE -o OUT [--time-limit MS]\n"
@@ -65,6 +67,9 @@ constexpr const char* kUsage =
     "--block draws the block NAME alone, in its own coordinates, its base\n"
     "point marked by a red cross; a name the drawing has no block of is a bad\n"
     "command line, answered with the drawing's blocks.\n"
+    "--layout draws that layout sheet (by its tab's name) instead of the model\n"
+    "space; a .pdf file of it takes the sheet's own paper, at 1:1, and --view is\n"
+    "then in the sheet's paper units.\n"
     "--view draws that rectangle of the drawing, whole and centred, instead of\n"
     "the fitted drawing.\n"
     "--thumbnail writes a PNG picture of the whole drawing, SIZE pixels on its\n"
@@ -95,6 +100,7 @@ struct Options {
   std::string BatchList, OutputFolder, Base, Format;  // --batch, --out-dir, --base, --format
   std::vector<std::string> Layers;
   std::string Block;  // --block: drawn alone; empty for the drawing
+  std::optional<std::string> Layout;  // --layout
   DXF::ExportOptions Export;
   int ThumbnailSide = 0;  // 0: not a thumbnail
   int TimeLimitMs = -1;   // -1: none given
@@ -129,6 +135,16 @@ std::string PrepareBlockAlone(const DXF::PreparedDrawing& whole, const std::stri
   }
   alone.emplace(DXF::BlockAloneDrawing(whole, size_t(k)), whole.Layers(), whole.Text());
   return {};
+}
+
+// The error for a layout name the drawing has none of, which lists its
+// layouts; empty when it has it, whose index `index` is then.
+std::string FindLayoutNamed(const DXF::PreparedDrawing& drawing, const std::string& name, std::optional<size_t>& index) {
+  index = DXF::FindLayout(drawing.Model(), name);
+  if (index) return {};
+  std::string layouts;
+  for (const DXF::DxfLayout& layout : drawing.Model().Layouts) layouts.append(layouts.empty() ? "" : ", ").append(layout.Name);
+  return "the drawing has no layout " + name + (layouts.empty() ? "; it has none" : "; its layouts: " + layouts);
 }
 
 // The whole of `text` as a decimal number.
@@ -212,7 +228,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
                             argument == "--size" || argument == "--page" || argument == "--thumbnail" ||
                             argument == "--time-limit" || argument == "--background" || argument == "--view" ||
                             argument == "--batch" || argument == "--out-dir" || argument == "--base" ||
-                            argument == "--format" || argument == "--block";
+                            argument == "--format" || argument == "--block" || argument == "--layout";
     if (takesValue && i + 1 >= argc) return std::string(argument) + " needs a value";
     std::string error;
     if (argument == "--help" || argument == "-h")
@@ -229,6 +245,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       options.Base = argv[++i];
     else if (argument == "--format")
       options.Format = argv[++i];
+    else if (argument == "--layout")
+      options.Layout = argv[++i];
     else if (argument == "--layer")
       options.Layers.emplace_back(argv[++i]);
     else if (argument == "--block")
@@ -268,6 +286,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
 
 // The batch the options ask for; the error text for a bad command line, or empty.
 std::string ReadBatch(const Options& options, DXF::BatchOptions& batch) {
+  if (!options.Block.empty() && options.Layout) return "--block draws a block alone, not a --layout";
   if (options.BatchList.empty()) {
     for (const auto& [given, name] : {std::pair{&options.OutputFolder, "--out-dir"}, {&options.Base, "--base"},
                                       {&options.Format, "--format"}})
@@ -278,6 +297,7 @@ std::string ReadBatch(const Options& options, DXF::BatchOptions& batch) {
   if (!options.Block.empty()) return "--block draws a block of one file, not a --batch";
   if (!options.Output.empty()) return "--batch writes into --out-dir, not -o";
   if (options.ThumbnailSide > 0) return "--thumbnail writes one file, not a --batch";
+  if (options.Layout) return "--layout draws a sheet of one file, not of a --batch";
   if (options.OutputFolder.empty()) return "--batch needs --out-dir DIR";
   const auto type = DXF::ExportTypeOf("." + (options.Format.empty() ? std::string("png") : options.Format));
   if (!type) return "--format " + options.Format + ": use png, jpg, svg or pdf";
@@ -455,6 +475,13 @@ int main(int argc, char** argv) {
   if (const std::string unknown = UnknownLayers(prepared, options.Layers); !unknown.empty()) {
     std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
     return 2;
+  }
+  if (options.Layout) {
+    if (const std::string unknown = FindLayoutNamed(prepared, *options.Layout, options.Export.State.Layout); !unknown.empty()) {
+      std::fprintf(stderr, "pellorin-render: %s\n", unknown.c_str());
+      return 2;
+    }
+    if (thumbnail) options.Export.State.Layout.reset();
   }
   if (!options.Layers.empty()) options.Export.State.Layers = DXF::LayersNamed(prepared, options.Layers);
   if (thumbnail && !DXF::CanThumbnail(prepared)) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "render/layout_drawing.h"
 #include "render/renderer.h"
 #include "view/fit_view.h"
 
@@ -17,6 +18,8 @@ void Navigator::SetDrawing(const PreparedDrawing* drawing) {
   drawing_ = drawing;
   state_.Layers = drawing ? drawing->OwnLayerStates() : ShownLayers();
   state_.Scale = ScaleOf(surface_);
+  state_.Layout.reset();
+  sheetViews_.assign(drawing ? drawing->Model().Layouts.size() + 1 : 0, std::nullopt);
 }
 
 void Navigator::ReplaceDrawing(const PreparedDrawing* drawing) {
@@ -69,9 +72,35 @@ bool Navigator::ZoomToExtents() {
   Panning = false;
   Banding = false;
   LatchedTool = MouseTool::None;
-  const bool fitted = drawing_ && FitToExtents(surface_, *drawing_, state_.Layers);
+  bool fitted = false;
+  if (drawing_ && state_.Layout && *state_.Layout < drawing_->Model().Layouts.size()) {
+    const Box sheet = SheetExtents(*drawing_, drawing_->Model().Layouts[*state_.Layout]);
+    const double twipsPerPixel = surface_.TwipsPerPixelY();
+    const auto fit = twipsPerPixel > 0 ? FitScale(sheet, surface_.Width(), surface_.Height(),
+                                                  surface_.Width() / twipsPerPixel, surface_.Height() / twipsPerPixel)
+                                       : std::nullopt;
+    if (fit) ApplyScale(surface_, *fit);
+    fitted = fit.has_value();
+  } else if (drawing_) {
+    fitted = FitToExtents(surface_, *drawing_, state_.Layers);
+  }
   Redraw();
   return fitted;
+}
+
+void Navigator::ShowSheet(std::optional<size_t> layout) {
+  if (!drawing_ || layout == state_.Layout) return;
+  if (layout && *layout >= drawing_->Model().Layouts.size()) return;
+  const size_t model = drawing_->Model().Layouts.size();
+  sheetViews_.resize(model + 1);
+  sheetViews_[state_.Layout.value_or(model)] = ScaleOf(surface_);
+  state_.Layout = layout;
+  if (const std::optional<UserScale>& kept = sheetViews_[layout.value_or(model)]) {
+    ApplyScale(surface_, *kept);
+    Redraw();
+  } else {
+    ZoomToExtents();
+  }
 }
 
 void Navigator::ZoomIn() { Zoom(kZoomIn); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "render/drawing_surface.h"
 #include "render/prepared_drawing.h"
@@ -65,6 +66,10 @@ class Navigator {
   // under way, releases the tool and redraws; false, the view staying as it
   // was, when what is shown gives no point or cannot be fitted at once.
   bool ZoomToExtents();
+  // Shows the layout sheet `layout` of the drawing (nothing: the model
+  // space) at the view it had when it was last shown, or fitted the first
+  // time, and redraws. Each sheet keeps its own view until the next drawing.
+  void ShowSheet(std::optional<size_t> layout);
   // Both sides times 0.75, or times 1.25, the top-left corner kept; then a redraw.
   void ZoomIn();
   void ZoomOut();
@@ -105,6 +110,8 @@ class Navigator {
   DrawingSurface& surface_;
   const PreparedDrawing* drawing_ = nullptr;
   ViewState state_;
+  // The views of the sheets left, by layout index; the model space's last.
+  std::vector<std::optional<UserScale>> sheetViews_;
 };
 
 }  // namespace DXF

@@ -26,6 +26,9 @@ struct ViewState {
   // (TextSettings::DrawingFonts), so a change asks for a new preparation.
   bool DrawingFonts = false;
   Antialiasing Smoothing = Antialiasing::Off;
+  // The layout sheet shown (an index of the drawing's layouts), its scale in
+  // its paper coordinates; nothing for the model space.
+  std::optional<size_t> Layout;
   friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 
@@ -33,7 +36,8 @@ struct ViewState {
 [[nodiscard]] bool SameContent(const ViewState& a, const ViewState& b);
 
 // Draws the drawing as `state` shows it on `surface`, at the state's scale
-// (antialiasing is the raster surface's own, which its owner sets); false
+// (antialiasing is the raster surface's own, which its owner sets), a
+// layout sheet on its paper; false
 // when `stop` ended it before it was whole.
 bool DrawView(DrawingSurface& surface, const PreparedDrawing& drawing, const ViewState& state,
               StopToken stop = nullptr);

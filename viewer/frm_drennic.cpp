@@ -46,6 +46,7 @@
 #include "viewer/block_list.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
+#include "viewer/layout_tabs.h"
 #include "viewer/list_items.h"
 #include "viewer/problems_panel.h"
 #include "viewer/tool_icons.h"
@@ -175,7 +176,8 @@ void frmDrennic::BuildControls() {
   // The keys of the View menu reach it wherever the focus was before.
   DrennicDXF->setFocusPolicy(Qt::StrongFocus);
   DrennicDXF->SetEventHandler(this);
-  splitter_->addWidget(DrennicDXF);
+  layoutTabs_ = new LayoutTabs(this);
+  splitter_->addWidget(WithTabsAbove(DrennicDXF, layoutTabs_));
   BuildPanel();
   splitter_->addWidget(picControls);
   splitter_->setStretchFactor(0, 1);
@@ -317,6 +319,10 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
+  connect(layoutTabs_, &LayoutTabs::SheetChosen, this, [this](std::optional<size_t> layout) {
+    navigation_.ShowSheet(layout);
+    DrennicDXF->setFocus();
+  });
   connect(menu_.ZoomIn, &QAction::triggered, this, [this] { navigation_.ZoomIn(); });
   connect(menu_.ZoomOut, &QAction::triggered, this, [this] { navigation_.ZoomOut(); });
   connect(menu_.Antialias, &QAction::toggled, this, &frmDrennic::SetAntialiasing);
@@ -642,6 +648,7 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
   navigation_.SetDrawing(prepared_.get());
+  layoutTabs_->ShowSheetsOf(prepared_->Model());
   filePath_ = loaded->Path;
   path_ = QFile::decodeName(filePath_);
   const QFileInfo file(path_);
@@ -896,7 +903,8 @@ void frmDrennic::SetAntialiasing(bool on) {
 Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapped) const {
   const Point at{double(x), -double(y)};
   snapped.reset();
-  if (snapGrid_) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
+  // The snap points are the model space's: on a sheet a measure is taken in paper units, unsnapped.
+  if (snapGrid_ && !navigation_.State().Layout) snapped = snapGrid_->Nearest(at, kSnapReach * DrennicDXF->UnitsPerPixel());
   return snapped ? snapped->At : at;
 }
 

@@ -39,6 +39,7 @@ namespace DXF {
 
 class BlockList;
 class DrennicCanvas;
+class LayoutTabs;
 class FolderLister;
 class ProblemsPanel;
 struct FolderContents;
@@ -196,6 +197,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QMenuBar* menuBar_ = nullptr;
   MainMenu menu_;
   QSplitter* splitter_ = nullptr;
+  LayoutTabs* layoutTabs_ = nullptr;  // above the canvas
   StatusLine* status_ = nullptr;
   ProblemsPanel* problemsPanel_ = nullptr;
   QWidget* picControls = nullptr;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "export/drawing_export.h"
+#include "render/layout_drawing.h"
 #include "view/drawing_extents.h"
 #include "view/sheet_scale.h"
 
@@ -28,6 +29,8 @@ Box ViewBox(const UserScale& view) {
 
 Box AreaOf(const PreparedDrawing& drawing, const PrintChoice& choice, const ViewState& state) {
   if (choice.Area == ExportArea::CurrentView) return UsableScale(state.Scale) ? ViewBox(state.Scale) : Box();
+  if (state.Layout && *state.Layout < drawing.Model().Layouts.size())
+    return SheetExtents(drawing, drawing.Model().Layouts[*state.Layout]);
   Point min, max;
   Box box;
   if (DrawingExtents(drawing, state.Layers, min, max)) box.Extend(min.X, min.Y), box.Extend(max.X, max.Y);
@@ -73,14 +76,17 @@ bool PrintDrawing(QPrinter& printer, const PreparedDrawing& drawing, const Print
       area.MaxX - area.MinX > area.MaxY - area.MinY ? PageOrientation::Landscape : PageOrientation::Portrait;
   if (choice.ScaleDenominator > 0) {
     const QSizeF paper = SheetLayout(drawing, options).paintRect(QPageLayout::Millimeter).size();
-    options.View = ScaledSheetView(area, paper.width(), paper.height(), choice.ScaleDenominator,
-                                   drawing.Model().Units);
+    // A layout sheet is in its paper units: $INSUNITS 1 inches, 4 millimetres.
+    const bool sheet = state.Layout && *state.Layout < drawing.Model().Layouts.size();
+    const int units = !sheet ? drawing.Model().Units
+                      : drawing.Model().Layouts[*state.Layout].Units == PaperUnits::Inches ? 1 : 4;
+    options.View = ScaledSheetView(area, paper.width(), paper.height(), choice.ScaleDenominator, units);
     if (!options.View) {
       error = "The drawing cannot be printed at that scale.";
       return false;
     }
-  } else if (choice.Area == ExportArea::CurrentView) {
-    options.View = area;
+  } else if (choice.Area == ExportArea::CurrentView || state.Layout) {
+    options.View = area;  // a sheet too is fitted on the printer's paper, not on its own
   }
   try {
     if (!PaintOnSheet(printer, drawing, options)) {

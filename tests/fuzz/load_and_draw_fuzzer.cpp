@@ -38,6 +38,7 @@
 #include "render/block_alone.h"
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
+#include "render/layout_drawing.h"
 #include "render/renderer.h"
 #include "tests/drawing_dump.h"
 #include "tests/failing_allocation.h"
@@ -45,6 +46,7 @@
 #include "view/fit_view.h"
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
+#include "view/view_scale.h"
 
 namespace {
 
@@ -382,6 +384,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}})
     (void)snaps.Nearest(at, (box.MaxX - box.MinX) / 50);
   (void)DXF::ScaledSheetView(box, 277, 190, 100, prepared.Model().Units);
+  // The first layout sheets, framed as Fit frames them: every one on the
+  // call list, where cheap on paper in pixels too, which clip.
+  const std::vector<DXF::DxfLayout>& layouts = prepared.Model().Layouts;
+  for (size_t k = 0; k < layouts.size() && k < 3; ++k) {
+    const DXF::Box sheet = DXF::SheetExtents(prepared, layouts[k]);
+    if (const auto scale = DXF::ViewScale(sheet, surface.Width(), surface.Height())) DXF::ApplyScale(surface, *scale);
+    DXF::DrawLayout(surface, prepared, k, prepared.OwnLayerStates(), {}, DXF::SheetLook::Plain);
+    if (!cheap || size % 2 != 0) continue;
+    DXF::RasterSurface paper(96, 72);
+    if (const auto scale = DXF::ViewScale(sheet, paper.Width(), paper.Height())) DXF::ApplyScale(paper, *scale);
+    DXF::DrawLayout(paper, prepared, k, all, {DXF::ColorScheme::Cad, DXF::Background::Black});
+  }
   // Texts in the fonts their styles name, found through fontconfig, where
   // there are styles to name them (the texts of other files draw as under a
   // style that is not there).
