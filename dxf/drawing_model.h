@@ -149,6 +149,14 @@ struct DxfDrawing {
   static constexpr std::string_view kOtherKinds = "other";
   // The image files of the IMAGEDEF objects, in file order.
   std::vector<DxfImageFile> ImageFiles;
+  // The MLINESTYLE objects, in file order.
+  std::vector<DxfMlineStyle> MlineStyles;
+  // How POINTs are drawn: $PDMODE (0 a dot, 1 nothing, 2 a plus, 3 a cross,
+  // 4 a tick upwards, plus 32 a circle and 64 a square around it) and
+  // $PDSIZE (positive: drawing units; 0: 5 % of the canvas height;
+  // negative: that percentage of the canvas height), as the header gives them.
+  int PointMode = 0;
+  double PointSize = 0;
 };
 
 // The entities read, without the empty records. A walk over the whole

@@ -42,6 +42,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       AttDefKindLayout(),
       AcadTableKindLayout(),
       MultiLeaderKindLayout(),
+      MeshKindLayout(),
+      ArcDimensionKindLayout(),
+      LargeRadialDimensionKindLayout(),
+      MLineKindLayout(),
   };
   return layouts;
 }

@@ -25,7 +25,8 @@ bool EndsObjects(std::string_view keyword) {
          EqualsIgnoringAsciiCase(keyword, "EOF");
 }
 
-// Reads the groups of one IMAGEDEF up to the next 0 group; false when the text ends inside.
+}  // namespace
+
 bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine,
                          std::vector<DxfImageFile>& images) {
   DxfImageFile image;
@@ -46,6 +47,8 @@ bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine
     images.push_back(std::move(image));
   return end != RecordEnd::TextEnded;
 }
+
+namespace {
 
 // What a path on disk is, by its status (a link counts as what it leads to).
 enum class Met { RegularFile, OtherThing, Nothing };

@@ -19,6 +19,12 @@ namespace DXF {
 // first.
 [[nodiscard]] bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFile>& images);
 
+// Reads the groups of one IMAGEDEF whose keyword, at `keywordLine`, was
+// just read, up to the next 0 group, keeping it in `images` as
+// ReadImageObjects does. False when the text ends inside.
+[[nodiscard]] bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine,
+                                       std::vector<DxfImageFile>& images);
+
 // Where image files are looked for.
 enum class ImageSearch {
   AsGivenThenBeside,  // the path as given (a relative one from the drawing's folder), then the file name there

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "dxf/binary_dxf.h"
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
+#include "dxf/drawing_objects.h"
 #include "dxf/entity_parser.h"
 #include "dxf/image_objects.h"
 #include "dxf/layer_table.h"
@@ -212,6 +214,7 @@ class SectionWalker {
     ReadSections();
     DropStrayAttributes(drawing_, threads_);
     ReportMissingBlocks();
+    ReportMissingMlineStyles(drawing_, log_, pairs_.LineNumber());
     if (reader_.OnParsed) reader_.OnParsed(int64_t(text_.size()), int64_t(text_.size()));
   }
 
@@ -272,7 +275,7 @@ class SectionWalker {
     if (name == "TABLES") return ReadTables();
     if (name == "BLOCKS") return ReadBlocks();
     if (name == "ENTITIES") return ReadEntities();
-    if (name == "OBJECTS") return ReadImageObjects(pairs_, log_, drawing_.ImageFiles);
+    if (name == "OBJECTS") return ReadDrawingObjects(pairs_, log_, drawing_);
     return true;
   }
 
@@ -318,7 +321,7 @@ class SectionWalker {
 
   bool ReadHeader() {
     DxfPair pair;
-    enum class Variable { Other, Version, Units };
+    enum class Variable { Other, Version, Units, PointMode, PointSize };
     Variable follows = Variable::Other;  // the header variable whose value comes next
     while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
@@ -327,9 +330,13 @@ class SectionWalker {
       }
       if (follows == Variable::Version && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
+      if (follows == Variable::PointMode && pair.Code == 70) ReadPointMode(pair);
+      if (follows == Variable::PointSize && pair.Code == 40) ReadPointSize(pair);
       follows = pair.Code != 9                                   ? Variable::Other
                 : EqualsIgnoringAsciiCase(pair.Value, "$ACADVER") ? Variable::Version
                 : EqualsIgnoringAsciiCase(pair.Value, "$INSUNITS") ? Variable::Units
+                : EqualsIgnoringAsciiCase(pair.Value, "$PDMODE")   ? Variable::PointMode
+                : EqualsIgnoringAsciiCase(pair.Value, "$PDSIZE")   ? Variable::PointSize
                                                                    : Variable::Other;
     }
     return false;
@@ -340,6 +347,30 @@ class SectionWalker {
     int units = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), units);
     if (error == std::errc() && end == text.data() + text.size()) drawing_.Units = units;
+  }
+
+  // A mode that is not one of the shapes and frames, or a size that is not a
+  // finite number, is reported and the point drawn as if the header had not
+  // given it.
+  void ReadPointMode(const DxfPair& pair) {
+    const std::optional<double> mode = ParsePlainNumber(TrimSpaces(pair.Value));
+    const int shape = mode && *mode >= 0 && *mode < 128 && *mode == std::floor(*mode) ? int(*mode) : -1;
+    if (shape >= 0 && (shape & 31) <= 4 && (shape & ~(31 | 32 | 64)) == 0) {
+      drawing_.PointMode = shape;
+      return;
+    }
+    log_.Add(pair.Line, "$PDMODE " + std::string(TrimSpaces(pair.Value)).substr(0, 40) +
+                            " is no point mode; points are drawn as dots");
+  }
+
+  void ReadPointSize(const DxfPair& pair) {
+    const std::optional<double> size = ParsePlainNumber(TrimSpaces(pair.Value));
+    if (size && std::isfinite(*size) && std::fabs(*size) < 1e100) {
+      drawing_.PointSize = *size;
+      return;
+    }
+    log_.Add(pair.Line, "$PDSIZE " + std::string(TrimSpaces(pair.Value)).substr(0, 40) +
+                            " is no size; points are drawn at 5 % of the canvas height");
   }
 
   bool ReadTables() {

@@ -11,7 +11,8 @@ extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering,
     kEllipseRendering, kTextRendering, kInsertRendering, kDimensionRendering, kLwPolylineRendering, kSolidRendering,
     kTraceRendering, kFace3DRendering, kPointRendering, kXLineRendering, kRayRendering, kLeaderRendering,
     kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
-    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering;
+    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering, kMeshRendering, kArcDimensionRendering,
+    kLargeRadialDimensionRendering, kMLineRendering;
 
 const KindRendering& RenderingOf(EntityKind kind) {
   static constexpr KindRendering kNone;  // an unfilled record
@@ -46,6 +47,10 @@ const KindRendering& RenderingOf(EntityKind kind) {
     kinds[KindIndex(EntityKind::AttDef)] = &kAttDefRendering;
     kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
     kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
+    kinds[KindIndex(EntityKind::Mesh)] = &kMeshRendering;
+    kinds[KindIndex(EntityKind::ArcDimension)] = &kArcDimensionRendering;
+    kinds[KindIndex(EntityKind::LargeRadialDimension)] = &kLargeRadialDimensionRendering;
+    kinds[KindIndex(EntityKind::MLine)] = &kMLineRendering;
     return kinds;
   }();
   const size_t k = KindIndex(kind);

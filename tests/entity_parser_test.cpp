@@ -271,24 +271,24 @@ TEST(Entities, ColourAndWidthRoundHalfToEven) {
 }
 
 TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
-  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "MESH"}, {0, "3DSOLID"},
+  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "REGION"}, {0, "3DSOLID"},
                                 {0, "LINE"}, {0, "ENDBLK"}, {0, "ENDSEC"}};
   struct Case {
     const char* name;
     fixture::Pairs blocks, entities;
     SkippedKindCounts expected;
   } cases[] = {
-      {"by keyword", {}, {{0, "MESH"}, {0, "3DSOLID"}, {0, "MESH"}, {0, "LINE"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
-      {"in any case", {}, {{0, "mesh"}, {0, "Mesh"}, {0, "MESH"}}, {{"MESH", 3}}},
-      {"top-level and in blocks", block, {{0, "MESH"}, {0, "INSERT"}, {2, "B"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
+      {"by keyword", {}, {{0, "REGION"}, {0, "3DSOLID"}, {0, "REGION"}, {0, "LINE"}}, {{"REGION", 2}, {"3DSOLID", 1}}},
+      {"in any case", {}, {{0, "region"}, {0, "Region"}, {0, "REGION"}}, {{"REGION", 3}}},
+      {"top-level and in blocks", block, {{0, "REGION"}, {0, "INSERT"}, {2, "B"}}, {{"REGION", 2}, {"3DSOLID", 1}}},
       {"SEQEND and a VERTEX alone are structure",
        {},
        {{0, "POLYLINE"}, {0, "VERTEX"}, {0, "SEQEND"}, {0, "VERTEX"}, {0, "seqend"}},
        {}},
       {"only as the value of code 0",
        {},
-       {{0, "LINE"}, {8, "HATCH"}, {0, "MESH"}, {1, "SPLINE"}, {0, "3DSOLID"}},
-       {{"MESH", 1}, {"3DSOLID", 1}}},
+       {{0, "LINE"}, {8, "HATCH"}, {0, "REGION"}, {1, "SPLINE"}, {0, "3DSOLID"}},
+       {{"REGION", 1}, {"3DSOLID", 1}}},
       {"a keyword no kind could have",
        {},
        {{0, std::string(33, 'X')}, {0, "other"}, {0, ""}, {0, std::string(32, 'Y')}},
