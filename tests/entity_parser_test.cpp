@@ -36,8 +36,12 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                {"POINT", EntityKind::Point, 2, 5, PointPositions::ExtrusionZ},
                {"XLINE", EntityKind::XLine, 4, 4, 0},
                {"RAY", EntityKind::Ray, 4, 4, 0},
-               {"LEADER", EntityKind::Leader, 2, 5, LeaderPositions::ExtrusionZ, {LeaderPositions::Arrowhead}},
-               {"LWPOLYLINE", EntityKind::LwPolyline, 3, 6, LwPolylinePositions::ExtrusionZ}};
+               {"LEADER", EntityKind::Leader, 3, 6, LeaderPositions::ExtrusionZ, {LeaderPositions::Arrowhead}},
+               {"LWPOLYLINE", EntityKind::LwPolyline, 3, 6, LwPolylinePositions::ExtrusionZ},
+               {"MESH", EntityKind::Mesh, 2, 2, 0},
+               {"ARC_DIMENSION", EntityKind::ArcDimension, 11, 11, 0},
+               {"LARGE_RADIAL_DIMENSION", EntityKind::LargeRadialDimension, 11, 11, 0},
+               {"MLINE", EntityKind::MLine, 7, 10, MLinePositions::ExtrusionZ, {MLinePositions::Scale}}};
   for (const auto& c : cases) {
     // The keyword followed directly by a 0 group: every position at its default.
     const auto loaded = LoadText(EntitiesFile({{0, c.kind}}));
@@ -59,8 +63,11 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
     }
     EXPECT_FALSE(FixedNumber(e, c.positions).has_value()) << c.kind << ": past the fixed positions";
     EXPECT_TRUE(RepeatedGroupsOf(e).empty()) << c.kind;
-    const bool drawsABlock = e.Kind == "INSERT" || e.Kind == "DIMENSION";
-    ASSERT_EQ(loaded.Drawing.Problems.size(), drawsABlock ? 1u : 0u) << c.kind;
+    const bool drawsABlock = e.Kind == "INSERT" || e.Kind == "DIMENSION" || e.Kind == "ARC_DIMENSION" ||
+                             e.Kind == "LARGE_RADIAL_DIMENSION";
+    // An MLINE without a style is drawn in the standard one, and says so.
+    const bool namesAStyle = e.Kind == "MLINE";
+    ASSERT_EQ(loaded.Drawing.Problems.size(), drawsABlock || namesAStyle ? 1u : 0u) << c.kind;
     if (drawsABlock) {
       EXPECT_NE(loaded.Drawing.Problems[0].Message.find("\"0\" is not defined"), std::string::npos);
     }

@@ -37,7 +37,7 @@ with tempfile.TemporaryDirectory() as folder:
     unread = f"{folder}/unread.dxf"
     with open(unread, "w") as file:
         file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "REGION", "0", "ENDBLK",
-                               "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "mesh", "0", "3DSOLID", "0", "LINE",
+                               "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "region", "0", "3DSOLID", "0", "LINE",
                                "0", "REGION", "0", "ENDSEC", "0", "EOF", ""]))
     described = json.loads(subprocess.run([info, "--json", unread], check=True, capture_output=True,
                                           text=True).stdout)

@@ -19,7 +19,6 @@ struct DxfEntity;
 struct KindLayout;
 
 #define PELLORIN_MESH_POSITIONS(P) \
-  P(Version, 71, 2)                \
   P(BlendCrease, 72)               \
   P(SubdivisionLevel, 91)
 PELLORIN_DECLARE_POSITIONS(MeshPositions, PELLORIN_MESH_POSITIONS)

@@ -25,6 +25,18 @@ std::string_view StyleNameOf(const DxfEntity& mline, std::string& spelled) {
   return spelled;
 }
 
+// Vertices whose miter the file leaves out are mitred by their segments.
+std::optional<std::string> NoteMLine(const DxfEntity& mline) {
+  size_t vertices = 0, miters = 0;
+  for (const DxfGroup& group : RepeatedGroupsOf(mline)) {
+    vertices += group.Code == MLinePositions::VertexX;
+    miters += group.Code == MLinePositions::MiterX;
+  }
+  if (miters >= vertices) return std::nullopt;
+  return std::to_string(vertices - miters) + " of its " + std::to_string(vertices) +
+         " vertices have no miter (13); they are mitred by their segments";
+}
+
 }  // namespace
 
 bool ReadMlineStyle(PairReader& pairs, ProblemLog& log, int64_t keywordLine, std::vector<DxfMlineStyle>& styles) {
@@ -107,10 +119,12 @@ void ReportMissingMlineStyles(const DxfDrawing& drawing, ProblemLog& log, int64_
 
 KindLayout MLineKindLayout() {
   using namespace MLinePositions;
-  return KeptAsWritten(InWorldCoordinates(MakeKindLayout(EntityKind::MLine, "MLINE", kFixed,
-                                                         {VertexX, VertexY, DirectionX, DirectionY, MiterX, MiterY,
-                                                          ParameterCount, Parameter, FillCount, FillParameter})),
-                       {340});
+  return NotedBy(KeptAsWritten(InWorldCoordinates(MakeKindLayout(EntityKind::MLine, "MLINE", kFixed,
+                                                                 {VertexX, VertexY, DirectionX, DirectionY, MiterX,
+                                                                  MiterY, ParameterCount, Parameter, FillCount,
+                                                                  FillParameter})),
+                               {340}),
+                 NoteMLine);
 }
 
 }  // namespace DXF

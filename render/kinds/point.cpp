@@ -34,9 +34,11 @@ double FigureSize(const DrawContext& context) {
   return share * (context.Visible.MaxY - context.Visible.MinY);
 }
 
+// Empty for a point the mode draws nothing of, which then is no speck either.
 Box PointBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   const Point point = PointAt(place.Entity(), PointPositions::X, PointPositions::Y);
   Box box;
+  if (drawing.Model().PointMode == kNothing) return box;
   box.Extend(point.X, point.Y);
   const double size = drawing.Model().PointSize;
   if (HasFigure(drawing.Model().PointMode) && size > 0) {
