@@ -13,6 +13,7 @@
 
 #include "dxf/entity_kind.h"
 #include "dxf/group_list.h"
+#include "dxf/sort_table.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -151,6 +152,8 @@ struct DxfDrawing {
   std::vector<DxfImageFile> ImageFiles;
   // The MLINESTYLE objects, in file order.
   std::vector<DxfMlineStyle> MlineStyles;
+  // The SORTENTSTABLE objects, in file order (sort_table.h).
+  std::vector<DxfSortTable> SortTables;
   // How POINTs are drawn: $PDMODE (0 a dot, 1 nothing, 2 a plus, 3 a cross,
   // 4 a tick upwards, plus 32 a circle and 64 a square around it) and
   // $PDSIZE (positive: drawing units; 0: 5 % of the canvas height;

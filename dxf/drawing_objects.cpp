@@ -5,6 +5,7 @@
 
 #include "dxf/image_objects.h"
 #include "dxf/record_reading.h"
+#include "dxf/sort_table.h"
 #include "dxf/text.h"
 
 namespace DXF {
@@ -24,7 +25,7 @@ struct ObjectKind {
   ObjectReader Read;
 };
 
-constexpr std::array<ObjectKind, 2> kObjectKinds = {{
+constexpr std::array<ObjectKind, 3> kObjectKinds = {{
     {"IMAGEDEF",
      [](PairReader& pairs, ProblemLog& log, int64_t line, DxfDrawing& drawing) {
        return ReadImageDefinition(pairs, log, line, drawing.ImageFiles);
@@ -32,6 +33,10 @@ constexpr std::array<ObjectKind, 2> kObjectKinds = {{
     {"MLINESTYLE",
      [](PairReader& pairs, ProblemLog& log, int64_t line, DxfDrawing& drawing) {
        return ReadMlineStyle(pairs, log, line, drawing.MlineStyles);
+     }},
+    {"SORTENTSTABLE",
+     [](PairReader& pairs, ProblemLog& log, int64_t line, DxfDrawing& drawing) {
+       return ReadSortTable(pairs, log, line, drawing.SortTables);
      }},
 }};
 
