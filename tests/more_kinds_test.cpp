@@ -377,7 +377,7 @@ TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
       {"dimension_in_block.dxf", "Polygon", 4},       // the SOLID arrowheads of its dimension blocks
       {"Minimal_DXF_AC1006.dxf", "Line", 4 + 3 + 1},  // a square face, a flat one of three edges, a LINE
       {"uncommon.dxf", "Polygon", 1},
-      {"uncommon.dxf", "PSet", 6},
+      {"uncommon.dxf", "Circle", 1 + 6},  // its CIRCLE, and its six POINTs circled by its $PDMODE 35
       {"multi_insert_with_attribs.dxf", "Circle", 25},  // a 5 x 5 grid of flags
   };
   for (const Case& c : cases) {
@@ -472,6 +472,8 @@ TEST(Mesh, EachEdgeOfItsFacesIsDrawnOnceAndBadIndicesAreLeftOut) {
       {"a face list size that lies", Mesh(kTwoSquares, {{0, 1, 2, 3}}, -1, 3), 4, "face list size (93) says 3, it has 5"},
       {"a face whose count runs past the list",
        Concat({Mesh(kTwoSquares, {{0, 1, 2}}), {{90, "1000000000"}, {90, "4"}, {90, "5"}}}), 4,
+       "1 of its faces end before their count"},
+      {"a last face of a count and no index", Concat({Mesh(kTwoSquares, {{0, 1, 2}}), {{90, "3"}}}), 3,
        "1 of its faces end before their count"},
       {"without faces, its edge list",
        Concat({Mesh(kTwoSquares, {}), {{94, "2"}, {90, "0"}, {90, "4"}, {90, "4"}, {90, "5"}}}), 2, ""},

@@ -43,7 +43,7 @@ MeshReading ReadMeshGroups(const DxfEntity& mesh) {
   uint64_t faceFirst = 0, facePrevious = 0, faceLeft = 0;
   bool faceOpen = false;
   const auto closeFace = [&] {
-    if (faceOpen && faceLeft > 0) ++reading.FacesCutShort;
+    if (faceLeft > 0) ++reading.FacesCutShort;
     if (faceOpen) AddEdge(reading.Edges, facePrevious, faceFirst);
     faceOpen = false;
     faceLeft = 0;
@@ -83,7 +83,6 @@ MeshReading ReadMeshGroups(const DxfEntity& mesh) {
           if (faceLeft == 0) {
             closeFace();
             faceLeft = value == UINT64_MAX ? 0 : value;
-            faceOpen = false;
           } else {
             if (faceOpen) AddEdge(reading.Edges, facePrevious, value);
             else faceFirst = value;
