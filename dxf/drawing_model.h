@@ -15,6 +15,7 @@
 #include "dxf/group_list.h"
 #include "dxf/linetype.h"
 #include "dxf/layouts.h"
+#include "dxf/sort_table.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -176,6 +177,16 @@ struct DxfDrawing {
   std::vector<DxfImageFile> ImageFiles;
   // The layout sheets, in tab order, without the model space's (layouts.h).
   std::vector<DxfLayout> Layouts;
+  // The MLINESTYLE objects, in file order.
+  std::vector<DxfMlineStyle> MlineStyles;
+  // The SORTENTSTABLE objects, in file order (sort_table.h).
+  std::vector<DxfSortTable> SortTables;
+  // How POINTs are drawn: $PDMODE (0 a dot, 1 nothing, 2 a plus, 3 a cross,
+  // 4 a tick upwards, plus 32 a circle and 64 a square around it) and
+  // $PDSIZE (positive: drawing units; 0: 5 % of the canvas height;
+  // negative: that percentage of the canvas height), as the header gives them.
+  int PointMode = 0;
+  double PointSize = 0;
 };
 
 // The entities read, without the empty records. A walk over the whole

@@ -43,6 +43,10 @@ const std::array<KindLayout, kEntityKindCount - 1>& Layouts() {
       AcadTableKindLayout(),
       MultiLeaderKindLayout(),
       ViewportKindLayout(),
+      MeshKindLayout(),
+      ArcDimensionKindLayout(),
+      LargeRadialDimensionKindLayout(),
+      MLineKindLayout(),
   };
   return layouts;
 }

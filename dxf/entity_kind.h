@@ -33,6 +33,8 @@
 #include "dxf/kinds/leader.h"
 #include "dxf/kinds/line.h"
 #include "dxf/kinds/lwpolyline.h"
+#include "dxf/kinds/mesh.h"
+#include "dxf/kinds/mline.h"
 #include "dxf/kinds/mtext.h"
 #include "dxf/kinds/multileader.h"
 #include "dxf/kinds/point.h"
@@ -78,8 +80,12 @@ enum class EntityKind : uint8_t {
   AcadTable,
   MultiLeader,
   Viewport,
+  Mesh,
+  ArcDimension,
+  LargeRadialDimension,
+  MLine,
 };
-inline constexpr size_t kEntityKindCount = 28;
+inline constexpr size_t kEntityKindCount = 32;
 
 inline constexpr size_t KindIndex(EntityKind kind) { return static_cast<size_t>(kind); }
 

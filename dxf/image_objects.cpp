@@ -20,12 +20,8 @@ Value HandleValue(std::string_view text) {
   return Value::Text(UpperAscii(text));
 }
 
-bool EndsObjects(std::string_view keyword) {
-  return EqualsIgnoringAsciiCase(keyword, "ENDSEC") || EqualsIgnoringAsciiCase(keyword, "SECTION") ||
-         EqualsIgnoringAsciiCase(keyword, "EOF");
-}
+}  // namespace
 
-// Reads the groups of one IMAGEDEF up to the next 0 group; false when the text ends inside.
 bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine,
                          std::vector<DxfImageFile>& images) {
   DxfImageFile image;
@@ -46,6 +42,8 @@ bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine
     images.push_back(std::move(image));
   return end != RecordEnd::TextEnded;
 }
+
+namespace {
 
 // What a path on disk is, by its status (a link counts as what it leads to).
 enum class Met { RegularFile, OtherThing, Nothing };
@@ -89,24 +87,6 @@ void ReportMissing(ProblemLog& log, const DxfImageFile& image, bool somethingEls
 }
 
 }  // namespace
-
-bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFile>& images,
-                      const ObjectReader& readOther) {
-  DxfPair pair;
-  for (;;) {
-    if (!SkipToCodeZero(pairs, log)) return false;
-    pairs.Next(pair);
-    if (EndsObjects(pair.Value)) {
-      pairs.PutBack(pair);
-      return true;
-    }
-    if (EqualsIgnoringAsciiCase(pair.Value, "IMAGEDEF")) {
-      if (!ReadImageDefinition(pairs, log, pair.Line, images)) return false;
-    } else if (readOther && !readOther(pairs, pair)) {
-      return false;
-    }
-  }
-}
 
 void FindImageFiles(DxfDrawing& drawing, std::string_view drawingPath, ImageSearch search) {
   std::filesystem::path folder = std::filesystem::path(drawingPath).parent_path();

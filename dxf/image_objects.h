@@ -3,7 +3,6 @@
 // The raster image files of a drawing: the IMAGEDEF objects of its OBJECTS
 // section, and where on disk each file lies.
 
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -13,15 +12,12 @@
 
 namespace DXF {
 
-// Reads the OBJECTS section up to its ENDSEC (or the SECTION or EOF that
-// interrupts it), which is put back, keeping the handle (5) and path (1) of
-// every IMAGEDEF object in `images`; every other object is passed over. An
-// IMAGEDEF without a path is reported and not kept. Every other object whose
-// keyword `readOther` takes is read by it, up to its next 0 group (false:
-// the text ended inside). False when the text ends first.
-using ObjectReader = std::function<bool(PairReader& pairs, const DxfPair& keyword)>;
-[[nodiscard]] bool ReadImageObjects(PairReader& pairs, ProblemLog& log, std::vector<DxfImageFile>& images,
-                                    const ObjectReader& readOther = {});
+// Reads the groups of one IMAGEDEF whose keyword, at `keywordLine`, was
+// just read, up to the next 0 group, keeping its handle (5) and path (1) in
+// `images`; one without a path is reported and not kept. False when the
+// text ends inside.
+[[nodiscard]] bool ReadImageDefinition(PairReader& pairs, ProblemLog& log, int64_t keywordLine,
+                                       std::vector<DxfImageFile>& images);
 
 // Where image files are looked for.
 enum class ImageSearch {

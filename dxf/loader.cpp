@@ -19,6 +19,7 @@
 #include "dxf/binary_dxf.h"
 #include "dxf/block_parser.h"
 #include "dxf/code_page.h"
+#include "dxf/drawing_objects.h"
 #include "dxf/entity_parser.h"
 #include "dxf/external_references.h"
 #include "dxf/image_objects.h"
@@ -217,6 +218,7 @@ class SectionWalker {
     LinkSheets();
     DropStrayAttributes(drawing_, threads_);
     ReportMissingBlocks();
+    ReportMissingMlineStyles(drawing_, log_, pairs_.LineNumber());
     if (reader_.OnParsed) reader_.OnParsed(int64_t(text_.size()), int64_t(text_.size()));
   }
 
@@ -285,11 +287,7 @@ class SectionWalker {
     if (name == "TABLES") return ReadTables();
     if (name == "BLOCKS") return ReadBlocks();
     if (name == "ENTITIES") return ReadEntities();
-    if (name == "OBJECTS")
-      return ReadImageObjects(pairs_, log_, drawing_.ImageFiles, [this](PairReader& pairs, const DxfPair& keyword) {
-        return !EqualsIgnoringAsciiCase(keyword.Value, "LAYOUT") ||
-               ReadLayoutObject(pairs, log_, keyword.Line, drawing_.Layouts);
-      });
+    if (name == "OBJECTS") return ReadDrawingObjects(pairs_, log_, drawing_);
     return true;
   }
 
@@ -335,7 +333,7 @@ class SectionWalker {
 
   bool ReadHeader() {
     DxfPair pair;
-    enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault, PaperMin, PaperMax };
+    enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault, PaperMin, PaperMax, PointMode, PointSize };
     Variable follows = Variable::Other;  // the header variable whose value comes next
     while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
@@ -346,6 +344,8 @@ class SectionWalker {
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
       if (follows == Variable::LinetypeScale && pair.Code == 40) ReadLinetypeScale(pair);
       if (follows == Variable::LineweightDefault && pair.Code == 370) ReadLineweightDefault(pair);
+      if (follows == Variable::PointMode && pair.Code == 70) ReadPointMode(pair);
+      if (follows == Variable::PointSize && pair.Code == 40) ReadPointSize(pair);
       const bool paperCorner = follows == Variable::PaperMin || follows == Variable::PaperMax;
       if (paperCorner) ReadPaperLimit(follows == Variable::PaperMin, pair);
       // A corner is two groups (10 and 20): it is read up to the next variable.
@@ -357,6 +357,8 @@ class SectionWalker {
                 : EqualsIgnoringAsciiCase(pair.Value, "$LWDEFAULT") ? Variable::LineweightDefault
                 : EqualsIgnoringAsciiCase(pair.Value, "$PLIMMIN")   ? Variable::PaperMin
                 : EqualsIgnoringAsciiCase(pair.Value, "$PLIMMAX")   ? Variable::PaperMax
+                : EqualsIgnoringAsciiCase(pair.Value, "$PDMODE")    ? Variable::PointMode
+                : EqualsIgnoringAsciiCase(pair.Value, "$PDSIZE")    ? Variable::PointSize
                                                                      : Variable::Other;
     }
     return false;
@@ -398,6 +400,30 @@ class SectionWalker {
     int units = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), units);
     if (error == std::errc() && end == text.data() + text.size()) drawing_.Units = units;
+  }
+
+  // A mode that is not one of the shapes and frames, or a size that is not a
+  // finite number, is reported and the point drawn as if the header had not
+  // given it.
+  void ReadPointMode(const DxfPair& pair) {
+    const std::optional<double> mode = ParsePlainNumber(TrimSpaces(pair.Value));
+    const int shape = mode && *mode >= 0 && *mode < 128 && *mode == std::floor(*mode) ? int(*mode) : -1;
+    if (shape >= 0 && (shape & 31) <= 4 && (shape & ~(31 | 32 | 64)) == 0) {
+      drawing_.PointMode = shape;
+      return;
+    }
+    log_.Add(pair.Line, "$PDMODE " + std::string(TrimSpaces(pair.Value)).substr(0, 40) +
+                            " is no point mode; points are drawn as dots");
+  }
+
+  void ReadPointSize(const DxfPair& pair) {
+    const std::optional<double> size = ParsePlainNumber(TrimSpaces(pair.Value));
+    if (size && std::isfinite(*size) && std::fabs(*size) < 1e100) {
+      drawing_.PointSize = *size;
+      return;
+    }
+    log_.Add(pair.Line, "$PDSIZE " + std::string(TrimSpaces(pair.Value)).substr(0, 40) +
+                            " is no size; points are drawn at 5 % of the canvas height");
   }
 
   bool ReadTables() {

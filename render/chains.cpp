@@ -1,6 +1,8 @@
 #include "render/chains.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "render/dash_pattern.h"
 #include "render/primitives.h"
@@ -54,6 +56,60 @@ void PassOverSegment(const DrawContext& context, const Chain& chain, size_t i) {
   context.Pattern->Advance(length, float(b.X), float(-b.Y));
 }
 
+// A join of two wide segments is mitred unless its point would reach
+// farther from the vertex than this many times the wider band's width;
+// beyond that it is bevelled, as CAD programs join wide polylines.
+constexpr double kMiterLimit = 4;
+
+// The direction in which segment i leaves its start (`atEnd` false) or
+// reaches its end: its chord turned by half the arc's angle for a bulge.
+Point SegmentTangent(const Chain& chain, size_t i, bool atEnd) {
+  const PolylineVertex& from = chain.SegmentStart(i);
+  const Point to = chain.SegmentEnd(i);
+  const double length = PointDistance(from.At, to);
+  if (!(length > 0) || !std::isfinite(length)) return {NAN, NAN};
+  const Point chord = {(to.X - from.At.X) / length, (to.Y - from.At.Y) / length};
+  const double halfAngle = std::isfinite(from.Bulge) ? 2 * std::atan(from.Bulge) : 0;
+  const double turn = atEnd ? halfAngle : -halfAngle;
+  return {chord.X * std::cos(turn) - chord.Y * std::sin(turn), chord.X * std::sin(turn) + chord.Y * std::cos(turn)};
+}
+
+// The half widths of segment i at its start and its end, as SegmentBand takes them.
+double HalfWidthAt(const PolylineVertex& from, bool atEnd) {
+  const double width = std::fabs(atEnd ? from.EndWidth : from.StartWidth);
+  return std::isfinite(width) ? width / 2 : 0;
+}
+
+// What fills the notch between the bands of segment i and the next at the
+// vertex they share, on the outer side of the turn: the quadrilateral up to
+// the point where the two outer edges meet, or the triangle that cuts it off
+// past the miter limit. Nothing for segments that run straight on, or back.
+std::vector<Point> JoinPiece(const Chain& chain, size_t i, size_t next) {
+  const Point vertex = chain.SegmentEnd(i);
+  const Point in = SegmentTangent(chain, i, true), out = SegmentTangent(chain, next, false);
+  const double cross = in.X * out.Y - in.Y * out.X, dot = in.X * out.X + in.Y * out.Y;
+  if (!IsFinite(in) || !IsFinite(out) || !IsFinite(vertex) || std::fabs(cross) < 1e-9 || dot < -1 + 1e-9) return {};
+  // A turn to the left opens the notch on the right.
+  const double side = cross > 0 ? -1 : 1;
+  const double inHalf = HalfWidthAt(chain.SegmentStart(i), true), outHalf = HalfWidthAt(chain.SegmentStart(next), false);
+  const Point a = {vertex.X - side * in.Y * inHalf, vertex.Y + side * in.X * inHalf};
+  const Point b = {vertex.X - side * out.Y * outHalf, vertex.Y + side * out.X * outHalf};
+  // a + s·in meets b - u·out.
+  const double s = ((b.X - a.X) * out.Y - (b.Y - a.Y) * out.X) / cross;
+  const Point tip = {a.X + s * in.X, a.Y + s * in.Y};
+  const double limit = kMiterLimit * 2 * std::fmax(inHalf, outHalf);
+  if (s >= 0 && IsFinite(tip) && PointDistance(tip, vertex) <= limit) return {vertex, a, tip, b};
+  return {vertex, a, b};
+}
+
+// The segment after segment i at the vertex it ends on; none at the end of an open chain.
+std::optional<size_t> NextSegment(const Chain& chain, size_t i) {
+  const size_t count = chain.SegmentCount();
+  if (i + 1 < count) return i + 1;
+  if (i + 1 == count && chain.Closed && count == chain.Vertices.size() && count > 1) return 0;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool WithinReach(const Box& box) {
@@ -70,9 +126,28 @@ void TakeWidthsOrDefaults(PolylineVertex& vertex, double defaultStart, double de
 Box ChainBox(const Chain& chain) {
   Box box;
   for (const PolylineVertex& vertex : chain.Vertices) box.Extend(vertex.At.X, vertex.At.Y);
-  for (size_t i = 0; i < chain.SegmentCount(); ++i) box.Extend(SegmentBox(chain, i));
+  for (size_t i = 0; i < chain.SegmentCount(); ++i) {
+    box.Extend(SegmentBox(chain, i));
+    const std::optional<size_t> next = NextSegment(chain, i);
+    if (!next || WiderEnd(chain.SegmentStart(i)) == 0 || WiderEnd(chain.SegmentStart(*next)) == 0) continue;
+    for (const Point& corner : JoinPiece(chain, i, *next)) box.Extend(corner.X, corner.Y);
+  }
   return box;
 }
+
+namespace {
+
+// The join after segment i, where it and the next are both wide.
+void DrawJoinAfter(const DrawContext& context, const Chain& chain, size_t i, double pixel) {
+  const std::optional<size_t> next = NextSegment(chain, i);
+  if (!next || !(WiderEnd(chain.SegmentStart(*next)) > pixel)) return;
+  std::vector<Point> piece = JoinPiece(chain, i, *next);
+  if (piece.empty()) return;
+  for (Point& corner : piece) corner = context.Map.Apply(corner.X, corner.Y);
+  DrawPolygon(context.Surface, piece, context.Color);
+}
+
+}  // namespace
 
 // Flattened before mapping, so that any map (mirrored, skewed) carries the arcs along.
 void DrawChain(const DrawContext& context, const Chain& chain) {
@@ -99,6 +174,7 @@ void DrawChain(const DrawContext& context, const Chain& chain) {
         mapped.push_back(context.Map.Apply(corner.X, corner.Y));
       if (!mapped.empty()) {
         DrawPolygon(context.Surface, mapped, context.Color);
+        DrawJoinAfter(context, chain, i, pixel);
         continue;
       }
     }

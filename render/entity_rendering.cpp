@@ -11,7 +11,8 @@ extern const KindRendering kLineRendering, kVertexRendering, kPolylineRendering,
     kEllipseRendering, kTextRendering, kInsertRendering, kDimensionRendering, kLwPolylineRendering, kSolidRendering,
     kTraceRendering, kFace3DRendering, kPointRendering, kXLineRendering, kRayRendering, kLeaderRendering,
     kSplineRendering, kMTextRendering, kWipeoutRendering, kImageRendering, kHatchRendering, kAttribRendering,
-    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering, kViewportRendering;
+    kAttDefRendering, kAcadTableRendering, kMultiLeaderRendering, kViewportRendering, kMeshRendering,
+    kArcDimensionRendering, kLargeRadialDimensionRendering, kMLineRendering;
 
 namespace {
 
@@ -51,6 +52,10 @@ constinit const std::array<const KindRendering*, kEntityKindCount> kKindRenderin
   kinds[KindIndex(EntityKind::AcadTable)] = &kAcadTableRendering;
   kinds[KindIndex(EntityKind::MultiLeader)] = &kMultiLeaderRendering;
   kinds[KindIndex(EntityKind::Viewport)] = &kViewportRendering;
+  kinds[KindIndex(EntityKind::Mesh)] = &kMeshRendering;
+  kinds[KindIndex(EntityKind::ArcDimension)] = &kArcDimensionRendering;
+  kinds[KindIndex(EntityKind::LargeRadialDimension)] = &kLargeRadialDimensionRendering;
+  kinds[KindIndex(EntityKind::MLine)] = &kMLineRendering;
   return kinds;
 }();
 

@@ -113,6 +113,10 @@ using TextBytesFunction = size_t (*)(const PreparedDrawing& drawing, const DxfEn
 // The text of an entity laid out once per load (laid_out_texts.h).
 using LayOutFunction = PreparedText (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
 
+// Whether an entity draws at a size of the view's whatever its box (a
+// POINT's figure by $PDSIZE), so that it is never shown as a speck.
+using SizedByTheViewFunction = bool (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
+
 // A kind's entry; nullptr for what a kind has none of. A kind without a
 // draw function draws nothing by itself (a VERTEX, an unfilled record).
 struct KindRendering {
@@ -138,6 +142,7 @@ struct KindRendering {
   SnapFunction Snaps = nullptr;
   // Where the snap points of the block it draws count, and how many copies of it.
   BlockCopiesFunction SnappedBlockCopies = nullptr;
+  SizedByTheViewFunction SizedByTheView = nullptr;
 };
 
 // Each kind's entry by KindIndex (entity_rendering.cpp).

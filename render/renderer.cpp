@@ -288,6 +288,11 @@ int64_t ShareOfPass(int64_t cost, const Box& box, const DrawPass& pass) {
   return static_cast<int64_t>(std::ceil(double(cost) * std::fmax(0.0, inPass / inView)));
 }
 
+bool SizedByTheView(const PreparedDrawing& drawing, const DxfEntity& entity) {
+  const SizedByTheViewFunction sized = RenderingOf(entity.KindId).SizedByTheView;
+  return sized && sized(drawing, entity);
+}
+
 // Whether an entity draws nothing beyond its box but what its pen's
 // rounding and smoothing reach: a line or curve of a thin pen.
 bool DrawnWithinItsBox(const DxfEntity& entity) {
@@ -322,7 +327,7 @@ int64_t DrawListEntity(DrawingSurface& surface, const PreparedDrawing& drawing, 
                                              pass.UnitsPerPixel);
   if (visibility == Visibility::Hidden) return kPassedOverCost;
   const Inheritance look = LookOf(drawing, entities[index], facts, layer, pass, outer);
-  if (visibility == Visibility::Speck) {
+  if (visibility == Visibility::Speck && !SizedByTheView(drawing, entities[index])) {
     DrawSpeck(surface, box, look.Color);
     return kDrawnCost;
   }

@@ -44,7 +44,7 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                {"POINT", EntityKind::Point, 2, 5, PointPositions::ExtrusionZ},
                {"XLINE", EntityKind::XLine, 4, 4, 0},
                {"RAY", EntityKind::Ray, 4, 4, 0},
-               {"LEADER", EntityKind::Leader, 2, 5, LeaderPositions::ExtrusionZ, {{LeaderPositions::Arrowhead, 1}}},
+               {"LEADER", EntityKind::Leader, 3, 6, LeaderPositions::ExtrusionZ, {{LeaderPositions::Arrowhead, 1}}},
                {"LWPOLYLINE", EntityKind::LwPolyline, 3, 6, LwPolylinePositions::ExtrusionZ},
                // Two fit points: a spline of none is dropped.
                {"SPLINE", EntityKind::Spline, 2 + 4, 2, 0, {{SplinePositions::Degree, 3}},
@@ -68,7 +68,13 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                {"MULTILEADER", EntityKind::MultiLeader, 0, 0, 0},
                // Its view direction trails: a view from above, unless it says otherwise.
                {"VIEWPORT", EntityKind::Viewport, 14, 17, ViewportPositions::DirectionZ,
-                {{ViewportPositions::Status, 1}}, {}, {}, "only its frame is drawn"}};
+                {{ViewportPositions::Status, 1}}, {}, {}, "only its frame is drawn"},
+               {"MESH", EntityKind::Mesh, 2, 2, 0},
+               {"ARC_DIMENSION", EntityKind::ArcDimension, 11, 11, 0, {}, {}, {}, "\"0\" is not defined"},
+               {"LARGE_RADIAL_DIMENSION", EntityKind::LargeRadialDimension, 11, 11, 0, {}, {}, {}, "\"0\" is not defined"},
+               // An MLINE without a style is drawn in the standard one, and says so.
+               {"MLINE", EntityKind::MLine, 7, 10, MLinePositions::ExtrusionZ, {{MLinePositions::Scale, 1}}, {}, {},
+                "drawn in the standard style"}};
   // Every kind the reader knows has its row, and a kind added later fails here until it has one.
   for (size_t k = 1; k < kEntityKindCount; ++k) {
     const auto id = static_cast<EntityKind>(k);
@@ -311,24 +317,24 @@ TEST(Entities, ColourAndWidthRoundHalfToEven) {
 }
 
 TEST(SkippedKinds, EntitiesOfKindsNotReadAreCountedByKeyword) {
-  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "MESH"}, {0, "3DSOLID"},
+  const fixture::Pairs block = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "REGION"}, {0, "3DSOLID"},
                                 {0, "LINE"}, {0, "ENDBLK"}, {0, "ENDSEC"}};
   struct Case {
     const char* name;
     fixture::Pairs blocks, entities;
     SkippedKindCounts expected;
   } cases[] = {
-      {"by keyword", {}, {{0, "MESH"}, {0, "3DSOLID"}, {0, "MESH"}, {0, "LINE"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
-      {"in any case", {}, {{0, "mesh"}, {0, "Mesh"}, {0, "MESH"}}, {{"MESH", 3}}},
-      {"top-level and in blocks", block, {{0, "MESH"}, {0, "INSERT"}, {2, "B"}}, {{"MESH", 2}, {"3DSOLID", 1}}},
+      {"by keyword", {}, {{0, "REGION"}, {0, "3DSOLID"}, {0, "REGION"}, {0, "LINE"}}, {{"REGION", 2}, {"3DSOLID", 1}}},
+      {"in any case", {}, {{0, "region"}, {0, "Region"}, {0, "REGION"}}, {{"REGION", 3}}},
+      {"top-level and in blocks", block, {{0, "REGION"}, {0, "INSERT"}, {2, "B"}}, {{"REGION", 2}, {"3DSOLID", 1}}},
       {"SEQEND and a VERTEX alone are structure",
        {},
        {{0, "POLYLINE"}, {0, "VERTEX"}, {0, "SEQEND"}, {0, "VERTEX"}, {0, "seqend"}},
        {}},
       {"only as the value of code 0",
        {},
-       {{0, "LINE"}, {8, "HATCH"}, {0, "MESH"}, {1, "SPLINE"}, {0, "3DSOLID"}},
-       {{"MESH", 1}, {"3DSOLID", 1}}},
+       {{0, "LINE"}, {8, "HATCH"}, {0, "REGION"}, {1, "SPLINE"}, {0, "3DSOLID"}},
+       {{"REGION", 1}, {"3DSOLID", 1}}},
       {"a keyword no kind could have",
        {},
        {{0, std::string(33, 'X')}, {0, "other"}, {0, ""}, {0, std::string(32, 'Y')}},

@@ -225,8 +225,8 @@ TEST(FieldFiles, KnownContents) {
       {"text.dxf", "ATTDEF 4, INSERT 1, LINE 47, LWPOLYLINE 78, MTEXT 30, TEXT 62, VIEWPORT 2", nullptr, nullptr},
       {"text_alignments.dxf", "CIRCLE 32, LINE 10, TEXT 16", nullptr, nullptr},
       {"uncommon.dxf",
-       "ARC 1, CIRCLE 1, DIMENSION 13, INSERT 1, LINE 19, LWPOLYLINE 6, MTEXT 19, MULTILEADER 2, POINT 6, "
-       "POLYLINE 2, RAY 3, SOLID 1, SPLINE 1, VIEWPORT 2, XLINE 2",
+       "ARC 1, ARC_DIMENSION 1, CIRCLE 1, DIMENSION 13, INSERT 1, LARGE_RADIAL_DIMENSION 2, LINE 19, "
+       "LWPOLYLINE 6, MESH 1, MTEXT 19, MULTILEADER 2, POINT 6, POLYLINE 2, RAY 3, SOLID 1, SPLINE 1, VIEWPORT 2, XLINE 2",
        nullptr, nullptr},
       {"wipeout_random.dxf", "LINE 30, WIPEOUT 1", nullptr, nullptr},
   };

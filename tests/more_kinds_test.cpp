@@ -1,6 +1,7 @@
-// Solids, faces, points, infinite lines, leaders, multiple insertions and
-// block base points on the recording surface; the scale that shows a chosen
-// rectangle.
+// Solids, faces, points and their header styles, infinite lines, leaders,
+// meshes, multilines, the dimensions drawn by their blocks, multiple
+// insertions and block base points on the recording surface; the scale that
+// shows a chosen rectangle.
 
 #include <gtest/gtest.h>
 
@@ -347,7 +348,7 @@ TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
       {"dimension_in_block.dxf", "Polygon", 4},       // the SOLID arrowheads of its dimension blocks
       {"Minimal_DXF_AC1006.dxf", "Line", 4 + 3 + 1},  // a square face, a flat one of three edges, a LINE
       {"uncommon.dxf", "Polygon", 1},
-      {"uncommon.dxf", "PSet", 6},
+      {"uncommon.dxf", "Circle", 1 + 6},  // its CIRCLE, and its six POINTs circled by its $PDMODE 35
       {"multi_insert_with_attribs.dxf", "Circle", 25},  // a 5 x 5 grid of flags
   };
   for (const Case& c : cases) {
@@ -355,6 +356,314 @@ TEST(MoreKinds, FieldFilesDrawTheirSolidsFacesPointsAndGrids) {
     const Drawn field(std::string(std::istreambuf_iterator<char>(in), {}), {.Fitted = true});
     EXPECT_GE(field.Calls(c.call).size(), c.atLeast) << c.file;
   }
+}
+
+
+namespace {
+
+std::string WithHeader(const Pairs& header, const Pairs& entities, const Pairs& objects = {}) {
+  return Dxf(Concat({{{0, "SECTION"}, {2, "HEADER"}}, header, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+                     entities, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}}, objects,
+                     {{0, "ENDSEC"}, {0, "EOF"}}}));
+}
+
+// Whether some line of the load report holds `part`; any line when it is empty.
+bool Reports(const Drawn& drawn, const std::string& part) {
+  const auto& problems = drawn.prepared.Model().Problems;
+  if (part.empty()) return problems.empty();
+  return std::any_of(problems.begin(), problems.end(),
+                     [&](const LoadProblem& p) { return p.Message.find(part) != std::string::npos; });
+}
+
+std::string ReportOf(const Drawn& drawn) {
+  std::string all;
+  for (const LoadProblem& p : drawn.prepared.Model().Problems) all += std::to_string(p.Line) + ": " + p.Message + "\n";
+  return all;
+}
+
+// The lines drawn, each with its ends in order of x, then y, sorted: the
+// set of segments whatever their order or direction.
+std::vector<std::pair<Point, Point>> Segments(const Drawn& drawn) {
+  std::vector<std::pair<Point, Point>> segments;
+  const auto before = [](Point a, Point b) {
+    return std::round(a.X * 1e3) != std::round(b.X * 1e3) ? a.X < b.X : a.Y < b.Y;
+  };
+  for (const auto& line : Shapes(drawn, "Line")) {
+    Point a = line.at(0), b = line.at(1);
+    if (before(b, a)) std::swap(a, b);
+    segments.emplace_back(a, b);
+  }
+  std::sort(segments.begin(), segments.end(), [&](const auto& s, const auto& t) {
+    return before(s.first, t.first) || (!before(t.first, s.first) && before(s.second, t.second));
+  });
+  return segments;
+}
+
+bool HasSegment(const Drawn& drawn, Point a, Point b) {
+  for (const auto& [p, q] : Segments(drawn))
+    if ((Near(p, a) && Near(q, b)) || (Near(p, b) && Near(q, a))) return true;
+  return false;
+}
+
+// A MESH of `vertices` (x, y pairs) and `faces` (each its indices), with
+// the counts the file gives: the true ones unless `counts` says otherwise.
+Pairs Mesh(const std::vector<Point>& vertices, const std::vector<std::vector<int>>& faces, int vertexCount = -1,
+           int faceListSize = -1) {
+  Pairs mesh = {{0, "MESH"}, {71, "2"}, {72, "0"}, {91, "0"}};
+  mesh.push_back({92, std::to_string(vertexCount >= 0 ? vertexCount : int(vertices.size()))});
+  for (const Point& v : vertices) mesh.insert(mesh.end(), {{10, std::to_string(v.X)}, {20, std::to_string(v.Y)}, {30, "0"}});
+  size_t values = 0;
+  for (const auto& face : faces) values += face.size() + 1;
+  mesh.push_back({93, std::to_string(faceListSize >= 0 ? faceListSize : int(values))});
+  for (const auto& face : faces) {
+    mesh.push_back({90, std::to_string(face.size())});
+    for (const int index : face) mesh.push_back({90, std::to_string(index)});
+  }
+  return mesh;
+}
+
+const std::vector<Point> kTwoSquares = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}, {200, 100}};
+
+}  // namespace
+
+TEST(Mesh, EachEdgeOfItsFacesIsDrawnOnceAndBadIndicesAreLeftOut) {
+  struct Case {
+    const char* name;
+    Pairs mesh;
+    size_t lines;
+    const char* report;  // a part of the load report; empty for none
+  } cases[] = {
+      {"two squares share one edge", Mesh(kTwoSquares, {{0, 1, 2, 3}, {1, 4, 5, 2}}), 7, ""},
+      {"a face given twice, once turned", Mesh(kTwoSquares, {{0, 1, 2, 3}, {3, 2, 1, 0}}), 4, ""},
+      {"a triangle and a face of one index", Mesh(kTwoSquares, {{0, 1, 2}, {4}}), 3, ""},
+      {"an index beyond the vertices drops the two edges that meet it",
+       Mesh(kTwoSquares, {{0, 1, 9, 3}}), 2, "2 of its edges name a vertex beyond its 6"},
+      {"a negative index is beyond the vertices too", Mesh(kTwoSquares, {{0, 1, -1}}), 1, "beyond its 6"},
+      {"a vertex count that lies", Mesh(kTwoSquares, {{0, 1, 2, 3}}, 1000), 4, "vertex count (92) says 1000, it has 6"},
+      {"a face list size that lies", Mesh(kTwoSquares, {{0, 1, 2, 3}}, -1, 3), 4, "face list size (93) says 3, it has 5"},
+      {"a face whose count runs past the list",
+       Concat({Mesh(kTwoSquares, {{0, 1, 2}}), {{90, "1000000000"}, {90, "4"}, {90, "5"}}}), 4,
+       "1 of its faces end before their count"},
+      {"a last face of a count and no index", Concat({Mesh(kTwoSquares, {{0, 1, 2}}), {{90, "3"}}}), 3,
+       "1 of its faces end before their count"},
+      {"without faces, its edge list",
+       Concat({Mesh(kTwoSquares, {}), {{94, "2"}, {90, "0"}, {90, "4"}, {90, "4"}, {90, "5"}}}), 2, ""},
+      {"the overrides after the creases are not faces",
+       Concat({Mesh(kTwoSquares, {{0, 1, 2}}), {{95, "0"}, {90, "1"}, {91, "0"}, {92, "1"}, {90, "0"}, {90, "5"}}}), 3,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Drawn drawn(File({.Entities = c.mesh}));
+    EXPECT_EQ(drawn.Calls("Line").size(), c.lines) << c.name << "\n" << Spelled(Starts(drawn, "Line"));
+    EXPECT_TRUE(Reports(drawn, c.report)) << c.name << "\n" << ReportOf(drawn);
+  }
+  const Drawn squares(File({.Entities = Mesh(kTwoSquares, {{0, 1, 2, 3}, {1, 4, 5, 2}})}));
+  EXPECT_TRUE(HasSegment(squares, {100, 0}, {100, 100}));
+  EXPECT_TRUE(HasSegment(squares, {200, 0}, {200, 100}));
+  EXPECT_FALSE(HasSegment(squares, {0, 0}, {100, 100}));
+}
+
+TEST(Dimensions, ArcAndLargeRadialDimensionsDrawTheirBlocks) {
+  for (const char* kind : {"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}) {
+    const Drawn drawn(File({.Blocks = Block("*D7", {{0, "LINE"}, {10, "10"}, {20, "20"}, {11, "300"}, {21, "20"}}),
+                            .Entities = {{0, kind}, {2, "*D7"}, {10, "300"}, {20, "20"}, {13, "10"}, {23, "20"}}}));
+    ASSERT_EQ(drawn.Calls("Line").size(), 1u) << kind;
+    EXPECT_TRUE(HasSegment(drawn, {10, 20}, {300, 20})) << kind;
+    EXPECT_TRUE(Reports(drawn, "")) << kind << ReportOf(drawn);
+    const Drawn missing(File({.Entities = {{0, kind}, {2, "*D8"}}}));
+    EXPECT_TRUE(Reports(missing, "\"*D8\" is not defined")) << kind;
+  }
+}
+
+TEST(PointStyles, EachModeDrawsItsFigureAtItsSize) {
+  struct Case {
+    const char* mode;
+    size_t dots, lines, circles;
+  } cases[] = {
+      {"0", 1, 0, 0},  {"1", 0, 0, 0},  {"2", 0, 2, 0},  {"3", 0, 2, 0},  {"4", 0, 1, 0},
+      {"32", 1, 0, 1}, {"33", 0, 0, 1}, {"34", 0, 2, 1}, {"64", 1, 4, 0}, {"67", 0, 6, 0},
+      {"100", 0, 5, 1},
+  };
+  const Pairs point = {{0, "POINT"}, {10, "100"}, {20, "200"}};
+  for (const Case& c : cases) {
+    const Drawn drawn(WithHeader({{9, "$PDMODE"}, {70, c.mode}, {9, "$PDSIZE"}, {40, "40"}}, point));
+    EXPECT_EQ(drawn.Calls("PSet").size(), c.dots) << c.mode;
+    EXPECT_EQ(drawn.Calls("Line").size(), c.lines) << c.mode;
+    ASSERT_EQ(drawn.Calls("Circle").size(), c.circles) << c.mode;
+    if (c.circles) {
+      EXPECT_NEAR(drawn.Calls("Circle")[0].Args[2], 20, 1e-3) << c.mode;
+    }
+    EXPECT_TRUE(Reports(drawn, "")) << c.mode << ReportOf(drawn);
+  }
+  const Drawn plus(WithHeader({{9, "$PDMODE"}, {70, "2"}, {9, "$PDSIZE"}, {40, "40"}}, point));
+  EXPECT_TRUE(HasSegment(plus, {80, 200}, {120, 200}));
+  EXPECT_TRUE(HasSegment(plus, {100, 180}, {100, 220}));
+  const Drawn cross(WithHeader({{9, "$PDMODE"}, {70, "3"}, {9, "$PDSIZE"}, {40, "40"}}, point));
+  EXPECT_TRUE(HasSegment(cross, {80, 180}, {120, 220}));
+  const Drawn tick(WithHeader({{9, "$PDMODE"}, {70, "4"}, {9, "$PDSIZE"}, {40, "40"}}, point));
+  EXPECT_TRUE(HasSegment(tick, {100, 200}, {100, 220}));
+  const Drawn square(WithHeader({{9, "$PDMODE"}, {70, "65"}, {9, "$PDSIZE"}, {40, "40"}}, point));
+  EXPECT_TRUE(HasSegment(square, {80, 180}, {120, 180}));
+  EXPECT_TRUE(HasSegment(square, {120, 180}, {120, 220}));
+  // A figure of drawing units counts in the extents.
+  const Box box = plus.prepared.Extents();
+  EXPECT_NEAR(box.MinX, 80, 1e-9);
+  EXPECT_NEAR(box.MaxY, 220, 1e-9);
+}
+
+TEST(PointStyles, SizesOfNoneOrBelowZeroAreSharesOfTheViewAndBadHeadersAreReported) {
+  const Pairs point = {{0, "POINT"}, {10, "100"}, {20, "200"}};
+  struct Case {
+    const char* name;
+    Pairs header;
+    double viewShare;  // of the half-width of the plus, as a share of the view's height; 0 for a dot
+    const char* report;
+  } cases[] = {
+      {"no size: 5 %", {{9, "$PDMODE"}, {70, "2"}}, 0.025, ""},
+      {"size 0: 5 %", {{9, "$PDMODE"}, {70, "2"}, {9, "$PDSIZE"}, {40, "0"}}, 0.025, ""},
+      {"size -20: 20 %", {{9, "$PDMODE"}, {70, "2"}, {9, "$PDSIZE"}, {40, "-20"}}, 0.1, ""},
+      {"size NaN", {{9, "$PDMODE"}, {70, "2"}, {9, "$PDSIZE"}, {40, "nan"}}, 0.025, "$PDSIZE nan is no size"},
+      {"size 1e300", {{9, "$PDMODE"}, {70, "2"}, {9, "$PDSIZE"}, {40, "1e300"}}, 0.025, "$PDSIZE 1e300 is no size"},
+      {"mode 5 is no shape", {{9, "$PDMODE"}, {70, "5"}}, 0, "$PDMODE 5 is no point mode"},
+      {"mode 128 is no frame", {{9, "$PDMODE"}, {70, "128"}}, 0, "$PDMODE 128 is no point mode"},
+      {"mode -2", {{9, "$PDMODE"}, {70, "-2"}}, 0, "$PDMODE -2 is no point mode"},
+      {"mode 2.5", {{9, "$PDMODE"}, {70, "2.5"}}, 0, "$PDMODE 2.5 is no point mode"},
+  };
+  for (const Case& c : cases) {
+    const Drawn drawn(WithHeader(c.header, point));
+    EXPECT_TRUE(Reports(drawn, c.report)) << c.name << "\n" << ReportOf(drawn);
+    if (c.viewShare == 0) {
+      EXPECT_EQ(drawn.Calls("PSet").size(), 1u) << c.name;
+      EXPECT_TRUE(drawn.Calls("Line").empty()) << c.name;
+      continue;
+    }
+    const Box view = VisibleBox(drawn.surface);
+    const double half = c.viewShare * (view.MaxY - view.MinY);
+    EXPECT_TRUE(HasSegment(drawn, {100 - half, 200}, {100 + half, 200})) << c.name << " " << half << "\n"
+                                                                         << Spelled(Starts(drawn, "Line"));
+  }
+  // Zoomed far out, a figure sized by the view is still drawn whole, not as a speck.
+  fixture::Loaded loaded = fixture::LoadText(WithHeader({{9, "$PDMODE"}, {70, "3"}}, point));
+  PreparedDrawing prepared(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+  RecordingSurface surface(800, 800);
+  ApplyScale(surface, {-1e7, -1e7, 2e7, 2e7});
+  DrawDrawing(surface, prepared, "");
+  EXPECT_EQ(surface.CallsNamed("Line").size(), 2u);
+}
+
+namespace {
+
+Pairs MLine(const std::string& style, const std::vector<Point>& vertices, const std::vector<Point>& miters,
+            const Pairs& more = {}) {
+  Pairs mline = Concat({{{0, "MLINE"}, {2, style}}, more, {{72, std::to_string(vertices.size())}}});
+  for (size_t k = 0; k < vertices.size(); ++k) {
+    const Point v = vertices[k];
+    const Point next = k + 1 < vertices.size() ? vertices[k + 1] : v;
+    const Point previous = k > 0 ? vertices[k - 1] : v;
+    const Point towards = k + 1 < vertices.size() ? Point{next.X - v.X, next.Y - v.Y} : Point{v.X - previous.X, v.Y - previous.Y};
+    const double length = std::hypot(towards.X, towards.Y);
+    mline.insert(mline.end(), {{11, std::to_string(v.X)}, {21, std::to_string(v.Y)}, {31, "0"},
+                               {12, std::to_string(towards.X / length)}, {22, std::to_string(towards.Y / length)}});
+    if (k < miters.size())
+      mline.insert(mline.end(), {{13, std::to_string(miters[k].X)}, {23, std::to_string(miters[k].Y)}, {33, "0"}});
+  }
+  return mline;
+}
+
+Pairs MlineStyle(const std::string& name, const std::string& handle, int flags, const std::vector<double>& offsets,
+                 int fillColor = 256) {
+  Pairs style = {{0, "MLINESTYLE"}, {5, handle}, {100, "AcDbMlineStyle"}, {2, name}, {70, std::to_string(flags)},
+                 {3, ""}, {62, std::to_string(fillColor)}, {51, "90"}, {52, "90"}, {71, std::to_string(offsets.size())}};
+  for (const double offset : offsets) style.insert(style.end(), {{49, std::to_string(offset)}, {62, "256"}, {6, "BYLAYER"}});
+  return style;
+}
+
+const double kHalfRoot = std::sqrt(0.5);
+// Along x to (100, 0), then up to (100, 100): the miter at the bend halves it.
+const std::vector<Point> kBend = {{0, 0}, {100, 0}, {100, 100}};
+const std::vector<Point> kBendMiters = {{0, 1}, {-kHalfRoot, kHalfRoot}, {-1, 0}};
+
+}  // namespace
+
+TEST(MLineDrawing, ElementsFollowTheVerticesAtTheirOffsetsWithTheirCaps) {
+  struct Case {
+    const char* name;
+    Pairs mline, objects;
+    std::vector<std::pair<Point, Point>> segments;  // some of the lines drawn
+    size_t lines, polygons;
+    const char* report;
+  } cases[] = {
+      {"a missing style draws two elements at ±0.5 times the scale, mitred at the bend",
+       MLine("NONE", kBend, kBendMiters, {{40, "10"}, {70, "1"}}), {},
+       {{{0, 5}, {95, 5}}, {{95, 5}, {95, 100}}, {{0, -5}, {105, -5}}, {{105, -5}, {105, 100}}}, 4, 0,
+       "the MLINE style \"NONE\" is not defined"},
+      {"top justification puts the elements below the vertices",
+       MLine("NONE", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{40, "10"}, {70, "0"}}), {},
+       {{{0, 0}, {100, 0}}, {{0, -10}, {100, -10}}}, 2, 0, "not defined"},
+      {"bottom justification puts them above",
+       MLine("NONE", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{40, "10"}, {70, "2"}}), {},
+       {{{0, 0}, {100, 0}}, {{0, 10}, {100, 10}}}, 2, 0, "not defined"},
+      {"vertices without miters are mitred by their segments",
+       MLine("NONE", kBend, {}, {{40, "10"}, {70, "1"}}), {},
+       {{{0, 5}, {95, 5}}, {{105, -5}, {105, 100}}}, 4, 0, "3 of its 3 vertices have no miter"},
+      {"its style found by handle, with a line cap at the start and one at the end",
+       MLine("OTHER", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{340, "1F"}, {40, "1"}, {70, "1"}}),
+       MlineStyle("WALL", "1F", 16 | 256, {10, 0, -10}),
+       {{{0, 10}, {100, 10}}, {{0, 0}, {100, 0}}, {{0, -10}, {100, -10}}, {{0, 10}, {0, -10}}, {{100, 10}, {100, -10}}},
+       5, 0, ""},
+      {"found by name in another case; caps left out by the multiline's flags",
+       MLine("wall", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{40, "1"}, {70, "1"}, {71, "12"}}),
+       MlineStyle("WALL", "1F", 16 | 256, {10, -10}), {{{0, 10}, {100, 10}}}, 2, 0, ""},
+      {"a closed multiline has no caps and closes each element",
+       MLine("WALL", {{0, 0}, {100, 0}, {100, 100}}, {}, {{40, "1"}, {70, "1"}, {71, "2"}}),
+       MlineStyle("WALL", "1F", 16 | 256, {10, -10}), {}, 6, 0, "no miter"},
+      {"a filled style fills between its outermost elements",
+       MLine("WALL", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{40, "1"}, {70, "1"}}),
+       MlineStyle("WALL", "1F", 1, {10, -10}, 3), {}, 2, 1, ""},
+  };
+  for (const Case& c : cases) {
+    const Drawn drawn(WithHeader({}, c.mline, c.objects));
+    EXPECT_EQ(drawn.Calls("Line").size(), c.lines) << c.name << "\n" << Spelled(Starts(drawn, "Line"));
+    EXPECT_EQ(drawn.Calls("Polygon").size(), c.polygons) << c.name;
+    for (const auto& [a, b] : c.segments)
+      EXPECT_TRUE(HasSegment(drawn, a, b)) << c.name << ": " << Spelled({a, b}) << "\n" << Spelled(Starts(drawn, "Line"));
+    EXPECT_TRUE(Reports(drawn, c.report)) << c.name << "\n" << ReportOf(drawn);
+  }
+}
+
+TEST(MLineDrawing, ArcCapsBulgeBeyondTheEndsAndHugeStylesAreCut) {
+  const Pairs mline = MLine("WALL", {{0, 0}, {100, 0}}, {{0, 1}, {0, 1}}, {{40, "1"}, {70, "1"}});
+  // The outer arc at the start and inner arcs at the end of four elements.
+  const Drawn arcs(WithHeader({}, mline, MlineStyle("WALL", "2A", 64 | 512, {20, 10, -10, -20})));
+  Box box;
+  for (const auto& line : Shapes(arcs, "Line"))
+    for (const Point& p : line) box.Extend(p.X, p.Y);
+  EXPECT_NEAR(box.MinX, -20, 0.1);  // the outer arc at the start, of radius 20
+  EXPECT_NEAR(box.MaxX, 110, 0.1);  // the inner arc at the end joins ±10
+  EXPECT_NEAR(arcs.prepared.Extents().MinX, -20, 0.1);
+  std::vector<double> offsets(kMostMlineElements + 3);
+  for (size_t k = 0; k < offsets.size(); ++k) offsets[k] = double(k);
+  const Drawn huge(WithHeader({}, mline, MlineStyle("WALL", "2A", 0, offsets)));
+  EXPECT_EQ(huge.Calls("Line").size(), kMostMlineElements);
+  EXPECT_TRUE(Reports(huge, "only the first " + std::to_string(kMostMlineElements) + " are drawn")) << ReportOf(huge);
+}
+
+TEST(MoreKinds, ASplineLeaderIsSmoothThroughItsVertices) {
+  const Pairs vertices = {{10, "0"}, {20, "0"}, {10, "100"}, {20, "100"}, {10, "200"}, {20, "0"}};
+  const Drawn straight(File({.Entities = Concat({{{0, "LEADER"}, {71, "0"}, {72, "0"}}, vertices})}));
+  EXPECT_EQ(straight.Calls("Line").size(), 2u);
+  const Drawn smooth(File({.Entities = Concat({{{0, "LEADER"}, {71, "0"}, {72, "1"}}, vertices})}));
+  const auto lines = Shapes(smooth, "Line");
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_TRUE(Near(lines.front().front(), {0, 0}));
+  EXPECT_TRUE(Near(lines.back().back(), {200, 0}));
+  bool throughTheMiddle = false;
+  for (const auto& line : lines) throughTheMiddle = throughTheMiddle || PointDistance(line[0], {100, 100}) < 3;
+  EXPECT_TRUE(throughTheMiddle);
+  // Not the straight path: a point of the curve lies off both segments.
+  double farthest = 0;
+  for (const auto& line : lines) farthest = std::max(farthest, std::fabs(line[0].Y - (line[0].X <= 100 ? line[0].X : 200 - line[0].X)));
+  EXPECT_GT(farthest, 2);
 }
 
 TEST(ViewScale, TheRectangleFillsOneSideAndIsCentredAlongTheOther) {

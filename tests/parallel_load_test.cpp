@@ -228,7 +228,7 @@ TEST(ParallelLoad, PartsStartAtEntitiesThatStandAlone) {
   const std::string text =
       EntitiesText(Repeated("0\nPOLYLINE\n8\nP\n66\n1\n" + Repeated("0\nVERTEX\n10\n1\n20\n2\n", 7) +
                                 "0\nSEQEND\n0\nINSERT\n2\nB\n66\n1\n" + Repeated("0\nATTRIB\n1\nv\n2\nT\n", 4) +
-                                "0\nSEQEND\n0\nMESH\n8\n0\n",
+                                "0\nSEQEND\n0\nREGION\n8\n0\n",
                             30)) +
       Repeated("0\nLINE\n10\n1\n", 50);  // past the section's end: no part starts there
   const size_t sectionEnd = text.find("ENDSEC");

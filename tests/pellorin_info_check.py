@@ -36,14 +36,14 @@ assert "INSERT     7" in summary and "problems: 0" in summary, summary
 with tempfile.TemporaryDirectory() as folder:
     unread = f"{folder}/unread.dxf"
     with open(unread, "w") as file:
-        file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "MESH", "0", "ENDBLK",
-                               "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "mesh", "0", "3DSOLID", "0", "LINE",
-                               "0", "MESH", "0", "ENDSEC", "0", "EOF", ""]))
+        file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "REGION", "0", "ENDBLK",
+                               "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "region", "0", "3DSOLID", "0", "LINE",
+                               "0", "REGION", "0", "ENDSEC", "0", "EOF", ""]))
     described = json.loads(subprocess.run([info, "--json", unread], check=True, capture_output=True,
                                           text=True).stdout)
-    assert described["skipped"] == {"MESH": 3, "3DSOLID": 1}, described["skipped"]
+    assert described["skipped"] == {"REGION": 3, "3DSOLID": 1}, described["skipped"]
     summary = subprocess.run([info, unread], check=True, capture_output=True, text=True).stdout
-    assert "not drawn: MESH \u00d73, 3DSOLID \u00d71" in summary, summary
+    assert "not drawn: REGION \u00d73, 3DSOLID \u00d71" in summary, summary
 
 # A LWPOLYLINE: its fixed values, then its vertex groups with their codes.
 with tempfile.TemporaryDirectory() as folder:

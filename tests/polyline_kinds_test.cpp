@@ -235,6 +235,56 @@ TEST(PolylineKinds, WideSegmentsAreFilledBands) {
   }
 }
 
+TEST(PolylineKinds, WideSegmentsMeetInMitresBevelledPastTheLimit) {
+  const auto wide = [](const std::vector<Point>& vertices, const Pairs& more = {}) {
+    Pairs polyline = {{0, "LWPOLYLINE"}, {43, "10"}};
+    polyline.insert(polyline.end(), more.begin(), more.end());
+    for (const Point& v : vertices) polyline.insert(polyline.end(), {{10, std::to_string(v.X)}, {20, std::to_string(v.Y)}});
+    return polyline;
+  };
+  struct Case {
+    const char* name;
+    Pairs entities;
+    size_t polygons;              // bands and joins
+    std::vector<Point> join;      // the first join's corners: the vertex, the outer edges' ends and the mitre point
+  } cases[] = {
+      {"a left turn is mitred on the right", wide({{0, 0}, {100, 0}, {100, 100}}), 3,
+       {{100, 0}, {100, -5}, {105, -5}, {105, 0}}},
+      {"a right turn on the left", wide({{0, 0}, {100, 0}, {100, -100}}), 3, {{100, 0}, {100, 5}, {105, 5}, {105, 0}}},
+      {"a wide angle's mitre point lies close",
+       wide({{0, 0}, {100, 0}, {200, 100}}), 3, {{100, 0}, {100, -5}, {100 + 5 * std::tan(kPi / 8), -5},
+                                                {100 + 5 * std::sqrt(0.5), -5 * std::sqrt(0.5)}}},
+      {"a turn back past the limit is bevelled", wide({{0, 0}, {100, 0}, {0, 10}}), 3, {}},
+      {"straight on needs no join", wide({{0, 0}, {100, 0}, {200, 0}}), 2, {}},
+      {"a closed chain joins its last segment to its first",
+       wide({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{70, "1"}}), 8, {{100, 0}, {100, -5}, {105, -5}, {105, 0}}},
+      {"a thin segment after a wide one is no join",
+       {{0, "LWPOLYLINE"}, {10, "0"}, {20, "0"}, {40, "10"}, {41, "10"}, {10, "100"}, {20, "0"}, {10, "100"}, {20, "100"}},
+       1, {}},
+  };
+  for (const Case& c : cases) {
+    const Drawn drawn(c.entities);
+    const auto polygons = drawn.surface.CallsNamed("Polygon");
+    ASSERT_EQ(polygons.size(), c.polygons) << c.name;
+    if (c.join.empty()) continue;
+    const std::vector<Point> join = PointsOf(polygons.at(1));
+    ASSERT_EQ(join.size(), c.join.size()) << c.name;
+    for (size_t k = 0; k < join.size(); ++k) {
+      EXPECT_NEAR(join[k].X, c.join[k].X, 1e-3) << c.name << " corner " << k;
+      EXPECT_NEAR(join[k].Y, c.join[k].Y, 1e-3) << c.name << " corner " << k;
+    }
+  }
+  // Bevelled: a triangle from the vertex across the two outer ends, none of it beyond the limit.
+  const Drawn back(wide({{0, 0}, {100, 0}, {0, 10}}));
+  const std::vector<Point> bevel = PointsOf(back.surface.CallsNamed("Polygon").at(1));
+  ASSERT_EQ(bevel.size(), 3u);
+  for (const Point& p : bevel) EXPECT_LT(std::hypot(p.X - 100, p.Y), 4 * 10 + 1e-9);
+  // The mitre point counts in the box, as it is drawn.
+  const Drawn turn(wide({{0, 0}, {100, 0}, {100, 100}}));
+  EXPECT_NEAR(turn.prepared.Extents().MinY, -5, 1e-9);
+  EXPECT_NEAR(turn.prepared.Extents().MaxX, 105, 1e-9);
+}
+
 TEST(PolylineKinds, AWideArcIsOneBandAndAClosedPairOfBulgesACircle) {
   const Drawn ring({{0, "LWPOLYLINE"}, {70, "1"}, {43, "10"}, {10, "0"}, {20, "0"}, {42, "1"},
                                     {10, "100"}, {20, "0"}, {42, "1"}});

@@ -450,7 +450,7 @@ TEST_F(Window, ProblemsOfALoadAreCountedAndListedWithoutAModalBox) {
 }
 
 TEST_F(Window, TheStatusLineTellsNameVersionCountsAndWhatIsNotDrawn) {
-  const fixture::Pairs unread = {{0, "MESH"}, {0, "3DSOLID"}, {0, "MESH"}};
+  const fixture::Pairs unread = {{0, "REGION"}, {0, "3DSOLID"}, {0, "REGION"}};
   Write("unread.dxf",
         Dxf(fixture::Concat({{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"},
                               {0, "SECTION"}, {2, "ENTITIES"}},
@@ -460,16 +460,16 @@ TEST_F(Window, TheStatusLineTellsNameVersionCountsAndWhatIsNotDrawn) {
   ClickFile("unread.dxf");
   EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
   const QString status = Find<QLabel>("StatusDrawing")->text();
-  for (const char* told : {"unread.dxf", "AC1015", "2 entities", "MESH ×2, 3DSOLID ×1 not drawn", "read ", "drawn "})
+  for (const char* told : {"unread.dxf", "AC1015", "2 entities", "REGION ×2, 3DSOLID ×1 not drawn", "read ", "drawn "})
     EXPECT_TRUE(status.contains(QString::fromUtf8(told))) << told << " in " << status.toStdString();
   EXPECT_TRUE(Find<QPushButton>("StatusProblems")->isHidden());
   EXPECT_EQ(Find<QTreeWidget>("TreeViewLayer")->topLevelItem(0)->toolTip(0).toStdString(),
-            "MESH ×2, 3DSOLID ×1 not drawn");
+            "REGION ×2, 3DSOLID ×1 not drawn");
   ClickFile("unread_damaged.dxf");
   EXPECT_TRUE(messages.isEmpty()) << "problems no longer stop the user";
   EXPECT_EQ(Find<QPushButton>("StatusProblems")->text(), "1 problem");
   EXPECT_EQ(Find<QTableWidget>("ProblemsTable")->item(0, 0)->text(), "13");
-  EXPECT_TRUE(Find<QLabel>("StatusDrawing")->text().contains("MESH ×2, 3DSOLID ×1 not drawn"));
+  EXPECT_TRUE(Find<QLabel>("StatusDrawing")->text().contains("REGION ×2, 3DSOLID ×1 not drawn"));
 }
 
 TEST_F(Window, FolderAndFileListsShowBareNamesWithDepthAndSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// DIMENSION: the block that holds its lines and texts where they are drawn,
+// DIMENSION, and ARC_DIMENSION and LARGE_RADIAL_DIMENSION, which share its
+// groups and its drawing: the block that holds its lines and texts where they are drawn,
 // and its points: the definition point, the middle of its text, the
 // insertion point of clones and the definition points of its two extension
 // lines.
@@ -26,5 +27,7 @@ struct KindLayout;
 PELLORIN_DECLARE_POSITIONS(DimensionPositions, PELLORIN_DIMENSION_POSITIONS)
 
 KindLayout DimensionKindLayout();
+KindLayout ArcDimensionKindLayout();
+KindLayout LargeRadialDimensionKindLayout();
 
 }  // namespace DXF

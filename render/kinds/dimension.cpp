@@ -1,4 +1,4 @@
-// DIMENSION: its block, which holds its lines and texts where they are drawn.
+// DIMENSION, ARC_DIMENSION and LARGE_RADIAL_DIMENSION: its block, which holds its lines and texts where they are drawn.
 
 #include <functional>
 
@@ -22,9 +22,13 @@ void DimensionBlockCopies(const DxfEntity&, const Mapping& placed, const std::fu
   (void)copy(placed);
 }
 
+constexpr KindRendering kDrawnByItsBlock = {
+    .Bounds = DimensionBox, .Draw = DrawDimensionEntity, .SnappedBlockCopies = DimensionBlockCopies};
+
 }  // namespace
 
-extern constinit const KindRendering kDimensionRendering = {
-    .Bounds = DimensionBox, .Draw = DrawDimensionEntity, .SnappedBlockCopies = DimensionBlockCopies};
+extern constinit const KindRendering kDimensionRendering = kDrawnByItsBlock;
+extern constinit const KindRendering kArcDimensionRendering = kDrawnByItsBlock;
+extern constinit const KindRendering kLargeRadialDimensionRendering = kDrawnByItsBlock;
 
 }  // namespace DXF

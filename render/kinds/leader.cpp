@@ -1,4 +1,5 @@
-// LEADER: straight segments through its vertices, and its arrowhead.
+// LEADER: straight segments through its vertices, or a spline through them,
+// and its arrowhead.
 
 #include <algorithm>
 #include <array>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
@@ -54,20 +56,44 @@ LeaderShape LeaderShapeOf(const DxfEntity& leader) {
   return shape;
 }
 
+// A leader whose path is a spline (72 = 1) and that has a bend to smooth.
+bool IsSplinePath(const DxfEntity& leader, const LeaderShape& shape) {
+  return FixedNumber(leader, LeaderPositions::PathType).value_or(0) == 1 && shape.Vertices.size() >= 3;
+}
+
+SplineCurve PathSpline(const LeaderShape& shape) {
+  SplineCurve curve;
+  curve.FitPoints = shape.Vertices;
+  return curve;
+}
+
 Box LeaderBox(const PreparedDrawing&, const EntityPlace& place, const BoxedBlock&) {
   const LeaderShape shape = LeaderShapeOf(place.Entity());
   Box box;
   for (const Point& vertex : shape.Vertices) box.Extend(vertex.X, vertex.Y);
+  if (IsSplinePath(place.Entity(), shape)) box.Extend(SplineBox(PathSpline(shape)));
   if (shape.Arrowhead)
     for (const Point& corner : *shape.Arrowhead) box.Extend(corner.X, corner.Y);
   return box;
 }
 
-// Straight segments through the vertices, spline leaders too.
+// The tolerance in the leader's own units that stays within a pixel once mapped.
+double ListTolerance(const DrawContext& context) {
+  const double stretch = std::max(context.Map.ScaleAlongX(), context.Map.ScaleAlongY());
+  return stretch > 0 && std::isfinite(stretch) ? context.UnitsPerPixel / stretch : context.UnitsPerPixel;
+}
+
+// The path through the vertices: straight segments, or the spline through
+// them, which where the spline cannot be drawn (vertices not finite) is none.
 void DrawLeaderEntity(const DrawContext& context, const EntityPlace& place) {
   const LeaderShape shape = LeaderShapeOf(place.Entity());
-  for (size_t v = 1; v < shape.Vertices.size(); ++v) {
-    const Point a = Mapped(context, shape.Vertices[v - 1]), b = Mapped(context, shape.Vertices[v]);
+  std::vector<Point> path;
+  if (IsSplinePath(place.Entity(), shape))
+    (void)FlattenSpline(PathSpline(shape), ListTolerance(context), [&](Point p) { path.push_back(p); });
+  else
+    path = shape.Vertices;
+  for (size_t v = 1; v < path.size(); ++v) {
+    const Point a = Mapped(context, path[v - 1]), b = Mapped(context, path[v]);
     DrawLine(context.Surface, a.X, a.Y, b.X, b.Y, context.Color);
   }
   if (!shape.Arrowhead) return;
