@@ -48,7 +48,7 @@ class KindKeyword {
 // One entity of a kind that is read. `Values` has the layout of its kind (see
 // entity_parser.h): positions hold their default where the group was absent.
 // A large drawing holds a million of them, which a redraw reads through: the
-// small fields share what would be padding, for a record of 136 bytes.
+// small fields share what would be padding, for a record of 144 bytes.
 struct DxfEntity {
   int32_t Color = 0;      // group 62; 0 (and 256, BYLAYER) take the layer's colour
   int32_t LineWidth = 0;  // group 39, pen width in pixels; 0 is a one-pixel pen
@@ -66,9 +66,22 @@ struct DxfEntity {
   LinetypeClass Linetype : 2 = LinetypeClass::ByLayer;
   DrawStyle CadLineStyle : 4 = DrawStyle::Solid;
   int32_t TrueColor = -1;
+  // Group 5 read once as the hexadecimal number it is; kNoHandle where the
+  // entity gives none or one that is no such number (HandleOf tells them apart
+  // from a file's own handles, which are never 0).
+  uint64_t Handle = kNoHandle;
+  static constexpr uint64_t kNoHandle = 0;
   GroupList Values;
 };
-static_assert(sizeof(DxfEntity) <= 136, "a field that does not share the padding makes every record larger");
+// The handle takes eight bytes no padding had: 8 MB a million entities.
+static_assert(sizeof(DxfEntity) <= 144, "a field that does not share the padding makes every record larger");
+
+// The handle that group 5 writes, as DxfEntity::Handle keeps it: a
+// hexadecimal number of 1 to 16 digits, in either case, spaces around it
+// allowed; kNoHandle for any other text and for 0.
+uint64_t HandleOf(std::string_view value);
+// The handle as files write it, in capitals ("1A2F"); empty for kNoHandle.
+std::string HandleText(uint64_t handle);
 
 struct DxfBlock {
   std::string Name;
