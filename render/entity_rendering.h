@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dxf/drawing_model.h"
@@ -108,6 +109,20 @@ using TextBytesFunction = size_t (*)(const PreparedDrawing& drawing, const DxfEn
 // The text of an entity laid out once per load (laid_out_texts.h).
 using LayOutFunction = PreparedText (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
 
+// A text an entity shows, as a search reads it: the characters shown
+// (UTF-8, without format codes; lines apart by '\n'), its insertion point,
+// its height and the box it is drawn in, all in its object coordinates
+// (those of its list where it has none).
+struct ShownText {
+  std::string Text;
+  Point At;
+  double Height = 0;
+  Box Bounds;
+};
+// Appends the texts an entity shows, in its place; none where it shows none.
+using ShownTextsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
+                                    std::vector<ShownText>& texts);
+
 // A kind's entry; nullptr for what a kind has none of. A kind without a
 // draw function draws nothing by itself (a VERTEX, an unfilled record).
 struct KindRendering {
@@ -130,6 +145,11 @@ struct KindRendering {
   SnapFunction Snaps = nullptr;
   // Where the snap points of the block it draws count, and how many copies of it.
   BlockCopiesFunction SnappedBlockCopies = nullptr;
+  ShownTextsFunction ShownTexts = nullptr;
+  // Whether what its block draws is the entity's own picture (a dimension's
+  // lines and text, a table's cells), not a block inserted by name: what is
+  // found there is found as the entity.
+  bool BlockIsItsPicture = false;
 };
 
 const KindRendering& RenderingOf(EntityKind kind);

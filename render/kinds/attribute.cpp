@@ -67,8 +67,17 @@ size_t AttributeTextBytes(const PreparedDrawing&, const DxfEntity& e) {
   return StringBytes(e, AttributePositions::String);
 }
 
-constexpr KindRendering kAttributeRendering = {
-    .Bounds = AttributeBox, .Draw = DrawAttributeEntity, .TextBytes = AttributeTextBytes};
+void AttributeShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  std::string spelled;
+  const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
+  if (text && !text->String.empty())
+    texts.push_back({std::string(text->String), text->Insertion, text->Height, SingleLineTextBox(drawing, *text)});
+}
+
+constexpr KindRendering kAttributeRendering = {.Bounds = AttributeBox,
+                                               .Draw = DrawAttributeEntity,
+                                               .TextBytes = AttributeTextBytes,
+                                               .ShownTexts = AttributeShownTexts};
 
 }  // namespace
 

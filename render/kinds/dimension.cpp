@@ -25,6 +25,9 @@ void DimensionBlockCopies(const DxfEntity&, const Mapping& placed, const std::fu
 }  // namespace
 
 extern constinit const KindRendering kDimensionRendering = {
-    .Bounds = DimensionBox, .Draw = DrawDimensionEntity, .SnappedBlockCopies = DimensionBlockCopies};
+    .Bounds = DimensionBox,
+    .Draw = DrawDimensionEntity,
+    .SnappedBlockCopies = DimensionBlockCopies,
+    .BlockIsItsPicture = true};
 
 }  // namespace DXF

@@ -106,9 +106,14 @@ Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, const Box
   return PlacedExtent(PreparedTextOf(drawing, place.Entity(), made).Text);
 }
 
+void MTextShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  PreparedText made;
+  AppendShownText(PreparedTextOf(drawing, place.Entity(), made).Text, texts);
+}
+
 }  // namespace
 
 extern constinit const KindRendering kMTextRendering = {
-    .Bounds = MTextBox, .Draw = DrawMTextEntity, .LayOut = PrepareMText};
+    .Bounds = MTextBox, .Draw = DrawMTextEntity, .LayOut = PrepareMText, .ShownTexts = MTextShownTexts};
 
 }  // namespace DXF

@@ -55,9 +55,16 @@ Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const Boxe
 
 size_t TextBytes(const PreparedDrawing&, const DxfEntity& e) { return StringBytes(e, TextPositions::String); }
 
+void TextShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  std::string spelled;
+  const SingleLineText text = TextEntityLine(place.Entity(), spelled);
+  if (!text.String.empty())
+    texts.push_back({std::string(text.String), text.Insertion, text.Height, SingleLineTextBox(drawing, text)});
+}
+
 }  // namespace
 
 extern constinit const KindRendering kTextRendering = {
-    .Bounds = TextBox, .Draw = DrawTextEntity, .TextBytes = TextBytes};
+    .Bounds = TextBox, .Draw = DrawTextEntity, .TextBytes = TextBytes, .ShownTexts = TextShownTexts};
 
 }  // namespace DXF
