@@ -123,6 +123,30 @@ with tempfile.TemporaryDirectory() as folder:
     assert "layer_bytes" not in text and "version_bytes" not in described, described
     assert "\\u0081" in raw.decode("utf-8"), raw
 
+# --find: each place a text is shown, in drawing order, a block's text once per insertion, where it is drawn.
+with tempfile.TemporaryDirectory() as folder:
+    found = f"{folder}/find.dxf"
+    with open(found, "w") as file:
+        file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "TAG", "10", "0", "20", "0",
+                               "0", "TEXT", "5", "B1", "8", "0", "10", "1", "20", "2", "40", "1", "1", "Valve V-20",
+                               "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                               "0", "MTEXT", "5", "A1", "8", "NOTES", "10", "5", "20", "6", "40", "1",
+                               "1", "{\\C1;see} v-20\\Pbelow",
+                               "0", "INSERT", "5", "A2", "8", "PIPES", "2", "TAG", "10", "100", "20", "0", "41", "2",
+                               "42", "2", "0", "TEXT", "5", "A3", "10", "0", "20", "0", "40", "1", "1", "other",
+                               "0", "ENDSEC", "0", "EOF", ""]))
+    described = json.loads(subprocess.run([info, "--json", "--find", "V-20", found], check=True,
+                                          capture_output=True, text=True).stdout)
+    assert described == {"file": found, "total": 2, "matches": [
+        {"kind": "MTEXT", "handle": "A1", "layer": "NOTES", "x": 5, "y": 6, "text": "see v-20\nbelow"},
+        {"kind": "TEXT", "handle": "B1", "layer": "PIPES", "x": 102, "y": 4, "text": "Valve V-20"}]}, described
+    lines = subprocess.run([info, "--find", "valve", found], check=True, capture_output=True,
+                           text=True).stdout.splitlines()
+    assert lines == [found, "  TEXT B1 PIPES 102 4 Valve V-20"], lines
+    none = json.loads(subprocess.run([info, "--json", "--find", "", found], check=True, capture_output=True,
+                                     text=True).stdout)
+    assert none["matches"] == [] and none["total"] == 0, none
+
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
 print("pellorin-info: 1 passed, 0 failed")

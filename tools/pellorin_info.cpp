@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -17,6 +19,8 @@
 #include "dxf/entity_parser.h"
 #include "dxf/loader.h"
 #include "dxf/text.h"
+#include "render/prepared_drawing.h"
+#include "view/text_search.h"
 
 namespace {
 
@@ -224,15 +228,53 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   std::printf("  loaded in %.1f ms\n", milliseconds);
 }
 
+// A coordinate in its shortest round-trip form; null (JSON) or nan (text) for none.
+std::string Coordinate(double value, bool json) {
+  if (!std::isfinite(value)) return json ? "null" : "nan";
+  return DXF::Value::Number(value).AsText();
+}
+
+// The places where `query` is shown, in the order of the drawing: a line
+// each, or one JSON object for the file.
+void PrintMatches(const std::string& file, DXF::DxfDrawing drawing, std::vector<DXF::DxfLayer> layers,
+                  std::string_view query, bool json) {
+  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(layers));
+  const DXF::TextIndex index(prepared);
+  const DXF::TextMatches matches = index.Find(query);
+  std::string out = json ? "{" + TextMember("file", file) + ",\"matches\":[" : Printable(file) + "\n";
+  for (const uint32_t p : matches.Places) {
+    const DXF::TextPlace& place = index.Places()[p];
+    const std::string_view kind = DXF::KindKeyword(place.Kind), layer = prepared.LayerName(size_t(place.Layer));
+    const std::string handle = DXF::HandleText(place.Handle), text(index.TextOf(place.Text));
+    if (json)
+      out += std::string(&place == &index.Places()[matches.Places.front()] ? "{" : ",{") + TextMember("kind", kind) +
+             "," + TextMember("handle", handle) + "," + TextMember("layer", layer) + ",\"x\":" +
+             Coordinate(place.At.X, true) + ",\"y\":" + Coordinate(place.At.Y, true) + "," +
+             TextMember("text", text) + "}";
+    else
+      out += "  " + std::string(kind) + " " + (handle.empty() ? "-" : handle) + " " + Printable(layer) + " " +
+             Coordinate(place.At.X, false) + " " + Coordinate(place.At.Y, false) + " " + Printable(text) + "\n";
+  }
+  if (json) out += "],\"total\":" + std::to_string(matches.Total) + "}\n";
+  else if (matches.Capped()) out += "  ... and " + std::to_string(matches.Total - matches.Places.size()) + " more\n";
+  std::fputs(out.c_str(), stdout);
+}
+
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: pellorin-info [--json] FILE...\n"
+    "usage: pellorin-info [--json] [--find TEXT] FILE...\n"
     "       pellorin-info --help | --version\n"
     "\n"
     "Prints what each DXF file holds as Pellorin reads it: version, layers,\n"
     "blocks, entities by kind and the load report; with --json the whole\n"
     "model, one object per file and line.\n"
+    "\n"
+    "With --find TEXT, each place where a text holding the words of TEXT is\n"
+    "shown instead (letters of either case alike): its kind, handle, layer,\n"
+    "insertion point and text; with --json {\"file\": ..., \"matches\": [{\"kind\",\n"
+    "\"handle\", \"layer\", \"x\", \"y\", \"text\"}...], \"total\": N}, the first\n"
+    "10000 matches of N.\n"
     "\n"
     "Texts of the files and their names are printed as they are but for\n"
     "control characters and bytes that are not UTF-8, which are escaped: \\x1b\n"
@@ -249,10 +291,12 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   bool json = false;
+  std::optional<std::string> query;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--json") json = true;
+    else if (argument == "--find" && i + 1 < argc) query = argv[++i];
     else if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -282,7 +326,8 @@ int main(int argc, char** argv) {
       continue;
     }
     try {
-      if (json) PrintJson(file, drawing, reader.LayerTable);
+      if (query) PrintMatches(file, std::move(drawing), std::move(reader.LayerTable), *query, json);
+      else if (json) PrintJson(file, drawing, reader.LayerTable);
       else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
     } catch (const std::bad_alloc&) {
       std::fprintf(stderr, "pellorin-info: not enough memory to describe %s\n", file.c_str());
