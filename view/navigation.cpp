@@ -74,6 +74,12 @@ bool Navigator::ZoomToExtents() {
   return fitted;
 }
 
+void Navigator::ShowScale(const std::optional<UserScale>& scale) {
+  if (!scale) return;
+  Apply(scale);
+  Redraw();
+}
+
 void Navigator::ZoomIn() { Zoom(kZoomIn); }
 void Navigator::ZoomOut() { Zoom(kZoomOut); }
 

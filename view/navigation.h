@@ -65,6 +65,8 @@ class Navigator {
   // under way, releases the tool and redraws; false, the view staying as it
   // was, when what is shown gives no point or cannot be fitted at once.
   bool ZoomToExtents();
+  // Shows the view `scale` (a place found, say) and redraws; nothing changes for none.
+  void ShowScale(const std::optional<UserScale>& scale);
   // Both sides times 0.75, or times 1.25, the top-left corner kept; then a redraw.
   void ZoomIn();
   void ZoomOut();

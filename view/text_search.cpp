@@ -233,4 +233,36 @@ bool IsHidden(const PreparedDrawing& drawing, const TextPlace& place, const Show
   return place.Depth > 0 && state(place.Layer) == LayerShown::Hidden;
 }
 
+std::optional<UserScale> FoundTextScale(const TextPlace& place, const Box& extents, double outerWidth,
+                                        double outerHeight) {
+  if (!(outerWidth > 0) || !(outerHeight > 0)) return std::nullopt;
+  Box text = place.Bounds;
+  if (text.Empty()) text.Extend(place.At.X, place.At.Y);
+  const double textWidth = text.MaxX - text.MinX, textHeight = text.MaxY - text.MinY;
+  double height = place.Height > 0 ? place.Height : textHeight;
+  if (!(height > 0) || !std::isfinite(height)) {
+    const double span = extents.Empty() ? 0 : std::max(extents.MaxX - extents.MinX, extents.MaxY - extents.MinY);
+    height = span > 0 && std::isfinite(span) ? span / 100 : 1;
+  }
+  double viewHeight = 10 * height;
+  // A long text is shown whole, with a tenth of the canvas to spare.
+  viewHeight = std::max(viewHeight, textWidth / 0.9 * outerHeight / outerWidth);
+  viewHeight = std::max(viewHeight, textHeight / 0.9);
+  const double viewWidth = viewHeight * outerWidth / outerHeight;
+  if (!extents.Empty() && extents.MaxX - extents.MinX <= viewWidth && extents.MaxY - extents.MinY <= viewHeight) {
+    Box roomy = extents;
+    const double room = std::max(extents.MaxX - extents.MinX, extents.MaxY - extents.MinY) / 20;
+    roomy.Extend(extents.MinX - room, extents.MinY - room);
+    roomy.Extend(extents.MaxX + room, extents.MaxY + room);
+    if (const auto whole = ViewScale(roomy, outerWidth, outerHeight)) return whole;
+  }
+  const double centreX = (text.MinX + text.MaxX) / 2, centreY = (text.MinY + text.MaxY) / 2;
+  Box view;
+  view.Extend(centreX - viewWidth / 2, centreY - viewHeight / 2);
+  view.Extend(centreX + viewWidth / 2, centreY + viewHeight / 2);
+  if (!std::isfinite(view.MinX) || !std::isfinite(view.MaxX) || !std::isfinite(view.MinY) || !std::isfinite(view.MaxY))
+    return std::nullopt;
+  return ViewScale(view, outerWidth, outerHeight);
+}
+
 }  // namespace DXF

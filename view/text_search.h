@@ -5,12 +5,14 @@
 // insertions draw, each copy of a block its own place. No Qt.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "render/geometry.h"
 #include "render/prepared_drawing.h"
+#include "view/view_scale.h"
 
 namespace DXF {
 
@@ -72,5 +74,13 @@ std::string FoldCase(std::string_view text);
 // Whether a place is hidden under `shown`: its own layer, or that of the
 // top-level entity that shows it.
 bool IsHidden(const PreparedDrawing& drawing, const TextPlace& place, const ShownLayers& shown);
+
+// The view that shows a place found (drawing coordinates) on a canvas whose
+// outer size is outerWidth x outerHeight: its text about a tenth of the
+// canvas high and whole, centred; the whole drawing (`extents`) with a
+// little room where that shows it at once. Nothing for a place that gives
+// no finite point, or a scale that cannot be held.
+[[nodiscard]] std::optional<UserScale> FoundTextScale(const TextPlace& place, const Box& extents, double outerWidth,
+                                                      double outerHeight);
 
 }  // namespace DXF

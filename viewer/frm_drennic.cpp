@@ -43,6 +43,7 @@
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
+#include "viewer/find_bar.h"
 #include "viewer/list_items.h"
 #include "viewer/problems_panel.h"
 #include "viewer/tool_icons.h"
@@ -180,6 +181,7 @@ void frmDrennic::BuildControls() {
   splitter_->setSizes({Twips(8805) - splitter_->handleWidth(), PanelWidth()});
   status_ = new StatusLine(this);
   problemsPanel_ = new ProblemsPanel(this);
+  findBar_ = new FindBar(DrennicDXF);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -296,6 +298,7 @@ void frmDrennic::ConnectControls() {
   auto* escape = new QShortcut(Qt::Key_Escape, this);
   connect(escape, &QShortcut::activated, this, [this] {
     if (load_->Loading()) CancelLoad();
+    else if (findBar_->isVisible()) findBar_->Close();
     else SetMeasuring(false);
   });
 }
@@ -308,6 +311,12 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
+  connect(menu_.Find, &QAction::triggered, findBar_, &FindBar::Open);
+  connect(menu_.FindNext, &QAction::triggered, findBar_, [this] { findBar_->isVisible() ? findBar_->Next() : findBar_->Open(); });
+  connect(menu_.FindPrevious, &QAction::triggered, findBar_,
+          [this] { findBar_->isVisible() ? findBar_->Previous() : findBar_->Open(); });
+  connect(findBar_, &FindBar::ShowPlace, this, &frmDrennic::ShowFound);
+  connect(findBar_, &FindBar::ShowNothing, this, [this] { DrennicDXF->SetHighlight(std::nullopt); });
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
   connect(menu_.ZoomIn, &QAction::triggered, this, [this] { navigation_.ZoomIn(); });
   connect(menu_.ZoomOut, &QAction::triggered, this, [this] { navigation_.ZoomOut(); });
@@ -623,6 +632,7 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
   navigation_.SetDrawing(nullptr);
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  findBar_->SetDrawing(prepared_);
   navigation_.SetDrawing(prepared_.get());
   filePath_ = loaded->Path;
   path_ = QFile::decodeName(filePath_);
@@ -647,6 +657,7 @@ void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
   assert(navigation_.Shown().size() == loaded->Prepared->LayerCount());
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  findBar_->SetDrawing(prepared_);
   navigation_.ReplaceDrawing(prepared_.get());  // the last job asked of the previous drawing is replaced here
   redraw_->LetGo(std::move(previous));
 }
@@ -792,6 +803,23 @@ void frmDrennic::ShowLayerChoice() {
 void frmDrennic::ReAfficheDXF(const QString& layer) {
   navigation_.Redraw(layer.toStdString());
   ShowLayerChoice();
+}
+
+void frmDrennic::ShowFound(const TextPlace& place) {
+  if (!prepared_) return;
+  const bool hidden = IsHidden(*prepared_, place, navigation_.Shown());
+  if (hidden) {
+    ShownLayers shown = navigation_.Shown();
+    for (const int layer : {place.Layer, prepared_->Facts(place.TopLevel).Layer})
+      if (size_t(layer) < shown.size()) shown[size_t(layer)] = LayerShown::Shown;
+    navigation_.ShowLayers(std::move(shown));
+    ShowLayerChoice();
+  }
+  findBar_->MarkHidden(hidden);
+  Box marked = place.Bounds;
+  if (marked.Empty()) marked.Extend(place.At.X, place.At.Y);
+  navigation_.ShowScale(FoundTextScale(place, prepared_->Extents(), DrennicDXF->Width(), DrennicDXF->Height()));
+  DrennicDXF->SetHighlight(QRectF(QPointF(marked.MinX, -marked.MaxY), QPointF(marked.MaxX, -marked.MinY)));
 }
 
 void frmDrennic::ZoomToExtents() {

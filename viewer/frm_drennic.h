@@ -14,6 +14,7 @@
 #include "view/navigation.h"
 #include "view/redraw_generations.h"
 #include "view/snapping.h"
+#include "view/text_search.h"
 #include "viewer/background_load.h"
 #include "viewer/background_redraw.h"
 #include "viewer/export_dialog.h"
@@ -38,6 +39,7 @@ class QTreeWidgetItem;
 namespace DXF {
 
 class DrennicCanvas;
+class FindBar;
 class FolderLister;
 class ProblemsPanel;
 struct FolderContents;
@@ -177,6 +179,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void RequestRedraw();
   void PictureDrawn(const RedrawnImage& picture);
   void ReportNotDrawn();
+  // A place the find bar found: zoomed to, highlighted, its layers ticked on when they hide it.
+  void ShowFound(const TextPlace& place);
   void AddColourActions();
   void ShowInColors(const ColorChoice& colors);
 
@@ -190,6 +194,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QSplitter* splitter_ = nullptr;
   StatusLine* status_ = nullptr;
   ProblemsPanel* problemsPanel_ = nullptr;
+  FindBar* findBar_ = nullptr;
   QWidget* picControls = nullptr;
   QComboBox* Disque = nullptr;
   QLineEdit* pathLine_ = nullptr;

@@ -27,6 +27,11 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   file.addSeparator();
   menu.Quit = AddAction(file, "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
+  QMenu& edit = *bar.addMenu("&Edit");
+  menu.Find = AddAction(edit, "&Find\u2026", {QKeySequence::Find});
+  menu.FindNext = AddAction(edit, "Find &Next", {Qt::Key_F3});
+  menu.FindPrevious = AddAction(edit, "Find &Previous", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
+
   QMenu& view = *bar.addMenu("&View");
   menu.Fit = AddAction(view, "&Fit", {Qt::Key_Home});
   // "=" is "+" without Shift on most keyboards.

@@ -13,6 +13,9 @@ struct MainMenu {
   QAction* Export = nullptr;
   QAction* Print = nullptr;
   QAction* Quit = nullptr;
+  QAction* Find = nullptr;          // opens the find bar
+  QAction* FindNext = nullptr;
+  QAction* FindPrevious = nullptr;
   QAction* Fit = nullptr;
   QAction* ZoomIn = nullptr;
   QAction* ZoomOut = nullptr;
@@ -24,7 +27,7 @@ struct MainMenu {
   QAction* About = nullptr;
 };
 
-// Fills `bar` with the File, View and Help menus.
+// Fills `bar` with the File, Edit, View and Help menus.
 MainMenu BuildMainMenu(QMenuBar& bar);
 
 }  // namespace DXF

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -39,6 +40,7 @@
 #include "view/fit_view.h"
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
+#include "view/text_search.h"
 
 namespace {
 
@@ -208,9 +210,37 @@ void RunOutOfMemoryAt(std::string_view bytes, size_t fail) {
     DXF::FitToExtents(surface, prepared);
     DXF::DrawDrawing(surface, prepared, "");
     const DXF::SnapGrid snaps(prepared);
+    (void)DXF::TextIndex(prepared).Find("a");
   } catch (const std::bad_alloc&) {
   }
   fixture::StopCountingAllocations();
+}
+
+// The texts of the drawing searched for a word of its first text, for a
+// piece of the input and for nothing: each place found shows a text that
+// holds every word, in the order of the drawing, the count at least what is kept.
+void FindTexts(const DXF::PreparedDrawing& drawing, std::string_view bytes) {
+  const DXF::TextIndex index(drawing);
+  std::string first = index.TextCount() > 0 ? std::string(index.TextOf(0)) : std::string();
+  first = first.substr(first.size() / 3, 8);
+  for (const std::string_view query : {std::string_view(first), bytes.substr(bytes.size() / 2, 3),
+                                       std::string_view(), std::string_view(" \n")}) {
+    const DXF::TextMatches matches = index.Find(query);
+    const std::string folded = DXF::FoldCase(query);
+    const bool wordless = folded.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (matches.Places.size() > DXF::TextMatches::kMostKept || matches.Total < matches.Places.size() ||
+        (wordless && matches.Total > 0) || !std::is_sorted(matches.Places.begin(), matches.Places.end())) {
+      std::fprintf(stderr, "a search found places it should not, or lost their order\n");
+      __builtin_trap();
+    }
+    for (const uint32_t p : matches.Places) {
+      const std::string text = DXF::FoldCase(index.TextOf(index.Places()[p].Text));
+      if (folded.find_first_of(" \t\r\n") == std::string::npos && text.find(folded) == std::string::npos) {
+        std::fprintf(stderr, "a search found a text that does not hold the word\n");
+        __builtin_trap();
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -326,6 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}})
     (void)snaps.Nearest(at, (box.MaxX - box.MinX) / 50);
   (void)DXF::ScaledSheetView(box, 277, 190, 100, prepared.Model().Units);
+  FindTexts(prepared, bytes);
   // Texts in the fonts their styles name, found through fontconfig, where
   // there are styles to name them (the texts of other files draw as under a
   // style that is not there).
