@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/drawing_model.h"
@@ -119,6 +120,24 @@ struct ShownText {
   double Height = 0;
   Box Bounds;
 };
+// One fact of an entity's geometry, as the Properties of a pick show it:
+// a point, a length, an area or an angle in its object coordinates (those
+// of its list where it has none), mapped to where it is drawn when shown;
+// or a count or text, shown as it is.
+enum class FactKind : uint8_t { Point, Length, Area, Angle, Count, Text };
+struct GeometryFact {
+  GeometryFact(std::string name, FactKind kind, double x, double y = 0, std::string text = {})
+      : Name(std::move(name)), Kind(kind), X(x), Y(y), Text(std::move(text)) {}
+
+  std::string Name;  // "Centre", "Radius", "Vertex 3", ...
+  FactKind Kind;
+  double X, Y;  // a point's; a length's, area's, angle's (degrees) or count's value in X
+  std::string Text;
+};
+// Appends the facts of an entity's geometry, in its place.
+using GeometryFactsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
+                                       std::vector<GeometryFact>& facts);
+
 // Appends the texts an entity shows, in its place; none where it shows none.
 using ShownTextsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
                                     std::vector<ShownText>& texts);
@@ -146,6 +165,7 @@ struct KindRendering {
   // Where the snap points of the block it draws count, and how many copies of it.
   BlockCopiesFunction SnappedBlockCopies = nullptr;
   ShownTextsFunction ShownTexts = nullptr;
+  GeometryFactsFunction GeometryFacts = nullptr;
   // Whether what its block draws is the entity's own picture (a dimension's
   // lines and text, a table's cells), not a block inserted by name: what is
   // found there is found as the entity.

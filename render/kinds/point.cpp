@@ -23,8 +23,14 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place) {
   context.Surface.PSet(float(at.X), float(-at.Y), context.Color);
 }
 
+void PointFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const Point at = PointAt(place.Entity(), PointPositions::X, PointPositions::Y);
+  facts.push_back({"Location", FactKind::Point, at.X, at.Y});
+}
+
 }  // namespace
 
-extern constinit const KindRendering kPointRendering = {.Bounds = PointBox, .Draw = DrawPointEntity};
+extern constinit const KindRendering kPointRendering = {
+    .Bounds = PointBox, .Draw = DrawPointEntity, .GeometryFacts = PointFacts};
 
 }  // namespace DXF
