@@ -40,12 +40,14 @@
 
 #include "dxf/entity_parser.h"
 #include "raster/qt_painting.h"
+#include "view/entity_pick.h"
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
 #include "viewer/find_bar.h"
 #include "viewer/list_items.h"
 #include "viewer/problems_panel.h"
+#include "viewer/properties_panel.h"
 #include "viewer/tool_icons.h"
 
 namespace DXF {
@@ -266,6 +268,8 @@ void frmDrennic::BuildPanel() {
   layout->addWidget(Fichier, 1650);
   layout->addWidget(frameAffichage);
   layout->addWidget(frmLayer, 4215);
+  properties_ = new PropertiesPanel(picControls);
+  layout->addWidget(properties_, 2500);
 }
 
 void frmDrennic::ConnectControls() {
@@ -299,7 +303,10 @@ void frmDrennic::ConnectControls() {
   connect(escape, &QShortcut::activated, this, [this] {
     if (load_->Loading()) CancelLoad();
     else if (findBar_->isVisible()) findBar_->Close();
-    else SetMeasuring(false);
+    else {
+      SetMeasuring(false);
+      ClearPick();
+    }
   });
 }
 
@@ -311,6 +318,7 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
+  connect(menu_.Copy, &QAction::triggered, properties_, &PropertiesPanel::Copy);
   connect(menu_.Find, &QAction::triggered, findBar_, &FindBar::Open);
   connect(menu_.FindNext, &QAction::triggered, findBar_, [this] { findBar_->isVisible() ? findBar_->Next() : findBar_->Open(); });
   connect(menu_.FindPrevious, &QAction::triggered, findBar_,
@@ -627,6 +635,7 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
     return;
   }
   SetMeasuring(false);  // which empties the status line's coordinates
+  ClearPick();
   setWindowTitle(kCaption);  // of the drawing shown before
   DrennicDXF->setFocus();
   navigation_.SetDrawing(nullptr);
@@ -871,6 +880,7 @@ Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapp
 }
 
 void frmDrennic::MouseDown(int button, int, float x, float y) {
+  if (!measuring_ && button == 1 && navigation_.LatchedTool == MouseTool::None) PickAt(x, y);
   if (!measuring_) return navigation_.MouseDown(x, y);
   if (button != 1) return;
   std::optional<SnapPoint> snapped;
@@ -918,6 +928,29 @@ void frmDrennic::MouseUp(int, int, float, float) {
 }
 
 void frmDrennic::DblClick() { ZoomToExtents(); }
+
+void frmDrennic::PickAt(float x, float y) {
+  if (!prepared_) return;
+  const PickView view{ScaleOf(*DrennicDXF), DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels(),
+                      &navigation_.Shown()};
+  std::optional<PickedEntity> picked;
+  try {
+    picked = PickEntity(*prepared_, {x, -double(y)}, 5 * DrennicDXF->UnitsPerPixel(), view);
+    if (!picked) return ClearPick();
+    properties_->Show(DescribePick(*prepared_, *picked));
+  } catch (const std::bad_alloc&) {
+    status_->showMessage("Not enough memory to tell what lies there", 8000);
+    return ClearPick();
+  }
+  const Box& box = picked->Bounds;
+  DrennicDXF->SetHighlight(box.Empty() ? std::nullopt
+                                       : std::optional(QRectF(QPointF(box.MinX, -box.MaxY), QPointF(box.MaxX, -box.MinY))));
+}
+
+void frmDrennic::ClearPick() {
+  properties_->Clear();
+  DrennicDXF->SetHighlight(std::nullopt);
+}
 
 void frmDrennic::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedDrawing(event->mimeData()).isEmpty()) event->acceptProposedAction();

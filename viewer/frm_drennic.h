@@ -40,6 +40,7 @@ namespace DXF {
 
 class DrennicCanvas;
 class FindBar;
+class PropertiesPanel;
 class FolderLister;
 class ProblemsPanel;
 struct FolderContents;
@@ -181,6 +182,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void ReportNotDrawn();
   // A place the find bar found: zoomed to, highlighted, its layers ticked on when they hide it.
   void ShowFound(const TextPlace& place);
+  // A click with no tool latched at the surface point (x, y): the entity drawn within 5 pixels, shown
+  // in the Properties and highlighted; a click on nothing clears both.
+  void PickAt(float x, float y);
+  void ClearPick();
   void AddColourActions();
   void ShowInColors(const ColorChoice& colors);
 
@@ -195,6 +200,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   StatusLine* status_ = nullptr;
   ProblemsPanel* problemsPanel_ = nullptr;
   FindBar* findBar_ = nullptr;
+  PropertiesPanel* properties_ = nullptr;
   QWidget* picControls = nullptr;
   QComboBox* Disque = nullptr;
   QLineEdit* pathLine_ = nullptr;

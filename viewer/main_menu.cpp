@@ -28,6 +28,7 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.Quit = AddAction(file, "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   QMenu& edit = *bar.addMenu("&Edit");
+  menu.Copy = AddAction(edit, "&Copy Properties", {QKeySequence::Copy});
   menu.Find = AddAction(edit, "&Find\u2026", {QKeySequence::Find});
   menu.FindNext = AddAction(edit, "Find &Next", {Qt::Key_F3});
   menu.FindPrevious = AddAction(edit, "Find &Previous", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});

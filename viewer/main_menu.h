@@ -13,6 +13,7 @@ struct MainMenu {
   QAction* Export = nullptr;
   QAction* Print = nullptr;
   QAction* Quit = nullptr;
+  QAction* Copy = nullptr;          // the Properties of the pick, as text
   QAction* Find = nullptr;          // opens the find bar
   QAction* FindNext = nullptr;
   QAction* FindPrevious = nullptr;
