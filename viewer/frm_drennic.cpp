@@ -269,7 +269,7 @@ void frmDrennic::BuildPanel() {
   layout->addWidget(frameAffichage);
   layout->addWidget(frmLayer, 4215);
   properties_ = new PropertiesPanel(picControls);
-  layout->addWidget(properties_, 2500);
+  layout->addWidget(properties_, 4215);
 }
 
 void frmDrennic::ConnectControls() {
