@@ -13,6 +13,7 @@
 
 #include "dxf/entity_kind.h"
 #include "dxf/group_list.h"
+#include "dxf/header_facts.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -150,6 +151,8 @@ struct DxfDrawing {
   std::vector<DxfTextStyle> Styles;
   std::string Version;  // $ACADVER, empty when the header does not give it
   int Units = 0;        // $INSUNITS (4 millimetres, 6 metres, ...), 0 unitless or not given
+  // What the header and the first comment tell of the file, for the user.
+  HeaderFacts Header;
   // The load report. At most kMaxProblems are kept; the rest are only counted.
   std::vector<LoadProblem> Problems;
   int64_t UnlistedProblems = 0;

@@ -147,6 +147,22 @@ with tempfile.TemporaryDirectory() as folder:
                                      text=True).stdout)
     assert none["matches"] == [] and none["total"] == 0, none
 
+# The header's facts, each null where the file does not give it; dates that are none are null too.
+with tempfile.TemporaryDirectory() as folder:
+    dated = f"{folder}/dated.dxf"
+    with open(dated, "w") as file:
+        file.write("\n".join(["999", "made by hand", "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1032",
+                               "9", "$INSUNITS", "70", "6", "9", "$TDCREATE", "40", "2451545.0", "9", "$TDUPDATE",
+                               "40", "-5", "9", "$EXTMAX", "10", "3", "20", "4", "0", "ENDSEC", "0", "EOF", ""]))
+    header = json.loads(subprocess.run([info, "--json", dated], check=True, capture_output=True,
+                                       text=True).stdout)["header"]
+    assert header == {"version": "AC1032", "release": "R2018", "maintenance": None, "writer": "made by hand",
+                      "units": 6, "units_name": "metres", "measurement": None, "code_page": None,
+                      "created": "2000-01-01 12:00:00", "updated": None, "extmin": None, "extmax": [3, 4]}, header
+    summary = subprocess.run([info, dated], check=True, capture_output=True, text=True).stdout
+    assert "release:  R2018" in summary and "units:    6 (metres)" in summary, summary
+    assert "created:  2000-01-01 12:00:00 UTC" in summary and "updated:  (not a date)" in summary, summary
+
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
 print("pellorin-info: 1 passed, 0 failed")

@@ -166,9 +166,45 @@ std::string JsonEntities(std::span<const DXF::DxfEntity> entities) {
   return out + "]";
 }
 
+// A coordinate in its shortest round-trip form; null (JSON) or nan (text) for none.
+std::string Coordinate(double value, bool json) {
+  if (!std::isfinite(value)) return json ? "null" : "nan";
+  return DXF::Value::Number(value).AsText();
+}
+
+std::string JsonNumber(const std::optional<double>& number) {
+  return number && std::isfinite(*number) ? DXF::Value::Number(*number).AsText() : "null";
+}
+
+std::string JsonPoint(const std::optional<DXF::HeaderPoint>& point) {
+  if (!point) return "null";
+  return "[" + JsonNumber(point->X) + "," + JsonNumber(point->Y) + "]";
+}
+
+std::string JsonDate(const std::optional<double>& julianDay) {
+  const std::optional<std::string> date = julianDay ? DXF::JulianDateText(*julianDay) : std::nullopt;
+  return date ? JsonString(*date) : "null";
+}
+
+// What the header and the first comment tell of the file, each null where the file does not say.
+std::string JsonHeader(const DXF::DxfDrawing& drawing) {
+  const DXF::HeaderFacts& h = drawing.Header;
+  const auto whole = [](const std::optional<int>& n) { return n ? std::to_string(*n) : std::string("null"); };
+  const std::string_view release = DXF::ReleaseName(drawing.Version);
+  const std::string_view units = h.Units ? DXF::UnitsName(*h.Units) : std::string_view();
+  return "{" + TextMember("version", drawing.Version) + ",\"release\":" +
+         (release.empty() ? "null" : JsonString(release)) + ",\"maintenance\":" + whole(h.MaintenanceVersion) +
+         ",\"writer\":" + (h.Comment.empty() ? "null" : JsonString(h.Comment)) + ",\"units\":" + whole(h.Units) +
+         ",\"units_name\":" + (units.empty() ? "null" : JsonString(units)) + ",\"measurement\":" +
+         whole(h.Measurement) + ",\"code_page\":" + (h.CodePage.empty() ? "null" : JsonString(h.CodePage)) +
+         ",\"created\":" + JsonDate(h.Created) + ",\"updated\":" + JsonDate(h.Updated) +
+         ",\"extmin\":" + JsonPoint(h.ExtentsMin) + ",\"extmax\":" + JsonPoint(h.ExtentsMax) + "}";
+}
+
 void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
   std::string out = "{";
-  out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"layers\":[";
+  out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"header\":" +
+         JsonHeader(drawing) + ",\"layers\":[";
   for (size_t i = 0; i < layers.size(); ++i)
     out += std::string(i ? "," : "") + "{" + TextMember("name", layers[i].Name) +
            ",\"values\":" + JsonValues(layers[i].Values) + ",\"off\":" + JsonBool(layers[i].Off) +
@@ -192,10 +228,35 @@ void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const st
   std::fputs(out.c_str(), stdout);
 }
 
+// The header's facts that the file gives, a line each.
+void PrintHeader(const DXF::DxfDrawing& drawing) {
+  const DXF::HeaderFacts& h = drawing.Header;
+  if (const std::string_view release = DXF::ReleaseName(drawing.Version); !release.empty())
+    std::printf("  release:  %.*s\n", int(release.size()), release.data());
+  if (h.MaintenanceVersion) std::printf("  maintenance version: %d\n", *h.MaintenanceVersion);
+  if (!h.Comment.empty()) std::printf("  comment:  %s\n", Printable(h.Comment).c_str());
+  if (h.Units) {
+    const std::string_view name = DXF::UnitsName(*h.Units);
+    std::printf("  units:    %d (%s)\n", *h.Units, name.empty() ? "no known unit" : std::string(name).c_str());
+  }
+  if (h.Measurement) std::printf("  measurement: %s\n", *h.Measurement == 1 ? "metric" : "imperial");
+  if (!h.CodePage.empty()) std::printf("  code page: %s\n", Printable(h.CodePage).c_str());
+  for (const auto& [label, day] : {std::pair{"created", h.Created}, std::pair{"updated", h.Updated}})
+    if (day) {
+      const std::optional<std::string> date = DXF::JulianDateText(*day);
+      std::printf("  %s:  %s\n", label, date ? (*date + " UTC").c_str() : "(not a date)");
+    }
+  if (h.ExtentsMin && h.ExtentsMax)
+    std::printf("  extents (header): %s, %s to %s, %s\n", Coordinate(h.ExtentsMin->X, false).c_str(),
+                Coordinate(h.ExtentsMin->Y, false).c_str(), Coordinate(h.ExtentsMax->X, false).c_str(),
+                Coordinate(h.ExtentsMax->Y, false).c_str());
+}
+
 void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers,
                   double milliseconds) {
   std::printf("%s\n", Printable(file).c_str());
   std::printf("  version:  %s\n", drawing.Version.empty() ? "(not given)" : Printable(drawing.Version).c_str());
+  PrintHeader(drawing);
   std::printf("  layers:   %zu", layers.size());
   for (size_t i = 0; i < layers.size(); ++i) std::printf("%s%s", i ? ", " : " (", Printable(layers[i].Name).c_str());
   std::printf("%s\n", layers.empty() ? "" : ")");
@@ -226,12 +287,6 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   if (drawing.UnlistedProblems > 0)
     std::printf("    ... and %lld more\n", static_cast<long long>(drawing.UnlistedProblems));
   std::printf("  loaded in %.1f ms\n", milliseconds);
-}
-
-// A coordinate in its shortest round-trip form; null (JSON) or nan (text) for none.
-std::string Coordinate(double value, bool json) {
-  if (!std::isfinite(value)) return json ? "null" : "nan";
-  return DXF::Value::Number(value).AsText();
 }
 
 // The places where `query` is shown, in the order of the drawing: a line
