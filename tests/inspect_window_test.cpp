@@ -15,6 +15,7 @@
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/frm_drennic.h"
+#include "viewer/file_properties.h"
 #include "viewer/properties_panel.h"
 
 using namespace DXF;
@@ -77,4 +78,28 @@ TEST(InspectWindow, AClickShowsThePropertiesOfWhatLiesWithinFivePixels) {
   panel->Clear();
   click(50, 0);
   EXPECT_TRUE(panel->Empty());
+}
+
+TEST(DrawingFacts, TheHeaderBesideWhatIsMeasuredAndCounted) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string text = fixture::Dxf(
+      {{999, "made by hand"}, {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"},
+       {70, "77"}, {9, "$TDCREATE"}, {40, "1e300"}, {9, "$TDUPDATE"}, {40, "2451545.5"}, {9, "$EXTMIN"}, {10, "0"},
+       {20, "0"}, {9, "$EXTMAX"}, {10, "500"}, {20, "500"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+       {0, "LINE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {0, "MESH"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const QString path = folder.filePath("facts.dxf");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.data(), qint64(text.size()));
+  file.close();
+  fixture::Loaded loaded = fixture::LoadText(text);
+  const PreparedDrawing drawing(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable));
+  const QString facts = DrawingFactsText(path, drawing);
+  for (const char* line : {"DXF version: AC1015 (R2000)\n", "Comment: made by hand\n",
+                           "Units ($INSUNITS): 77 (no known unit)\n", "Created: (not a date: 1e+300)\n",
+                           "Updated: 2000-01-02 00:00:00 UTC\n", "Extents (header): 0, 0 to 500, 500\n",
+                           "Extents (measured): 1, 2 to 3, 4\n", "Entities: 1\n", "  LINE: 1\n",
+                           "Not drawn: MESH ×1\n", "Problems: 0\n"})
+    EXPECT_TRUE(facts.contains(QString::fromUtf8(line))) << line << "\n" << facts.toStdString();
 }

@@ -44,6 +44,7 @@
 #include "view/fit_view.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
+#include "viewer/file_properties.h"
 #include "viewer/find_bar.h"
 #include "viewer/list_items.h"
 #include "viewer/problems_panel.h"
@@ -319,6 +320,9 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
   connect(menu_.Copy, &QAction::triggered, properties_, &PropertiesPanel::Copy);
+  connect(menu_.Properties, &QAction::triggered, this, [this] {
+    if (prepared_) ShowDrawingFacts(this, path_, *prepared_);
+  });
   connect(menu_.Find, &QAction::triggered, findBar_, &FindBar::Open);
   connect(menu_.FindNext, &QAction::triggered, findBar_, [this] { findBar_->isVisible() ? findBar_->Next() : findBar_->Open(); });
   connect(menu_.FindPrevious, &QAction::triggered, findBar_,

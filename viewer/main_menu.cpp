@@ -24,6 +24,7 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.Reload = AddAction(file, "&Reload", {Qt::Key_F5});
   menu.Export = AddAction(file, "&Export\u2026", {});
   menu.Print = AddAction(file, "&Print\u2026", {QKeySequence::Print});
+  menu.Properties = AddAction(file, "Propert&ies\u2026", {});
   file.addSeparator();
   menu.Quit = AddAction(file, "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 

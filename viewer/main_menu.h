@@ -12,6 +12,7 @@ struct MainMenu {
   QAction* Reload = nullptr;
   QAction* Export = nullptr;
   QAction* Print = nullptr;
+  QAction* Properties = nullptr;  // the facts of the drawing shown
   QAction* Quit = nullptr;
   QAction* Copy = nullptr;          // the Properties of the pick, as text
   QAction* Find = nullptr;          // opens the find bar
