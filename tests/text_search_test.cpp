@@ -44,7 +44,7 @@ TEST(TextSearch, FindsEachKindInDrawingOrderWhereItIsDrawn) {
   const auto drawing = Prepare(fixture::FindDrawing());
   const TextIndex index(*drawing);
   const struct {
-    const char* query;
+    std::string query;
     std::vector<Hit> hits;
   } cases[] = {
       {"v-20",
@@ -70,13 +70,13 @@ TEST(TextSearch, FindsEachKindInDrawingOrderWhereItIsDrawn) {
       {"V-21", {}},
       {"", {}},
       {" \t ", {}},
-      {std::string(10'000, 'x').c_str(), {}},
+      {std::string(10'000, 'x'), {}},
       {"\xF0\x9F\x98\x80 \xFF", {}},  // characters in no font, and bytes that are no UTF-8
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     std::vector<Hit> expected = c.hits;
-    if (std::string(c.query) == "2.14 room") expected = cases[1].hits;
+    if (c.query == "2.14 room") expected = cases[1].hits;
     const TextMatches matches = index.Find(c.query);
     EXPECT_EQ(matches.Total, expected.size());
     const std::vector<Hit> hits = HitsOf(*drawing, index, matches);
