@@ -40,6 +40,8 @@
 #include "view/fit_view.h"
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
+#include "view/entity_pick.h"
+#include "view/entity_properties.h"
 #include "view/text_search.h"
 
 namespace {
@@ -243,6 +245,26 @@ void FindTexts(const DXF::PreparedDrawing& drawing, std::string_view bytes) {
   }
 }
 
+// Clicks at the drawing's corners, centre and a text found, as the fitted
+// view shows them: a pick lies within its reach, in a list of the drawing,
+// and its Properties are told.
+void PickAround(const DXF::PreparedDrawing& drawing, const DXF::RecordingSurface& surface) {
+  const DXF::ShownLayers all = drawing.AllLayers();
+  const DXF::PickView view{DXF::ScaleOf(surface), surface.WidthPixels(), surface.HeightPixels(), &all};
+  const DXF::Box& box = drawing.Extents();
+  const double reach = 5 * double(surface.ScaleWidth()) / std::max(surface.WidthPixels(), 1);
+  for (const DXF::Point at : {DXF::Point{box.MinX, box.MinY}, DXF::Point{box.MaxX, box.MaxY},
+                              DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}}) {
+    const std::optional<DXF::PickedEntity> picked = DXF::PickEntity(drawing, at, reach, view);
+    if (!picked) continue;
+    if (!(picked->Distance <= reach) || picked->Index >= picked->List->size()) {
+      std::fprintf(stderr, "a pick lies beyond its reach or outside its list\n");
+      __builtin_trap();
+    }
+    (void)DXF::DescribePick(drawing, *picked);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -357,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)snaps.Nearest(at, (box.MaxX - box.MinX) / 50);
   (void)DXF::ScaledSheetView(box, 277, 190, 100, prepared.Model().Units);
   FindTexts(prepared, bytes);
+  PickAround(prepared, surface);
   // Texts in the fonts their styles name, found through fontconfig, where
   // there are styles to name them (the texts of other files draw as under a
   // style that is not there).
