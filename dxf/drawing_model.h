@@ -16,6 +16,7 @@
 #include "dxf/linetype.h"
 #include "dxf/layouts.h"
 #include "dxf/sort_table.h"
+#include "dxf/header_facts.h"
 #include "dxf/value.h"
 
 namespace DXF {
@@ -75,9 +76,23 @@ struct DxfEntity {
   // (LinetypeKeyOf), 0 for BYLAYER and BYBLOCK.
   float LinetypeScale = 1;
   uint32_t LinetypeKey = 0;
+  // Group 5 read once as the hexadecimal number it is; kNoHandle where the
+  // entity gives none or one that is no such number (HandleOf tells them apart
+  // from a file's own handles, which are never 0).
+  uint64_t Handle = kNoHandle;
+  static constexpr uint64_t kNoHandle = 0;
   GroupList Values;
 };
-static_assert(sizeof(DxfEntity) <= 144, "a field that does not share the padding makes every record larger");
+// The handle and the linetype's scale and key take sixteen bytes no padding
+// had: 16 MB a million entities.
+static_assert(sizeof(DxfEntity) <= 152, "a field that does not share the padding makes every record larger");
+
+// The handle that group 5 writes, as DxfEntity::Handle keeps it: a
+// hexadecimal number of 1 to 16 digits, in either case, spaces around it
+// allowed; kNoHandle for any other text and for 0.
+uint64_t HandleOf(std::string_view value);
+// The handle as files write it, in capitals ("1A2F"); empty for kNoHandle.
+std::string HandleText(uint64_t handle);
 
 struct DxfBlock {
   std::string Name;
@@ -163,6 +178,8 @@ struct DxfDrawing {
   int16_t LineweightDefault = kDefaultLineweight;
   std::string Version;  // $ACADVER, empty when the header does not give it
   int Units = 0;        // $INSUNITS (4 millimetres, 6 metres, ...), 0 unitless or not given
+  // What the header and the first comment tell of the file, for the user.
+  HeaderFacts Header;
   // The load report. At most kMaxProblems are kept; the rest are only counted.
   std::vector<LoadProblem> Problems;
   int64_t UnlistedProblems = 0;

@@ -118,7 +118,7 @@ KindLayout MakeKindLayout(EntityKind kind, std::string_view keyword, std::span<c
   assert(positions.size() <= 127);
   layout.Slot.fill(kCodeNotKept);
   layout.FastSlot.fill(kCodeNotKept);
-  for (const int code : {6, 8, 39, 48, 62, 67, 370, 420}) layout.FastSlot[static_cast<size_t>(code)] = kCodeByApplyGroup;
+  for (const int code : {5, 6, 8, 39, 48, 62, 67, 370, 420}) layout.FastSlot[static_cast<size_t>(code)] = kCodeByApplyGroup;
   for (size_t p = 0; p < positions.size(); ++p) {
     const int code = positions[p].Code;
     layout.Codes.push_back(code);

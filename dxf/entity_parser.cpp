@@ -205,6 +205,10 @@ std::optional<std::string> ApplyGroup(DxfEntity& entity, const KindLayout& layou
     case 8:
       SetLayerName(entity.Layer, value);
       return std::nullopt;
+    case 5:
+      // An entity's own handle comes first; data it embeds may write more.
+      if (entity.Handle == DxfEntity::kNoHandle) entity.Handle = HandleOf(value);
+      return std::nullopt;
     case 6: {
       // The name in capitals once, for both tables.
       const std::string name = UpperAscii(TrimSpaces(value));

@@ -234,6 +234,7 @@ class SectionWalker {
   void ReadSections() {
     DxfPair pair;
     while (NextGoodPair(pairs_, log_, pair)) {
+      if (pair.Code == 999) TakeComment(drawing_.Header, pairs_.Utf8Keyword(pair.Value));
       if (pair.Code != 0) continue;
       if (EqualsIgnoringAsciiCase(pair.Value, "EOF")) return;
       if (EqualsIgnoringAsciiCase(pair.Value, "SECTION")) {
@@ -335,11 +336,14 @@ class SectionWalker {
     DxfPair pair;
     enum class Variable { Other, Version, Units, LinetypeScale, LineweightDefault, PaperMin, PaperMax, PointMode, PointSize };
     Variable follows = Variable::Other;  // the header variable whose value comes next
+    std::string variable;                // the name of the variable whose groups come now
     while (NextGoodPair(pairs_, log_, pair)) {
       if (pair.Code == 0) {
         pairs_.PutBack(pair);
         return true;
       }
+      if (pair.Code == 9) variable = TrimSpaces(pair.Value).substr(0, 32);
+      else TakeHeaderGroup(drawing_.Header, variable, pair.Code, pair.Value);
       if (follows == Variable::Version && pair.Code == 1) drawing_.Version = UpperAscii(pair.Value);
       if (follows == Variable::Units && pair.Code == 70) ReadUnits(TrimSpaces(pair.Value));
       if (follows == Variable::LinetypeScale && pair.Code == 40) ReadLinetypeScale(pair);

@@ -185,3 +185,61 @@ void DrawChain(const DrawContext& context, const Chain& chain) {
 }
 
 }  // namespace DXF
+
+namespace DXF {
+
+namespace {
+
+// The turn of a bulged segment's arc, radians, counter-clockwise positive.
+double BulgeTurn(double bulge) { return 4 * std::atan(bulge); }
+
+// The length of the segment from p to q bulging by `bulge`.
+double SegmentLength(Point p, Point q, double bulge) {
+  const double chord = std::hypot(q.X - p.X, q.Y - p.Y);
+  if (bulge == 0 || chord == 0) return chord;
+  const double turn = std::fabs(BulgeTurn(bulge));
+  return turn * chord / (2 * std::sin(turn / 2));
+}
+
+}  // namespace
+
+double ChainLength(const Chain& chain) {
+  double length = 0;
+  for (size_t i = 0; i < chain.SegmentCount(); ++i)
+    length += SegmentLength(chain.SegmentStart(i).At, chain.SegmentEnd(i), chain.SegmentStart(i).Bulge);
+  return length;
+}
+
+double ChainSignedArea(const Chain& chain) {
+  if (!chain.Closed || chain.SegmentCount() < 2) return 0;
+  double area = 0;
+  for (size_t i = 0; i < chain.SegmentCount(); ++i) {
+    const Point p = chain.SegmentStart(i).At, q = chain.SegmentEnd(i);
+    area += (p.X * q.Y - q.X * p.Y) / 2;
+    const double bulge = chain.SegmentStart(i).Bulge, chord = std::hypot(q.X - p.X, q.Y - p.Y);
+    if (bulge == 0 || chord == 0) continue;
+    // The circular segment between the chord and the arc, on the side the arc turns to.
+    const double turn = BulgeTurn(bulge), half = std::sin(turn / 2);
+    const double radius = chord / (2 * std::fabs(half));
+    area += radius * radius / 2 * (turn - std::sin(turn));
+  }
+  return area;
+}
+
+void AppendChainFacts(const Chain& chain, std::vector<GeometryFact>& facts) {
+  facts.push_back({"Vertices", FactKind::Count, double(chain.Vertices.size())});
+  for (size_t i = 0; i < chain.Vertices.size() && i < 50; ++i) {
+    const PolylineVertex& vertex = chain.Vertices[i];
+    facts.push_back({"Vertex " + std::to_string(i + 1), FactKind::Point, vertex.At.X, vertex.At.Y});
+    if (vertex.Bulge != 0) facts.push_back({"  bulge", FactKind::Count, vertex.Bulge});
+  }
+  if (chain.Vertices.size() > 50) facts.push_back({"", FactKind::Text, 0, 0, "… and more vertices"});
+  if (chain.Closed && chain.SegmentCount() >= 2) {
+    facts.push_back({"Perimeter", FactKind::Length, ChainLength(chain)});
+    facts.push_back({"Area", FactKind::Area, std::fabs(ChainSignedArea(chain))});
+  } else {
+    facts.push_back({"Length", FactKind::Length, ChainLength(chain)});
+  }
+}
+
+}  // namespace DXF

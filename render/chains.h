@@ -43,6 +43,14 @@ bool WithinReach(const Box& box);
 // In the coordinates of the entity's list.
 Box ChainBox(const Chain& chain);
 
+// The length of its segments, bulged ones along their arcs.
+double ChainLength(const Chain& chain);
+// The area a closed chain encloses, bulged segments with their arcs'
+// segments (counter-clockwise positive); 0 for an open one.
+double ChainSignedArea(const Chain& chain);
+// Its vertices, length and, closed, its area and perimeter.
+void AppendChainFacts(const Chain& chain, std::vector<GeometryFact>& facts);
+
 // Each segment that shows: as a filled band where it is wider than a pixel,
 // else as its line or flattened arc.
 void DrawChain(const DrawContext& context, const Chain& chain);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/drawing_model.h"
@@ -116,6 +118,37 @@ using LayOutFunction = PreparedText (*)(const PreparedDrawing& drawing, const Dx
 // Whether an entity draws at a size of the view's whatever its box (a
 // POINT's figure by $PDSIZE), so that it is never shown as a speck.
 using SizedByTheViewFunction = bool (*)(const PreparedDrawing& drawing, const DxfEntity& entity);
+// A text an entity shows, as a search reads it: the characters shown
+// (UTF-8, without format codes; lines apart by '\n'), its insertion point,
+// its height and the box it is drawn in, all in its object coordinates
+// (those of its list where it has none).
+struct ShownText {
+  std::string Text;
+  Point At;
+  double Height = 0;
+  Box Bounds;
+};
+// One fact of an entity's geometry, as the Properties of a pick show it:
+// a point, a length, an area or an angle in its object coordinates (those
+// of its list where it has none), mapped to where it is drawn when shown;
+// or a count or text, shown as it is.
+enum class FactKind : uint8_t { Point, Length, Area, Angle, Count, Text };
+struct GeometryFact {
+  GeometryFact(std::string name, FactKind kind, double x, double y = 0, std::string text = {})
+      : Name(std::move(name)), Kind(kind), X(x), Y(y), Text(std::move(text)) {}
+
+  std::string Name;  // "Centre", "Radius", "Vertex 3", ...
+  FactKind Kind;
+  double X, Y;  // a point's; a length's, area's, angle's (degrees) or count's value in X
+  std::string Text;
+};
+// Appends the facts of an entity's geometry, in its place.
+using GeometryFactsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
+                                       std::vector<GeometryFact>& facts);
+
+// Appends the texts an entity shows, in its place; none where it shows none.
+using ShownTextsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
+                                    std::vector<ShownText>& texts);
 
 // A kind's entry; nullptr for what a kind has none of. A kind without a
 // draw function draws nothing by itself (a VERTEX, an unfilled record).
@@ -143,6 +176,12 @@ struct KindRendering {
   // Where the snap points of the block it draws count, and how many copies of it.
   BlockCopiesFunction SnappedBlockCopies = nullptr;
   SizedByTheViewFunction SizedByTheView = nullptr;
+  ShownTextsFunction ShownTexts = nullptr;
+  GeometryFactsFunction GeometryFacts = nullptr;
+  // Whether what its block draws is the entity's own picture (a dimension's
+  // lines and text, a table's cells), not a block inserted by name: what is
+  // found there is found as the entity.
+  bool BlockIsItsPicture = false;
 };
 
 // Each kind's entry by KindIndex (entity_rendering.cpp).

@@ -29,6 +29,25 @@ LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads) {
   return texts;
 }
 
+std::string ShownCharactersOf(const LaidOutMText& text) {
+  std::string shown;
+  for (const MTextParagraph& paragraph : text.Content.Paragraphs) {
+    if (&paragraph != &text.Content.Paragraphs.front()) shown += '\n';
+    for (const MTextRun& run : paragraph.Runs) {
+      shown += run.Text;
+      if (run.Stack != StackStyle::None) shown.append("/").append(run.Lower);
+    }
+  }
+  return shown;
+}
+
+void AppendShownText(const LaidOutMText& text, std::vector<ShownText>& texts) {
+  if (!text.Placement.Sound) return;
+  std::string shown = ShownCharactersOf(text);
+  if (shown.empty()) return;
+  texts.push_back({std::move(shown), text.Placement.Insertion, text.Placement.Height, PlacedExtent(text)});
+}
+
 const PreparedText& PreparedTextOf(const PreparedDrawing& drawing, const DxfEntity& entity, PreparedText& made) {
   if (const PreparedText* text = drawing.Texts().Find(entity)) return *text;
   const LayOutFunction layOut = RenderingOf(entity.KindId).LayOut;

@@ -46,6 +46,13 @@ LaidOutTexts LayOutTexts(const PreparedDrawing& drawing, int threads);
 // its kind for an entity the drawing did not lay out.
 const PreparedText& PreparedTextOf(const PreparedDrawing& drawing, const DxfEntity& entity, PreparedText& made);
 
+// The characters a laid-out text shows, its paragraphs apart by '\n' and
+// the parts of a stack by '/'.
+std::string ShownCharactersOf(const LaidOutMText& text);
+
+// The text of a laid-out text as a search reads it; none for one that shows nothing.
+void AppendShownText(const LaidOutMText& text, std::vector<ShownText>& texts);
+
 // The colour of a run under the redraw's colours, as the entity's colour is chosen.
 Rgb MTextRunColor(const DrawContext& context, const MTextColor& color);
 

@@ -369,3 +369,37 @@ TEST(SkippedKinds, DescribedMostFrequentFirstAndTheRestLast) {
   EXPECT_EQ(DescribeSkippedKinds({{"MTEXT", 3}, {"HATCH", 12}, {"other", 40}, {"ATTRIB", 3}}),
             "HATCH ×12, ATTRIB ×3, MTEXT ×3, other ×40");
 }
+
+TEST(Handles, GroupFiveIsReadAsHexadecimalOnce) {
+  struct Case {
+    std::string written;
+    uint64_t handle;
+  };
+  const Case cases[] = {
+      {"1A2F", 0x1A2F},
+      {"1a2f", 0x1A2F},
+      {" 7F ", 0x7F},
+      {"FFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFull},
+      {"10000000000000000", DxfEntity::kNoHandle},  // 17 digits: beyond 64 bits
+      {"0", DxfEntity::kNoHandle},
+      {"", DxfEntity::kNoHandle},
+      {"G1", DxfEntity::kNoHandle},
+      {"-1", DxfEntity::kNoHandle},
+      {"1 2", DxfEntity::kNoHandle},
+  };
+  for (const Case& c : cases) {
+    const auto entities = LoadText(EntitiesFile({{0, "LINE"}, {5, c.written}, {10, "1"}})).Entities();
+    ASSERT_EQ(entities.size(), 1u) << c.written;
+    EXPECT_EQ(entities[0].Handle, c.handle) << '"' << c.written << '"';
+    EXPECT_EQ(Number(entities[0], 0), 1) << c.written;  // the handle takes no position
+    EXPECT_EQ(HandleText(c.handle), c.handle == DxfEntity::kNoHandle ? "" : UpperAscii(TrimSpaces(c.written)));
+  }
+}
+
+TEST(Handles, TheEntitysOwnHandleCountsAndAbsentOneIsNone) {
+  const auto entities = LoadText(EntitiesFile({{0, "CIRCLE"}, {5, "2B"}, {40, "1"}, {5, "99"},
+                                               {0, "TEXT"}, {1, "no handle"}})).Entities();
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0].Handle, 0x2Bu);
+  EXPECT_EQ(entities[1].Handle, DxfEntity::kNoHandle);
+}

@@ -152,6 +152,46 @@ with tempfile.TemporaryDirectory() as folder:
     assert "    PART                     2 entities, inserted 0 times, external reference part.dwg\n" in summary, summary
     assert "*U1" not in summary, summary
 
+# --find: each place a text is shown, in drawing order, a block's text once per insertion, where it is drawn.
+with tempfile.TemporaryDirectory() as folder:
+    found = f"{folder}/find.dxf"
+    with open(found, "w") as file:
+        file.write("\n".join(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "TAG", "10", "0", "20", "0",
+                               "0", "TEXT", "5", "B1", "8", "0", "10", "1", "20", "2", "40", "1", "1", "Valve V-20",
+                               "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                               "0", "MTEXT", "5", "A1", "8", "NOTES", "10", "5", "20", "6", "40", "1",
+                               "1", "{\\C1;see} v-20\\Pbelow",
+                               "0", "INSERT", "5", "A2", "8", "PIPES", "2", "TAG", "10", "100", "20", "0", "41", "2",
+                               "42", "2", "0", "TEXT", "5", "A3", "10", "0", "20", "0", "40", "1", "1", "other",
+                               "0", "ENDSEC", "0", "EOF", ""]))
+    described = json.loads(subprocess.run([info, "--json", "--find", "V-20", found], check=True,
+                                          capture_output=True, text=True).stdout)
+    assert described == {"file": found, "total": 2, "matches": [
+        {"kind": "MTEXT", "handle": "A1", "layer": "NOTES", "x": 5, "y": 6, "text": "see v-20\nbelow"},
+        {"kind": "TEXT", "handle": "B1", "layer": "PIPES", "x": 102, "y": 4, "text": "Valve V-20"}]}, described
+    lines = subprocess.run([info, "--find", "valve", found], check=True, capture_output=True,
+                           text=True).stdout.splitlines()
+    assert lines == [found, "  TEXT B1 PIPES 102 4 Valve V-20"], lines
+    none = json.loads(subprocess.run([info, "--json", "--find", "", found], check=True, capture_output=True,
+                                     text=True).stdout)
+    assert none["matches"] == [] and none["total"] == 0, none
+
+# The header's facts, each null where the file does not give it; dates that are none are null too.
+with tempfile.TemporaryDirectory() as folder:
+    dated = f"{folder}/dated.dxf"
+    with open(dated, "w") as file:
+        file.write("\n".join(["999", "made by hand", "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1032",
+                               "9", "$INSUNITS", "70", "6", "9", "$TDCREATE", "40", "2451545.0", "9", "$TDUPDATE",
+                               "40", "-5", "9", "$EXTMAX", "10", "3", "20", "4", "0", "ENDSEC", "0", "EOF", ""]))
+    header = json.loads(subprocess.run([info, "--json", dated], check=True, capture_output=True,
+                                       text=True).stdout)["header"]
+    assert header == {"version": "AC1032", "release": "R2018", "maintenance": None, "writer": "made by hand",
+                      "units": 6, "units_name": "metres", "measurement": None, "code_page": None,
+                      "created": "2000-01-01 12:00:00", "updated": None, "extmin": None, "extmax": [3, 4]}, header
+    summary = subprocess.run([info, dated], check=True, capture_output=True, text=True).stdout
+    assert "release:  R2018" in summary and "units:    6 (metres)" in summary, summary
+    assert "created:  2000-01-01 12:00:00 UTC" in summary and "updated:  (not a date)" in summary, summary
+
 missing = subprocess.run([info, "/nonexistent.dxf"], capture_output=True, text=True)
 assert missing.returncode == 1 and "/nonexistent.dxf" in missing.stderr, missing
 print("pellorin-info: 1 passed, 0 failed")

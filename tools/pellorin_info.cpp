@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -21,6 +23,8 @@
 #include "dxf/layout_reading.h"
 #include "dxf/loader.h"
 #include "dxf/text.h"
+#include "render/prepared_drawing.h"
+#include "view/text_search.h"
 
 namespace {
 
@@ -180,12 +184,10 @@ std::string JsonBlocks(const DXF::DxfDrawing& drawing) {
   return out + "]";
 }
 
-// A number as JSON gives it; null for one that is not finite.
+// A number as JSON gives it, in its shortest form that reads back the same;
+// null for one that is not finite.
 std::string JsonNumber(double number) {
-  if (!std::isfinite(number)) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", number);
-  return text;
+  return std::isfinite(number) ? DXF::Value::Number(number).AsText() : "null";
 }
 
 const char* PaperUnitsName(DXF::PaperUnits units) {
@@ -254,9 +256,41 @@ void PrintLayouts(const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLaye
   }
 }
 
+// A coordinate in its shortest round-trip form; null (JSON) or nan (text) for none.
+std::string Coordinate(double value, bool json) {
+  if (!std::isfinite(value)) return json ? "null" : "nan";
+  return DXF::Value::Number(value).AsText();
+}
+
+std::string JsonPoint(const std::optional<DXF::HeaderPoint>& point) {
+  if (!point) return "null";
+  return "[" + JsonNumber(point->X) + "," + JsonNumber(point->Y) + "]";
+}
+
+std::string JsonDate(const std::optional<double>& julianDay) {
+  const std::optional<std::string> date = julianDay ? DXF::JulianDateText(*julianDay) : std::nullopt;
+  return date ? JsonString(*date) : "null";
+}
+
+// What the header and the first comment tell of the file, each null where the file does not say.
+std::string JsonHeader(const DXF::DxfDrawing& drawing) {
+  const DXF::HeaderFacts& h = drawing.Header;
+  const auto whole = [](const std::optional<int>& n) { return n ? std::to_string(*n) : std::string("null"); };
+  const std::string_view release = DXF::ReleaseName(drawing.Version);
+  const std::string_view units = h.Units ? DXF::UnitsName(*h.Units) : std::string_view();
+  return "{" + TextMember("version", drawing.Version) + ",\"release\":" +
+         (release.empty() ? "null" : JsonString(release)) + ",\"maintenance\":" + whole(h.MaintenanceVersion) +
+         ",\"writer\":" + (h.Comment.empty() ? "null" : JsonString(h.Comment)) + ",\"units\":" + whole(h.Units) +
+         ",\"units_name\":" + (units.empty() ? "null" : JsonString(units)) + ",\"measurement\":" +
+         whole(h.Measurement) + ",\"code_page\":" + (h.CodePage.empty() ? "null" : JsonString(h.CodePage)) +
+         ",\"created\":" + JsonDate(h.Created) + ",\"updated\":" + JsonDate(h.Updated) +
+         ",\"extmin\":" + JsonPoint(h.ExtentsMin) + ",\"extmax\":" + JsonPoint(h.ExtentsMax) + "}";
+}
+
 void PrintJson(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers) {
   std::string out = "{";
-  out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"layers\":[";
+  out += TextMember("file", file) + "," + TextMember("version", drawing.Version) + ",\"header\":" +
+         JsonHeader(drawing) + ",\"layers\":[";
   for (size_t i = 0; i < layers.size(); ++i)
     out += std::string(i ? "," : "") + "{" + TextMember("name", layers[i].Name) +
            ",\"values\":" + JsonValues(layers[i].Values) + ",\"off\":" + JsonBool(layers[i].Off) +
@@ -288,10 +322,35 @@ void PrintNamedBlocks(const DXF::DxfDrawing& drawing) {
   }
 }
 
+// The header's facts that the file gives, a line each.
+void PrintHeader(const DXF::DxfDrawing& drawing) {
+  const DXF::HeaderFacts& h = drawing.Header;
+  if (const std::string_view release = DXF::ReleaseName(drawing.Version); !release.empty())
+    std::printf("  release:  %.*s\n", int(release.size()), release.data());
+  if (h.MaintenanceVersion) std::printf("  maintenance version: %d\n", *h.MaintenanceVersion);
+  if (!h.Comment.empty()) std::printf("  comment:  %s\n", Printable(h.Comment).c_str());
+  if (h.Units) {
+    const std::string_view name = DXF::UnitsName(*h.Units);
+    std::printf("  units:    %d (%s)\n", *h.Units, name.empty() ? "no known unit" : std::string(name).c_str());
+  }
+  if (h.Measurement) std::printf("  measurement: %s\n", *h.Measurement == 1 ? "metric" : "imperial");
+  if (!h.CodePage.empty()) std::printf("  code page: %s\n", Printable(h.CodePage).c_str());
+  for (const auto& [label, day] : {std::pair{"created", h.Created}, std::pair{"updated", h.Updated}})
+    if (day) {
+      const std::optional<std::string> date = DXF::JulianDateText(*day);
+      std::printf("  %s:  %s\n", label, date ? (*date + " UTC").c_str() : "(not a date)");
+    }
+  if (h.ExtentsMin && h.ExtentsMax)
+    std::printf("  extents (header): %s, %s to %s, %s\n", Coordinate(h.ExtentsMin->X, false).c_str(),
+                Coordinate(h.ExtentsMin->Y, false).c_str(), Coordinate(h.ExtentsMax->X, false).c_str(),
+                Coordinate(h.ExtentsMax->Y, false).c_str());
+}
+
 void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const std::vector<DXF::DxfLayer>& layers,
                   double milliseconds) {
   std::printf("%s\n", Printable(file).c_str());
   std::printf("  version:  %s\n", drawing.Version.empty() ? "(not given)" : Printable(drawing.Version).c_str());
+  PrintHeader(drawing);
   std::printf("  layers:   %zu", layers.size());
   for (size_t i = 0; i < layers.size(); ++i) std::printf("%s%s", i ? ", " : " (", Printable(layers[i].Name).c_str());
   std::printf("%s\n", layers.empty() ? "" : ")");
@@ -326,10 +385,36 @@ void PrintSummary(const std::string& file, const DXF::DxfDrawing& drawing, const
   std::printf("  loaded in %.1f ms\n", milliseconds);
 }
 
+// The places where `query` is shown, in the order of the drawing: a line
+// each, or one JSON object for the file.
+void PrintMatches(const std::string& file, DXF::DxfDrawing drawing, std::vector<DXF::DxfLayer> layers,
+                  std::string_view query, bool json) {
+  const DXF::PreparedDrawing prepared(std::move(drawing), std::move(layers));
+  const DXF::TextIndex index(prepared);
+  const DXF::TextMatches matches = index.Find(query);
+  std::string out = json ? "{" + TextMember("file", file) + ",\"matches\":[" : Printable(file) + "\n";
+  for (const uint32_t p : matches.Places) {
+    const DXF::TextPlace& place = index.Places()[p];
+    const std::string_view kind = DXF::KindKeyword(place.Kind), layer = prepared.LayerName(size_t(place.Layer));
+    const std::string handle = DXF::HandleText(place.Handle), text(index.TextOf(place.Text));
+    if (json)
+      out += std::string(&place == &index.Places()[matches.Places.front()] ? "{" : ",{") + TextMember("kind", kind) +
+             "," + TextMember("handle", handle) + "," + TextMember("layer", layer) + ",\"x\":" +
+             Coordinate(place.At.X, true) + ",\"y\":" + Coordinate(place.At.Y, true) + "," +
+             TextMember("text", text) + "}";
+    else
+      out += "  " + std::string(kind) + " " + (handle.empty() ? "-" : handle) + " " + Printable(layer) + " " +
+             Coordinate(place.At.X, false) + " " + Coordinate(place.At.Y, false) + " " + Printable(text) + "\n";
+  }
+  if (json) out += "],\"total\":" + std::to_string(matches.Total) + "}\n";
+  else if (matches.Capped()) out += "  ... and " + std::to_string(matches.Total - matches.Places.size()) + " more\n";
+  std::fputs(out.c_str(), stdout);
+}
+
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: pellorin-info [--json] FILE...\n"
+    "usage: pellorin-info [--json] [--find TEXT] FILE...\n"
     "       pellorin-info --help | --version\n"
     "\n"
     "Prints what each DXF file holds as Pellorin reads it: version, layers,\n"
@@ -338,6 +423,12 @@ constexpr const char* kUsage =
     "with --json the whole model, one object per file and line, each block as\n"
     "{\"name\", \"entity_count\", \"insertions\", \"anonymous\", \"external\",\n"
     "\"entities\"}. External references are read from their files.\n"
+    "\n"
+    "With --find TEXT, each place where a text holding the words of TEXT is\n"
+    "shown instead (letters of either case alike): its kind, handle, layer,\n"
+    "insertion point and text; with --json {\"file\": ..., \"matches\": [{\"kind\",\n"
+    "\"handle\", \"layer\", \"x\", \"y\", \"text\"}...], \"total\": N}, the first\n"
+    "10000 matches of N.\n"
     "\n"
     "Texts of the files and their names are printed as they are but for\n"
     "control characters and bytes that are not UTF-8, which are escaped: \\x1b\n"
@@ -354,10 +445,12 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   bool json = false;
+  std::optional<std::string> query;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--json") json = true;
+    else if (argument == "--find" && i + 1 < argc) query = argv[++i];
     else if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -387,7 +480,8 @@ int main(int argc, char** argv) {
       continue;
     }
     try {
-      if (json) PrintJson(file, drawing, reader.LayerTable);
+      if (query) PrintMatches(file, std::move(drawing), std::move(reader.LayerTable), *query, json);
+      else if (json) PrintJson(file, drawing, reader.LayerTable);
       else PrintSummary(file, drawing, reader.LayerTable, elapsed.count());
     } catch (const std::bad_alloc&) {
       std::fprintf(stderr, "pellorin-info: not enough memory to describe %s\n", file.c_str());

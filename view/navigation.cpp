@@ -103,6 +103,12 @@ void Navigator::ShowSheet(std::optional<size_t> layout) {
   }
 }
 
+void Navigator::ShowScale(const std::optional<UserScale>& scale) {
+  if (!scale) return;
+  Apply(scale);
+  Redraw();
+}
+
 void Navigator::ZoomIn() { Zoom(kZoomIn); }
 void Navigator::ZoomOut() { Zoom(kZoomOut); }
 

@@ -70,6 +70,8 @@ class Navigator {
   // space) at the view it had when it was last shown, or fitted the first
   // time, and redraws. Each sheet keeps its own view until the next drawing.
   void ShowSheet(std::optional<size_t> layout);
+  // Shows the view `scale` (a place found, say) and redraws; nothing changes for none.
+  void ShowScale(const std::optional<UserScale>& scale);
   // Both sides times 0.75, or times 1.25, the top-left corner kept; then a redraw.
   void ZoomIn();
   void ZoomOut();

@@ -44,6 +44,11 @@ QPointF DrennicCanvas::WidgetPoint(double x, double y) const { return {PixelX(x)
 
 double DrennicCanvas::UnitsPerPixel() const { return double(ScaleWidth()) * pixelRatio_ / WidthPixels(); }
 
+void DrennicCanvas::SetHighlight(const std::optional<QRectF>& box) {
+  highlight_ = box;
+  update();
+}
+
 void DrennicCanvas::SetMarks(const CanvasMarks& marks) {
   marks_ = marks;
   update();
@@ -119,8 +124,9 @@ void DrennicCanvas::paintEvent(QPaintEvent*) {
   } else {
     PaintMovedPicture(painter);
   }
-  if (!marks_.Snap && !marks_.From) return;
+  if (!marks_.Snap && !marks_.From && !highlight_) return;
   painter.setRenderHint(QPainter::Antialiasing);
+  if (highlight_) PaintHighlight(painter, *highlight_);
   if (marks_.From && marks_.To) {
     painter.setPen(QPen(QColor(0, 140, 255), 1.5, Qt::DashLine));
     painter.drawLine(WidgetPoint(marks_.From->x(), marks_.From->y()), WidgetPoint(marks_.To->x(), marks_.To->y()));
@@ -132,6 +138,19 @@ void DrennicCanvas::paintEvent(QPaintEvent*) {
     const QPointF at = WidgetPoint(mark->x(), mark->y());
     painter.drawRect(QRectF(at.x() - 4, at.y() - 4, 8, 8));
   }
+}
+
+// A magenta box on a black one, a few pixels around what it marks: seen on
+// white and on black, and beside every colour of the palette.
+void DrennicCanvas::PaintHighlight(QPainter& painter, const QRectF& marked) const {
+  const QRectF box = QRectF(WidgetPoint(marked.left(), marked.top()), WidgetPoint(marked.right(), marked.bottom()))
+                         .normalized()
+                         .adjusted(-4, -4, 4, 4);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 4));
+  painter.drawRect(box);
+  painter.setPen(QPen(QColor(255, 0, 220), 2));
+  painter.drawRect(box);
 }
 
 // The image is remade in device pixels whenever the size or the pixel ratio changes.

@@ -38,6 +38,10 @@ class DrennicCanvas : public QWidget, public RasterSurface {
   // Surface units per logical pixel, along x.
   double UnitsPerPixel() const;
   void SetMarks(const CanvasMarks& marks);
+  // The box of what is highlighted (a text found, an entity picked), in
+  // user units, its corners opposite; kept over every mark until replaced.
+  void SetHighlight(const std::optional<QRectF>& box);
+  const std::optional<QRectF>& Highlight() const { return highlight_; }
 
   // A picture of the drawing at the view `view`, drawn elsewhere: it becomes
   // the image when it has the canvas's size, and is what repaints show,
@@ -76,9 +80,11 @@ class DrennicCanvas : public QWidget, public RasterSurface {
   void Fit();
 
   void PaintMovedPicture(QPainter& painter);
+  void PaintHighlight(QPainter& painter, const QRectF& marked) const;
 
   double pixelRatio_ = 1;  // device pixels per logical pixel, as the image was made
   CanvasMarks marks_;
+  std::optional<QRectF> highlight_;
   QImage picture_;         // the last picture drawn, in device pixels
   UserScale pictureView_;  // the view it shows
 };

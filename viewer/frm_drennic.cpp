@@ -42,13 +42,17 @@
 #include "dxf/entity_parser.h"
 #include "raster/qt_painting.h"
 #include "render/block_alone.h"
+#include "view/entity_pick.h"
 #include "view/fit_view.h"
 #include "viewer/block_list.h"
 #include "viewer/canvas.h"
 #include "viewer/file_browser.h"
 #include "viewer/layout_tabs.h"
+#include "viewer/file_properties.h"
+#include "viewer/find_bar.h"
 #include "viewer/list_items.h"
 #include "viewer/problems_panel.h"
+#include "viewer/properties_panel.h"
 #include "viewer/tool_icons.h"
 
 namespace DXF {
@@ -185,6 +189,7 @@ void frmDrennic::BuildControls() {
   splitter_->setSizes({Twips(8805) - splitter_->handleWidth(), PanelWidth()});
   status_ = new StatusLine(this);
   problemsPanel_ = new ProblemsPanel(this);
+  findBar_ = new FindBar(DrennicDXF);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -272,6 +277,8 @@ void frmDrennic::BuildPanel() {
   // Below the layers, in sight while a library is looked through block by block.
   blockList_ = new BlockList(picControls);
   layout->addWidget(blockList_, 3000);
+  properties_ = new PropertiesPanel(picControls);
+  layout->addWidget(properties_, 4215);
 }
 
 void frmDrennic::ConnectControls() {
@@ -304,8 +311,12 @@ void frmDrennic::ConnectControls() {
   auto* escape = new QShortcut(Qt::Key_Escape, this);
   connect(escape, &QShortcut::activated, this, [this] {
     if (load_->Loading()) CancelLoad();
+    else if (findBar_->isVisible()) findBar_->Close();
     else if (!measuring_ && blockList_->Chosen() >= 0) ShowBlock(-1);
-    else SetMeasuring(false);
+    else {
+      SetMeasuring(false);
+      ClearPick();
+    }
   });
   connect(blockList_, &BlockList::BlockChosen, this, &frmDrennic::ShowBlock);
 }
@@ -318,6 +329,16 @@ void frmDrennic::ConnectMenu() {
   connect(menu_.Export, &QAction::triggered, this, &frmDrennic::ChooseExport);
   connect(menu_.Print, &QAction::triggered, this, &frmDrennic::ChoosePrint);
   connect(menu_.Quit, &QAction::triggered, this, &QWidget::close);
+  connect(menu_.Copy, &QAction::triggered, properties_, &PropertiesPanel::Copy);
+  connect(menu_.Properties, &QAction::triggered, this, [this] {
+    if (prepared_) ShowDrawingFacts(this, path_, *prepared_);
+  });
+  connect(menu_.Find, &QAction::triggered, findBar_, &FindBar::Open);
+  connect(menu_.FindNext, &QAction::triggered, findBar_, [this] { findBar_->isVisible() ? findBar_->Next() : findBar_->Open(); });
+  connect(menu_.FindPrevious, &QAction::triggered, findBar_,
+          [this] { findBar_->isVisible() ? findBar_->Previous() : findBar_->Open(); });
+  connect(findBar_, &FindBar::ShowPlace, this, &frmDrennic::ShowFound);
+  connect(findBar_, &FindBar::ShowNothing, this, [this] { DrennicDXF->SetHighlight(std::nullopt); });
   connect(menu_.Fit, &QAction::triggered, this, &frmDrennic::ZoomToExtents);
   connect(layoutTabs_, &LayoutTabs::SheetChosen, this, [this](std::optional<size_t> layout) {
     navigation_.ShowSheet(layout);
@@ -642,11 +663,13 @@ void frmDrennic::LoadFinished(const std::shared_ptr<LoadedDrawing>& loaded) {
     return;
   }
   SetMeasuring(false);  // which empties the status line's coordinates
+  ClearPick();
   setWindowTitle(kCaption);  // of the drawing shown before
   DrennicDXF->setFocus();
   navigation_.SetDrawing(nullptr);
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
+  findBar_->SetDrawing(prepared_);
   navigation_.SetDrawing(prepared_.get());
   layoutTabs_->ShowSheetsOf(prepared_->Model());
   filePath_ = loaded->Path;
@@ -712,6 +735,7 @@ void frmDrennic::TakeReprepared(const std::shared_ptr<LoadedDrawing>& loaded) {
   snapGrid_.reset();
   std::shared_ptr<const PreparedDrawing> previous = std::exchange(prepared_, loaded->Prepared);
   loaded_ = prepared_;  // never a block alone, which ShowDrawingFonts left first
+  findBar_->SetDrawing(prepared_);
   navigation_.ReplaceDrawing(prepared_.get());  // the last job asked of the previous drawing is replaced here
   redraw_->LetGo(std::move(previous));
 }
@@ -859,6 +883,23 @@ void frmDrennic::ReAfficheDXF(const QString& layer) {
   ShowLayerChoice();
 }
 
+void frmDrennic::ShowFound(const TextPlace& place) {
+  if (!prepared_) return;
+  const bool hidden = IsHidden(*prepared_, place, navigation_.Shown());
+  if (hidden) {
+    ShownLayers shown = navigation_.Shown();
+    for (const int layer : {place.Layer, prepared_->Facts(place.TopLevel).Layer})
+      if (size_t(layer) < shown.size()) shown[size_t(layer)] = LayerShown::Shown;
+    navigation_.ShowLayers(std::move(shown));
+    ShowLayerChoice();
+  }
+  findBar_->MarkHidden(hidden);
+  Box marked = place.Bounds;
+  if (marked.Empty()) marked.Extend(place.At.X, place.At.Y);
+  navigation_.ShowScale(FoundTextScale(place, prepared_->Extents(), DrennicDXF->Width(), DrennicDXF->Height()));
+  DrennicDXF->SetHighlight(QRectF(QPointF(marked.MinX, -marked.MaxY), QPointF(marked.MaxX, -marked.MinY)));
+}
+
 void frmDrennic::ZoomToExtents() {
   if (!navigation_.ZoomToExtents() && prepared_)
     status_->showMessage("Nothing to fit: the layers shown draw nothing, or lie too far apart to be shown at once",
@@ -909,6 +950,7 @@ Point frmDrennic::MeasurePoint(float x, float y, std::optional<SnapPoint>& snapp
 }
 
 void frmDrennic::MouseDown(int button, int, float x, float y) {
+  if (!measuring_ && button == 1 && navigation_.LatchedTool == MouseTool::None) PickAt(x, y);
   if (!measuring_) return navigation_.MouseDown(x, y);
   if (button != 1) return;
   std::optional<SnapPoint> snapped;
@@ -956,6 +998,29 @@ void frmDrennic::MouseUp(int, int, float, float) {
 }
 
 void frmDrennic::DblClick() { ZoomToExtents(); }
+
+void frmDrennic::PickAt(float x, float y) {
+  if (!prepared_) return;
+  const PickView view{ScaleOf(*DrennicDXF), DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels(),
+                      &navigation_.Shown()};
+  std::optional<PickedEntity> picked;
+  try {
+    picked = PickEntity(*prepared_, {x, -double(y)}, 5 * DrennicDXF->UnitsPerPixel(), view);
+    if (!picked) return ClearPick();
+    properties_->Show(DescribePick(*prepared_, *picked));
+  } catch (const std::bad_alloc&) {
+    status_->showMessage("Not enough memory to tell what lies there", 8000);
+    return ClearPick();
+  }
+  const Box& box = picked->Bounds;
+  DrennicDXF->SetHighlight(box.Empty() ? std::nullopt
+                                       : std::optional(QRectF(QPointF(box.MinX, -box.MaxY), QPointF(box.MaxX, -box.MinY))));
+}
+
+void frmDrennic::ClearPick() {
+  properties_->Clear();
+  DrennicDXF->SetHighlight(std::nullopt);
+}
 
 void frmDrennic::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedDrawing(event->mimeData()).isEmpty()) event->acceptProposedAction();

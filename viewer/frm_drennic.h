@@ -14,6 +14,7 @@
 #include "view/navigation.h"
 #include "view/redraw_generations.h"
 #include "view/snapping.h"
+#include "view/text_search.h"
 #include "viewer/background_load.h"
 #include "viewer/background_redraw.h"
 #include "viewer/export_dialog.h"
@@ -40,6 +41,8 @@ namespace DXF {
 class BlockList;
 class DrennicCanvas;
 class LayoutTabs;
+class FindBar;
+class PropertiesPanel;
 class FolderLister;
 class ProblemsPanel;
 struct FolderContents;
@@ -186,6 +189,12 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void RequestRedraw();
   void PictureDrawn(const RedrawnImage& picture);
   void ReportNotDrawn();
+  // A place the find bar found: zoomed to, highlighted, its layers ticked on when they hide it.
+  void ShowFound(const TextPlace& place);
+  // A click with no tool latched at the surface point (x, y): the entity drawn within 5 pixels, shown
+  // in the Properties and highlighted; a click on nothing clears both.
+  void PickAt(float x, float y);
+  void ClearPick();
   void AddColourActions();
   void ShowInColors(const ColorChoice& colors);
 
@@ -200,6 +209,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   LayoutTabs* layoutTabs_ = nullptr;  // above the canvas
   StatusLine* status_ = nullptr;
   ProblemsPanel* problemsPanel_ = nullptr;
+  FindBar* findBar_ = nullptr;
+  PropertiesPanel* properties_ = nullptr;
   QWidget* picControls = nullptr;
   QComboBox* Disque = nullptr;
   QLineEdit* pathLine_ = nullptr;

@@ -24,8 +24,15 @@ MainMenu BuildMainMenu(QMenuBar& bar) {
   menu.Reload = AddAction(file, "&Reload", {Qt::Key_F5});
   menu.Export = AddAction(file, "&Export\u2026", {});
   menu.Print = AddAction(file, "&Print\u2026", {QKeySequence::Print});
+  menu.Properties = AddAction(file, "Propert&ies\u2026", {});
   file.addSeparator();
   menu.Quit = AddAction(file, "&Quit", {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+  QMenu& edit = *bar.addMenu("&Edit");
+  menu.Copy = AddAction(edit, "&Copy Properties", {QKeySequence::Copy});
+  menu.Find = AddAction(edit, "&Find\u2026", {QKeySequence::Find});
+  menu.FindNext = AddAction(edit, "Find &Next", {Qt::Key_F3});
+  menu.FindPrevious = AddAction(edit, "Find &Previous", {QKeySequence(Qt::SHIFT | Qt::Key_F3)});
 
   QMenu& view = *bar.addMenu("&View");
   menu.Fit = AddAction(view, "&Fit", {Qt::Key_Home});

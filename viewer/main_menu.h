@@ -12,7 +12,12 @@ struct MainMenu {
   QAction* Reload = nullptr;
   QAction* Export = nullptr;
   QAction* Print = nullptr;
+  QAction* Properties = nullptr;  // the facts of the drawing shown
   QAction* Quit = nullptr;
+  QAction* Copy = nullptr;          // the Properties of the pick, as text
+  QAction* Find = nullptr;          // opens the find bar
+  QAction* FindNext = nullptr;
+  QAction* FindPrevious = nullptr;
   QAction* Fit = nullptr;
   QAction* ZoomIn = nullptr;
   QAction* ZoomOut = nullptr;
@@ -25,7 +30,7 @@ struct MainMenu {
   QAction* About = nullptr;
 };
 
-// Fills `bar` with the File, View and Help menus.
+// Fills `bar` with the File, Edit, View and Help menus.
 MainMenu BuildMainMenu(QMenuBar& bar);
 
 }  // namespace DXF

@@ -2,6 +2,7 @@
 // to its horizontal direction.
 
 #include <cmath>
+#include <functional>
 
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
@@ -31,8 +32,17 @@ void DrawAcadTableEntity(const DrawContext& context, const EntityPlace& place) {
   (void)context.Blocks.PaintBlock(context.Block, context.Map.After(TableMapping(place.Entity())));
 }
 
+// The one copy of its block, as it is drawn.
+void AcadTableBlockCopies(const DxfEntity& table, const Mapping& placed,
+                          const std::function<bool(const Mapping&)>& copy) {
+  (void)copy(placed.After(TableMapping(table)));
+}
+
 }  // namespace
 
-extern constinit const KindRendering kAcadTableRendering = {.Bounds = AcadTableBox, .Draw = DrawAcadTableEntity};
+extern constinit const KindRendering kAcadTableRendering = {.Bounds = AcadTableBox,
+                                                            .Draw = DrawAcadTableEntity,
+                                                            .SnappedBlockCopies = AcadTableBlockCopies,
+                                                            .BlockIsItsPicture = true};
 
 }  // namespace DXF

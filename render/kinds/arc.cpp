@@ -83,10 +83,27 @@ void ArcSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
   points.push_back({OnCircle(cx, cy, radius, start + sweep / 2), SnapKind::Mid});
 }
 
+void ArcFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  using namespace ArcPositions;
+  const DxfEntity& e = place.Entity();
+  const Point centre = PointAt(e, CentreX, CentreY);
+  const double radius = std::fabs(Number(e, Radius)), start = Number(e, StartAngle), end = Number(e, EndAngle);
+  double sweep = std::fmod(end - start, 360.0);
+  if (!(sweep > 0)) sweep += 360;
+  facts.push_back({"Centre", FactKind::Point, centre.X, centre.Y});
+  facts.push_back({"Radius", FactKind::Length, radius});
+  facts.push_back({"Start angle", FactKind::Angle, start});
+  facts.push_back({"End angle", FactKind::Angle, end});
+  facts.push_back({"Start", FactKind::Point, OnCircle(centre.X, centre.Y, radius, start).X,
+                   OnCircle(centre.X, centre.Y, radius, start).Y});
+  facts.push_back({"End", FactKind::Point, OnCircle(centre.X, centre.Y, radius, end).X,
+                   OnCircle(centre.X, centre.Y, radius, end).Y});
+  facts.push_back({"Length", FactKind::Length, DegreesToRadians(sweep) * radius});
+}
+
 }  // namespace
 
 extern constinit const KindRendering kArcRendering = {
-    .Bounds = ArcBox, .Draw = DrawArcEntity, .ThinWithinBox = true, .DashedByLinetype = true,
-    .Snaps = ArcSnapPoints};
+    .Bounds = ArcBox, .Draw = DrawArcEntity, .ThinWithinBox = true, .DashedByLinetype = true, .Snaps = ArcSnapPoints, .GeometryFacts = ArcFacts};
 
 }  // namespace DXF

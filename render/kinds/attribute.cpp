@@ -67,8 +67,28 @@ size_t AttributeTextBytes(const PreparedDrawing&, const DxfEntity& e) {
   return StringBytes(e, AttributePositions::String);
 }
 
-constexpr KindRendering kAttributeRendering = {
-    .Bounds = AttributeBox, .Draw = DrawAttributeEntity, .TextBytes = AttributeTextBytes};
+void AttributeShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  std::string spelled;
+  const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
+  if (text && !text->String.empty())
+    texts.push_back({std::string(text->String), text->Insertion, text->Height, SingleLineTextBox(drawing, *text)});
+}
+
+void AttributeFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  using namespace AttributePositions;
+  const DxfEntity& e = place.Entity();
+  std::string spelled;
+  facts.push_back({"Tag", FactKind::Text, 0, 0, std::string(ReadText(e, Tag, spelled))});
+  facts.push_back({"Value", FactKind::Text, 0, 0, std::string(ReadText(e, String, spelled))});
+  facts.push_back({"Insertion point", FactKind::Point, Number(e, X), Number(e, Y)});
+  facts.push_back({"Height", FactKind::Length, Number(e, Height)});
+}
+
+constexpr KindRendering kAttributeRendering = {.Bounds = AttributeBox,
+                                               .Draw = DrawAttributeEntity,
+                                               .TextBytes = AttributeTextBytes,
+                                               .ShownTexts = AttributeShownTexts,
+                                               .GeometryFacts = AttributeFacts};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // box. Its centre is a snap point.
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "render/conjugate_arcs.h"
@@ -47,10 +48,20 @@ void CircleSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
     points.push_back({{cx, cy}, SnapKind::Centre});
 }
 
+void CircleFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const DxfEntity& e = place.Entity();
+  const Point centre = PointAt(e, CirclePositions::CentreX, CirclePositions::CentreY);
+  const double radius = std::fabs(Number(e, CirclePositions::Radius));
+  facts.push_back({"Centre", FactKind::Point, centre.X, centre.Y});
+  facts.push_back({"Radius", FactKind::Length, radius});
+  facts.push_back({"Diameter", FactKind::Length, 2 * radius});
+  facts.push_back({"Perimeter", FactKind::Length, 2 * std::numbers::pi * radius});
+  facts.push_back({"Area", FactKind::Area, std::numbers::pi * radius * radius});
+}
+
 }  // namespace
 
 extern constinit const KindRendering kCircleRendering = {
-    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true,
-    .DashedByLinetype = true, .Snaps = CircleSnapPoints};
+    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true, .DashedByLinetype = true, .Snaps = CircleSnapPoints, .GeometryFacts = CircleFacts};
 
 }  // namespace DXF

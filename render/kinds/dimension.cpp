@@ -22,8 +22,10 @@ void DimensionBlockCopies(const DxfEntity&, const Mapping& placed, const std::fu
   (void)copy(placed);
 }
 
-constexpr KindRendering kDrawnByItsBlock = {
-    .Bounds = DimensionBox, .Draw = DrawDimensionEntity, .SnappedBlockCopies = DimensionBlockCopies};
+constexpr KindRendering kDrawnByItsBlock = {.Bounds = DimensionBox,
+                                            .Draw = DrawDimensionEntity,
+                                            .SnappedBlockCopies = DimensionBlockCopies,
+                                            .BlockIsItsPicture = true};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // semi-diameters, as many as a pixel's tolerance needs; drawn within its box.
 
 #include <cmath>
+#include <numbers>
 
 #include "render/conjugate_arcs.h"
 #include "render/curves.h"
@@ -48,9 +49,36 @@ void DrawEllipseEntity(const DrawContext& context, const EntityPlace& place) {
   DrawMappedArc(context, EllipseOf(place.Entity()));
 }
 
+// Ramanujan's second approximation of an ellipse's perimeter, within a few parts in a million.
+double EllipsePerimeter(double a, double b) {
+  const double h = (a - b) * (a - b) / ((a + b) * (a + b));
+  return std::numbers::pi * (a + b) * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
+}
+
+void EllipseFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  using namespace EllipsePositions;
+  const DxfEntity& e = place.Entity();
+  const Point centre = PointAt(e, CentreX, CentreY), major = PointAt(e, MajorX, MajorY);
+  const double a = std::hypot(major.X, major.Y), b = a * std::fabs(Number(e, Ratio));
+  facts.push_back({"Centre", FactKind::Point, centre.X, centre.Y});
+  facts.push_back({"Major axis end", FactKind::Point, centre.X + major.X, centre.Y + major.Y});
+  facts.push_back({"Major radius", FactKind::Length, a});
+  facts.push_back({"Minor radius", FactKind::Length, b});
+  const double start = Number(e, StartParameter), end = Number(e, EndParameter);
+  const double turn = 2 * std::numbers::pi;
+  const bool whole = std::fabs(std::fmod(end - start, turn)) < 1e-9 && end != start;
+  if (whole || (start == 0 && end == 0)) {
+    facts.push_back({"Perimeter", FactKind::Length, EllipsePerimeter(a, b)});
+    facts.push_back({"Area", FactKind::Area, std::numbers::pi * a * b});
+  } else {
+    facts.push_back({"Start parameter", FactKind::Angle, RadiansToDegrees(start)});
+    facts.push_back({"End parameter", FactKind::Angle, RadiansToDegrees(end)});
+  }
+}
+
 }  // namespace
 
 extern constinit const KindRendering kEllipseRendering = {
-    .Bounds = EllipseBox, .Draw = DrawEllipseEntity, .ThinWithinBox = true, .DashedByLinetype = true};
+    .Bounds = EllipseBox, .Draw = DrawEllipseEntity, .ThinWithinBox = true, .DashedByLinetype = true, .GeometryFacts = EllipseFacts};
 
 }  // namespace DXF

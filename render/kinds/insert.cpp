@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
@@ -166,9 +167,25 @@ void DrawInsertEntity(const DrawContext& context, const EntityPlace& place) {
   }
 }
 
+void InsertFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  using namespace InsertPositions;
+  const DxfEntity& e = place.Entity();
+  std::string spelled;
+  facts.push_back({"Block", FactKind::Text, 0, 0, std::string(ReadText(e, BlockName, spelled))});
+  facts.push_back({"Insertion point", FactKind::Point, Number(e, X), Number(e, Y)});
+  facts.push_back({"Scale x", FactKind::Count, NumberOr(e, ScaleX, 1)});
+  facts.push_back({"Scale y", FactKind::Count, NumberOr(e, ScaleY, 1)});
+  facts.push_back({"Rotation", FactKind::Angle, NumberOr(e, Rotation, 0)});
+  const CellGrid grid = GridOf(e);
+  if (grid.Columns > 1 || grid.Rows > 1)
+    facts.push_back({"Copies", FactKind::Text, 0, 0, std::to_string(grid.Columns) + " × " + std::to_string(grid.Rows)});
+}
+
 }  // namespace
 
-extern constinit const KindRendering kInsertRendering = {
-    .Bounds = InsertBox, .Draw = DrawInsertEntity, .SnappedBlockCopies = ForEachInsertionCell};
+extern constinit const KindRendering kInsertRendering = {.Bounds = InsertBox,
+                                                         .Draw = DrawInsertEntity,
+                                                         .SnappedBlockCopies = ForEachInsertionCell,
+                                                         .GeometryFacts = InsertFacts};
 
 }  // namespace DXF

@@ -1,5 +1,6 @@
 // LINE: a segment between its two points, drawn within its box.
 
+#include <cmath>
 #include <vector>
 
 #include "render/entity_rendering.h"
@@ -42,10 +43,18 @@ void LineSnapPoints(const DxfEntity& e, std::vector<SnapPoint>& points) {
   points.push_back({{(x1 + x2) / 2, (y1 + y2) / 2}, SnapKind::Mid});
 }
 
+void LineFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const DxfEntity& e = place.Entity();
+  const Point start = PointAt(e, StartX, StartY), end = PointAt(e, EndX, EndY);
+  facts.push_back({"Start", FactKind::Point, start.X, start.Y});
+  facts.push_back({"End", FactKind::Point, end.X, end.Y});
+  facts.push_back({"Length", FactKind::Length, std::hypot(end.X - start.X, end.Y - start.Y)});
+  facts.push_back({"Angle", FactKind::Angle, RadiansToDegrees(std::atan2(end.Y - start.Y, end.X - start.X))});
+}
+
 }  // namespace
 
 extern constinit const KindRendering kLineRendering = {
-    .Bounds = LineBox, .Draw = DrawLineEntity, .ThinWithinBox = true, .DashedByLinetype = true,
-    .Snaps = LineSnapPoints};
+    .Bounds = LineBox, .Draw = DrawLineEntity, .ThinWithinBox = true, .DashedByLinetype = true, .Snaps = LineSnapPoints, .GeometryFacts = LineFacts};
 
 }  // namespace DXF

@@ -76,9 +76,13 @@ void LwPolylineSnapPoints(const DxfEntity& polyline, std::vector<SnapPoint>& poi
   }
 }
 
+void LwPolylineFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  AppendChainFacts(LwPolylineChain(place.Entity()), facts);
+}
+
 }  // namespace
 
 extern constinit const KindRendering kLwPolylineRendering = {
-    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .DashedByLinetype = true, .Snaps = LwPolylineSnapPoints};
+    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .DashedByLinetype = true, .Snaps = LwPolylineSnapPoints, .GeometryFacts = LwPolylineFacts};
 
 }  // namespace DXF

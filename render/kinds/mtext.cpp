@@ -106,9 +106,28 @@ Box MTextBox(const PreparedDrawing& drawing, const EntityPlace& place, const Box
   return PlacedExtent(PreparedTextOf(drawing, place.Entity(), made).Text);
 }
 
+void MTextShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  PreparedText made;
+  AppendShownText(PreparedTextOf(drawing, place.Entity(), made).Text, texts);
+}
+
+// Its text shown and as written, with its format codes.
+void MTextFacts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const DxfEntity& e = place.Entity();
+  facts.push_back({"Insertion point", FactKind::Point, Number(e, MTextPositions::X), Number(e, MTextPositions::Y)});
+  facts.push_back({"Height", FactKind::Length, Number(e, MTextPositions::Height)});
+  PreparedText made;
+  facts.push_back({"Text", FactKind::Text, 0, 0, ShownCharactersOf(PreparedTextOf(drawing, e, made).Text)});
+  std::string joined;
+  facts.push_back({"As written", FactKind::Text, 0, 0, std::string(MTextString(e, joined))});
+}
+
 }  // namespace
 
-extern constinit const KindRendering kMTextRendering = {
-    .Bounds = MTextBox, .Draw = DrawMTextEntity, .LayOut = PrepareMText};
+extern constinit const KindRendering kMTextRendering = {.Bounds = MTextBox,
+                                                        .Draw = DrawMTextEntity,
+                                                        .LayOut = PrepareMText,
+                                                        .ShownTexts = MTextShownTexts,
+                                                        .GeometryFacts = MTextFacts};
 
 }  // namespace DXF

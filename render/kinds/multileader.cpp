@@ -164,9 +164,14 @@ void DrawMLeaderEntity(const DrawContext& context, const EntityPlace& place) {
   DrawLaidOutMText(context, prepared.Text);
 }
 
+void MLeaderShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  PreparedText made;
+  AppendShownText(PreparedTextOf(drawing, place.Entity(), made).Text, texts);
+}
+
 }  // namespace
 
 extern constinit const KindRendering kMultiLeaderRendering = {
-    .Bounds = MLeaderBox, .Draw = DrawMLeaderEntity, .LayOut = PrepareMLeader};
+    .Bounds = MLeaderBox, .Draw = DrawMLeaderEntity, .LayOut = PrepareMLeader, .ShownTexts = MLeaderShownTexts};
 
 }  // namespace DXF

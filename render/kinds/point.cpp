@@ -84,9 +84,14 @@ void DrawPointEntity(const DrawContext& context, const EntityPlace& place) {
 
 bool PointSizedByTheView(const PreparedDrawing& drawing, const DxfEntity&) { return SizedByTheViewOf(drawing); }
 
+void PointFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const Point at = PointAt(place.Entity(), PointPositions::X, PointPositions::Y);
+  facts.push_back({"Location", FactKind::Point, at.X, at.Y});
+}
+
 }  // namespace
 
 extern constinit const KindRendering kPointRendering = {
-    .Bounds = PointBox, .Draw = DrawPointEntity, .SizedByTheView = PointSizedByTheView};
+    .Bounds = PointBox, .Draw = DrawPointEntity, .SizedByTheView = PointSizedByTheView, .GeometryFacts = PointFacts};
 
 }  // namespace DXF

@@ -205,9 +205,17 @@ void DrawPolylineEntity(const DrawContext& context, const EntityPlace& place) {
   DrawChain(context, PolylineChain(place));
 }
 
+void PolylineFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  if (FormOf(place.Entity()) != PolylineForm::Chain) {
+    facts.push_back({"Form", FactKind::Text, 0, 0, "mesh"});
+    return;
+  }
+  AppendChainFacts(PolylineChain(place), facts);
+}
+
 }  // namespace
 
 extern constinit const KindRendering kPolylineRendering = {
-    .Bounds = PolylineBox, .Draw = DrawPolylineEntity, .DashedByLinetype = true};
+    .Bounds = PolylineBox, .Draw = DrawPolylineEntity, .DashedByLinetype = true, .GeometryFacts = PolylineFacts};
 
 }  // namespace DXF

@@ -1,6 +1,8 @@
 // SOLID and TRACE: filled through their corners.
 
 #include <array>
+#include <cmath>
+#include <string>
 #include <span>
 
 #include "render/entity_rendering.h"
@@ -38,7 +40,24 @@ void DrawSolidEntity(const DrawContext& context, const EntityPlace& place) {
   DrawPolygon(context.Surface, std::span<const Point>(outline.data(), count), context.Color);
 }
 
-constexpr KindRendering kFilledCornersRendering = {.Bounds = SolidBox, .Draw = DrawSolidEntity};
+// Its corners, and the area and perimeter of the outline it fills.
+void SolidFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  const std::array<Point, 4> corners = CornersOf(place.Entity());
+  const std::array<Point, 4> outline = {corners[0], corners[1], corners[3], corners[2]};
+  const size_t count = SamePoint(corners[2], corners[3]) ? 3 : 4;
+  double area = 0, perimeter = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const Point p = outline[k], q = outline[(k + 1) % count];
+    facts.push_back({"Corner " + std::to_string(k + 1), FactKind::Point, p.X, p.Y});
+    area += (p.X * q.Y - q.X * p.Y) / 2;
+    perimeter += std::hypot(q.X - p.X, q.Y - p.Y);
+  }
+  facts.push_back({"Perimeter", FactKind::Length, perimeter});
+  facts.push_back({"Area", FactKind::Area, std::fabs(area)});
+}
+
+constexpr KindRendering kFilledCornersRendering = {
+    .Bounds = SolidBox, .Draw = DrawSolidEntity, .GeometryFacts = SolidFacts};
 
 }  // namespace
 

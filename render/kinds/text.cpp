@@ -55,9 +55,28 @@ Box TextBox(const PreparedDrawing& drawing, const EntityPlace& place, const Boxe
 
 size_t TextBytes(const PreparedDrawing&, const DxfEntity& e) { return StringBytes(e, TextPositions::String); }
 
+void TextShownTexts(const PreparedDrawing& drawing, const EntityPlace& place, std::vector<ShownText>& texts) {
+  std::string spelled;
+  const SingleLineText text = TextEntityLine(place.Entity(), spelled);
+  if (!text.String.empty())
+    texts.push_back({std::string(text.String), text.Insertion, text.Height, SingleLineTextBox(drawing, text)});
+}
+
+void TextFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
+  std::string spelled;
+  const SingleLineText text = TextEntityLine(place.Entity(), spelled);
+  facts.push_back({"Insertion point", FactKind::Point, text.Insertion.X, text.Insertion.Y});
+  facts.push_back({"Height", FactKind::Length, text.Height});
+  facts.push_back({"Rotation", FactKind::Angle, text.Rotation});
+  facts.push_back({"Text", FactKind::Text, 0, 0, std::string(text.String)});
+}
+
 }  // namespace
 
-extern constinit const KindRendering kTextRendering = {
-    .Bounds = TextBox, .Draw = DrawTextEntity, .TextBytes = TextBytes};
+extern constinit const KindRendering kTextRendering = {.Bounds = TextBox,
+                                                       .Draw = DrawTextEntity,
+                                                       .TextBytes = TextBytes,
+                                                       .ShownTexts = TextShownTexts,
+                                                       .GeometryFacts = TextFacts};
 
 }  // namespace DXF

@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -47,6 +48,9 @@
 #include "view/sheet_scale.h"
 #include "view/snapping.h"
 #include "view/view_scale.h"
+#include "view/entity_pick.h"
+#include "view/entity_properties.h"
+#include "view/text_search.h"
 
 namespace {
 
@@ -223,6 +227,7 @@ void RunOutOfMemoryAt(std::string_view bytes, size_t fail) {
     DXF::FitToExtents(surface, prepared);
     DXF::DrawDrawing(surface, prepared, "");
     const DXF::SnapGrid snaps(prepared);
+    (void)DXF::TextIndex(prepared).Find("a");
   } catch (const std::bad_alloc&) {
   }
   fixture::StopCountingAllocations();
@@ -265,6 +270,53 @@ void DrawFirstBlockAlone(const DXF::PreparedDrawing& prepared) {
   const DXF::PreparedDrawing alone(DXF::BlockAloneDrawing(prepared, blocks.front().Index), prepared.Layers(),
                                    prepared.Text());
   DrawFitted(alone);
+}
+
+// The texts of the drawing searched for a word of its first text, for a
+// piece of the input and for nothing: each place found shows a text that
+// holds every word, in the order of the drawing, the count at least what is kept.
+void FindTexts(const DXF::PreparedDrawing& drawing, std::string_view bytes) {
+  const DXF::TextIndex index(drawing);
+  std::string first = index.TextCount() > 0 ? std::string(index.TextOf(0)) : std::string();
+  first = first.substr(first.size() / 3, 8);
+  for (const std::string_view query : {std::string_view(first), bytes.substr(bytes.size() / 2, 3),
+                                       std::string_view(), std::string_view(" \n")}) {
+    const DXF::TextMatches matches = index.Find(query);
+    const std::string folded = DXF::FoldCase(query);
+    const bool wordless = folded.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (matches.Places.size() > DXF::TextMatches::kMostKept || matches.Total < matches.Places.size() ||
+        (wordless && matches.Total > 0) || !std::is_sorted(matches.Places.begin(), matches.Places.end())) {
+      std::fprintf(stderr, "a search found places it should not, or lost their order\n");
+      __builtin_trap();
+    }
+    for (const uint32_t p : matches.Places) {
+      const std::string text = DXF::FoldCase(index.TextOf(index.Places()[p].Text));
+      if (folded.find_first_of(" \t\r\n") == std::string::npos && text.find(folded) == std::string::npos) {
+        std::fprintf(stderr, "a search found a text that does not hold the word\n");
+        __builtin_trap();
+      }
+    }
+  }
+}
+
+// Clicks at the drawing's corners, centre and a text found, as the fitted
+// view shows them: a pick lies within its reach, in a list of the drawing,
+// and its Properties are told.
+void PickAround(const DXF::PreparedDrawing& drawing, const DXF::RecordingSurface& surface) {
+  const DXF::ShownLayers all = drawing.AllLayers();
+  const DXF::PickView view{DXF::ScaleOf(surface), surface.WidthPixels(), surface.HeightPixels(), &all};
+  const DXF::Box& box = drawing.Extents();
+  const double reach = 5 * double(surface.ScaleWidth()) / std::max(surface.WidthPixels(), 1);
+  for (const DXF::Point at : {DXF::Point{box.MinX, box.MinY}, DXF::Point{box.MaxX, box.MaxY},
+                              DXF::Point{(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2}}) {
+    const std::optional<DXF::PickedEntity> picked = DXF::PickEntity(drawing, at, reach, view);
+    if (!picked) continue;
+    if (!(picked->Distance <= reach) || picked->Index >= picked->List->size()) {
+      std::fprintf(stderr, "a pick lies beyond its reach or outside its list\n");
+      __builtin_trap();
+    }
+    (void)DXF::DescribePick(drawing, *picked);
+  }
 }
 
 }  // namespace
@@ -396,6 +448,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto scale = DXF::ViewScale(sheet, paper.Width(), paper.Height())) DXF::ApplyScale(paper, *scale);
     DXF::DrawLayout(paper, prepared, k, all, {DXF::ColorScheme::Cad, DXF::Background::Black});
   }
+  FindTexts(prepared, bytes);
+  PickAround(prepared, surface);
   // Texts in the fonts their styles name, found through fontconfig, where
   // there are styles to name them (the texts of other files draw as under a
   // style that is not there).
