@@ -10,6 +10,7 @@
 #include "dxf/text.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
+#include "render/stroke_font.h"
 #include "render/surface_base.h"
 #include "render/text_placement.h"
 
@@ -64,9 +65,23 @@ struct LineFrame {
 Point Turned(double u, double v, double c, double s) { return {u * c - v * s, u * s + v * c}; }
 
 
-std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face) {
+// The single-stroke font that draws a text of style `style`; nullptr for the face.
+const StrokeFont* StrokeFontOf(const PreparedDrawing& drawing, std::string_view style) {
+  return drawing.StyleStrokeFont(drawing.StyleIndex(style.empty() ? std::string_view("STANDARD") : style));
+}
+
+// The advance of a line of text in its stroke font where it has one, the
+// characters that font lacks measured in `face`.
+double LineAdvance(const PreparedDrawing& drawing, std::string_view text, const TextFace& face,
+                   const StrokeFont* strokes) {
+  if (!strokes) return MeasureAdvance(drawing, text, face);
+  return StrokedAdvance(*strokes, text, [&](std::string_view run) { return MeasureAdvance(drawing, run, face); });
+}
+
+std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face,
+                                 const StrokeFont* strokes) {
   ResolvedTerms terms = ResolveTerms(text, StyleTermsOf(drawing, text.Style));
-  const double advance = MeasureAdvance(drawing, text.String, face);
+  const double advance = LineAdvance(drawing, text.String, face, strokes);
   double turn = std::isfinite(text.Rotation) ? DegreesToRadians(text.Rotation) : 0;
   Point anchor = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline) ? text.Alignment
                                                                                                : text.Insertion;
@@ -242,7 +257,8 @@ double MeasureAdvance(const PreparedDrawing& drawing, std::string_view text, con
 void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) {
   const TextFace face = StyleFace(context.Drawing, text.Style);
   if (IsPlain(text, StyleTermsOf(context.Drawing, text.Style), face)) return DrawPlainText(context, text);
-  const std::optional<LineFrame> frame = FrameOf(context.Drawing, text, face);
+  const StrokeFont* strokes = StrokeFontOf(context.Drawing, text.Style);
+  const std::optional<LineFrame> frame = FrameOf(context.Drawing, text, face, strokes);
   if (!frame || frame->Advance == 0) return;
   const Mapping& m = context.Map;
   const Point origin = m.Apply(frame->Origin.X, frame->Origin.Y);
@@ -260,13 +276,23 @@ void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) 
     return;
   }
   const TextFrame placed{float(origin.X), float(-origin.Y), float(along.X), float(-along.Y), float(up.X), float(-up.Y)};
-  context.Surface.DrawTextRun(text.String, face, placed, context.Color);
+  if (!strokes) return context.Surface.DrawTextRun(text.String, face, placed, context.Color);
+  // Characters the stroke font lacks are drawn in the face, where they fall.
+  const auto unstroked = [&](std::string_view run, double start) {
+    TextFrame at = placed;
+    at.X += float(start * placed.AlongX);
+    at.Y += float(start * placed.AlongY);
+    context.Surface.DrawTextRun(run, face, at, context.Color);
+    return MeasureAdvance(context.Drawing, run, face);
+  };
+  // A pen of one pixel, until the strokes follow the text's lineweight.
+  DrawStrokedText(context.Surface, *strokes, text.String, placed, context.Color, StrokePen{}, unstroked);
 }
 
 Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
   const TextFace face = StyleFace(drawing, text.Style);
   if (IsPlain(text, StyleTermsOf(drawing, text.Style), face)) return PlainTextBox(drawing, text);
-  const std::optional<LineFrame> frame = FrameOf(drawing, text, face);
+  const std::optional<LineFrame> frame = FrameOf(drawing, text, face, StrokeFontOf(drawing, text.Style));
   Box box;
   if (!frame || frame->Advance == 0) return box;
   for (const double u : {0.0, frame->Advance})

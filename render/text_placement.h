@@ -62,6 +62,8 @@ TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool
 // family) asks for, without fontconfig; and the installed faces of a STYLE
 // table's fonts, each found through fontconfig, in the table's order.
 TextFace ShxFontFace();
+// Whether a style's font name (empty: STANDARD's default, txt) names an SHX font.
+bool NamesShxFont(std::string_view font);
 TextFace GuessedFontFace(std::string_view font);
 std::vector<TextFace> DrawingFontFaces(const std::vector<DxfTextStyle>& styles);
 // The path of the font file fontconfig matches to `family` in that weight
