@@ -14,6 +14,7 @@
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
+#include "render/stroke_font_library.h"
 #include "render/text_placement.h"
 #include "tests/dxf_fixture.h"
 #include "tests/fontconfig_start.h"
@@ -28,6 +29,11 @@ using fixture::Pairs;
 
 // Every character half a text unit wide: advances that the tests can work out.
 double HalfUnitEach(std::string_view text, const TextFace&) { return 0.5 * double(text.size()); }
+
+// As where the Hershey fonts are not installed: SHX styles are drawn in a face.
+std::shared_ptr<const StrokeFontLibrary> NoStrokeFonts() {
+  return std::make_shared<const StrokeFontLibrary>(StrokeFontLibrary::FileReader{});
+}
 
 Pairs StyleTable(const Pairs& entries) {
   return Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"}, {70, "1"}}, entries,
@@ -228,7 +234,7 @@ TEST(TextPlacement, BadTermsDrawWhatTheySoundlyCan) {
   for (const bool drawingFonts : {false, true}) {
     for (const Case& c : cases) {
       const auto drawing = Prepare(Text("ABCD", Concat({{{10, "3"}, {20, "4"}, {40, "2"}}, c.text})), styles,
-                                   {drawingFonts, HalfUnitEach});
+                                   {drawingFonts, HalfUnitEach, {}, NoStrokeFonts()});
       const SurfaceCall run = OnlyRun(*drawing);
       if (run.Args.size() != 6) continue;
       ExpectNear(RunPoint(run, c.u, c.v), {3, 4}, c.what);
@@ -247,7 +253,7 @@ TEST(TextPlacement, TheDrawingsFontsGiveEachStyleItsFace) {
                                    {2, "SIMPLEX"}, {3, "simplex"}});
   const auto faceOf = [&](const char* style, bool drawingFonts) {
     const auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "2"}, {7, style}, {72, "1"}}), styles,
-                                 {drawingFonts, HalfUnitEach});
+                                 {drawingFonts, HalfUnitEach, {}, NoStrokeFonts()});
     return OnlyRun(*drawing).Face;
   };
   EXPECT_EQ(faceOf("ARIAL", false), TextFace{}) << "the one face unless chosen";
@@ -268,7 +274,7 @@ TEST(TextPlacement, ChoosingTheDrawingsFontsMeasuresTheBoxesAgain) {
     return (face.Family.empty() ? 0.5 : 1.0) * double(text.size());
   };
   auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "1"}, {72, "2"}, {11, "0"}, {21, "0"}}), {},
-                         {false, measure});
+                         {false, measure, {}, NoStrokeFonts()});
   EXPECT_NEAR(drawing->Extents().MinX, -2, 1e-9);
   drawing->SetDrawingFonts(true);
   EXPECT_NEAR(drawing->Extents().MinX, -4, 1e-9);
