@@ -46,12 +46,14 @@ ResolvedTerms ResolveTerms(const SingleLineText& text, const TextStyleTerms& sty
 }
 
 // A text that asks for nothing beyond its point, height and turn, in the
-// default face: drawn as texts always were, by Print.
+// default face: drawn as texts always were, by Print, which reads forwards
+// in a mirrored place; a text its own plane mirrors is drawn as a run,
+// whose glyphs the map mirrors too.
 bool IsPlain(const SingleLineText& text, const TextStyleTerms& style, const TextFace& face) {
   const bool justified = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline);
   const ResolvedTerms terms = ResolveTerms(text, style);
   return !justified && face == TextFace{} && terms.WidthFactor == 1 && terms.Oblique == 0 && terms.Generation == 0 &&
-         (text.Height != 0 || style.FixedHeight == 0);
+         (text.Height != 0 || style.FixedHeight == 0) && !text.OwnPlaneMirrors;
 }
 
 // A text placed in the coordinates of its list: the left end of its

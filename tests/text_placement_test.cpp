@@ -196,6 +196,24 @@ TEST(TextPlacement, AStyleGivesItsTermsWhereTheTextGivesNone) {
   EXPECT_TRUE(empty.CallsNamed("Print").empty());
 }
 
+TEST(TextPlacement, ATextSeenFromBelowIsMirroredGlyphsAndAll) {
+  // Extrusion (0, 0, -1) mirrors x: the run's baseline points left from
+  // (-3, 4), its characters still up, and the box the run's.
+  for (const bool placed : {false, true}) {
+    Pairs text = {{10, "3"}, {20, "4"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}};
+    if (placed) text.push_back({72, "0"});
+    const auto drawing = Prepare(Text("ABCD", text));
+    const SurfaceCall run = OnlyRun(*drawing);
+    ASSERT_EQ(run.Args.size(), 6u) << (placed ? "with placement terms" : "plain");
+    ExpectNear(RunPoint(run, 0, 0), {-3, 4}, "starts at the mirrored point");
+    const auto axes = Axes(run);
+    EXPECT_NEAR(axes[0], -2, 1e-5) << "mirrored along";
+    EXPECT_NEAR(axes[3], 2, 1e-5) << "upright";
+    EXPECT_NEAR(drawing->Extents().MinX, -3 - 2 * 2, 1e-4);
+    EXPECT_NEAR(drawing->Extents().MaxX, -3, 1e-4);
+  }
+}
+
 TEST(TextPlacement, TheBoxIsTheMeasuredRun) {
   // Centred on (10, 20), 2 text units of 3 each: from x 7 to 13.
   const auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "3"}, {72, "1"}, {11, "10"}, {21, "20"}}));
