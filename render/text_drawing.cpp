@@ -92,8 +92,9 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
   const double length = std::hypot(span.X, span.Y);
   const bool between = text.Horizontal == kAligned || text.Horizontal == kFit;
   if (between && length > 0 && std::isfinite(length) && advance > 0) {
-    // The baseline runs from the insertion point to the alignment point.
-    anchor = text.Insertion;
+    // The baseline runs from the insertion point to the alignment point; a
+    // text drawn backwards starts at the far end and runs back along it.
+    anchor = (terms.Generation & kBackwards) ? text.Alignment : text.Insertion;
     turn = std::atan2(span.Y, span.X);
     if (text.Horizontal == kAligned)
       terms.Height = length / (advance * terms.WidthFactor);

@@ -132,6 +132,26 @@ TEST(TextPlacement, AlignedAndFittedTextsRunBetweenTheirTwoPoints) {
   EXPECT_NEAR(fittedAxes[0] * fittedAxes[2] + fittedAxes[1] * fittedAxes[3], 0, 1e-5) << "upright";
 }
 
+TEST(TextPlacement, ABackwardsTextBetweenTwoPointsRunsBetweenThem) {
+  // From (0, 0) to (6, 8), drawn backwards: the mirrored run starts at the
+  // far point and ends on the first, by its own flag or its style's.
+  const Pairs styles = StyleTable({{0, "STYLE"}, {2, "BACK"}, {3, "arial.ttf"}, {71, "2"}});
+  const Pairs between = {{10, "0"}, {20, "0"}, {11, "6"}, {21, "8"}, {40, "2"}};
+  for (const char* justification : {"3", "5"}) {
+    for (const Pairs& backwards : {Pairs{{71, "2"}}, Pairs{{7, "BACK"}}, Pairs{{71, "6"}}}) {
+      const std::string what = std::string("72=") + justification + (backwards[0].first == 7 ? " by its style" : "");
+      const auto drawing = Prepare(Text("ABCD", Concat({between, {{72, justification}}, backwards})), styles);
+      const SurfaceCall run = OnlyRun(*drawing);
+      ASSERT_EQ(run.Args.size(), 6u) << what;
+      ExpectNear(RunPoint(run, 0, 0), {6, 8}, what + ": starts at 11/21");
+      ExpectNear(RunPoint(run, 2, 0), {0, 0}, what + ": ends at 10/20");
+      const Box box = drawing->Extents();
+      EXPECT_TRUE(box.MinX <= 0 && box.MinY <= 0 && box.MaxX >= 6 && box.MaxY >= 8) << what << ": boxed between";
+      EXPECT_GT(box.MinX, -6) << what << ": not beyond 10/20";
+    }
+  }
+}
+
 TEST(TextPlacement, WidthObliqueAndMirrorsShapeTheRun) {
   const double slant = 2 * std::tan(30 * kPi / 180);
   struct Case {
