@@ -402,10 +402,11 @@ TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
   if (folder.empty()) GTEST_SKIP() << "no field files beside the project";
   const struct {
     const char* file;
-    std::vector<std::string> texts;  // each drawn once
+    std::vector<std::string> texts;  // each drawn once in each cell of its insertion
+    size_t cells;
   } cases[] = {
-      {"multi_insert_with_attribs.dxf", {"Flag", "x = 0.000", "y = 0.000"}},
-      {"text.dxf", {"TAG-NORMAL", "VALUE-normal", "TAG-ROTATED", "VALUE-rotated", "VALUE-backwards"}},
+      {"multi_insert_with_attribs.dxf", {"Flag", "x = 0.000", "y = 0.000"}, 25},  // a grid of 5 x 5
+      {"text.dxf", {"TAG-NORMAL", "VALUE-normal", "TAG-ROTATED", "VALUE-rotated", "VALUE-backwards"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -419,7 +420,7 @@ TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
     for (const std::string& text : c.texts) {
       size_t count = 0;
       for (const SurfaceCall& call : surface.Calls) count += (call.Name == "Print" || call.Name == "TextRun") && call.Text == text;
-      EXPECT_EQ(count, 1u) << text;
+      EXPECT_EQ(count, c.cells) << text;
     }
   }
 }
