@@ -49,7 +49,11 @@ class MLeaderReader {
 
   MLeaderContent Finish() {
     content_.HasBlock = hasBlock_ && !content_.Block.Handle.empty();
-    if (!(content_.ArrowheadSize > 0)) content_.ArrowheadSize = entityArrowheadSize_;
+    // The context's size is scaled already; the entity's, as its style's, is not.
+    if (!(content_.ArrowheadSize > 0)) {
+      const double scale = content_.Scale > 0 && std::isfinite(content_.Scale) ? content_.Scale : 1;
+      content_.ArrowheadSize = entityArrowheadSize_ * scale;
+    }
     return std::move(content_);
   }
 

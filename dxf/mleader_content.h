@@ -57,7 +57,8 @@ enum class MLeaderLineKind : uint8_t { Invisible, Straight, Spline };
 struct MLeaderContent {
   double Scale = 1;          // 40 of the context data
   double TextHeight = 0;     // 41 of the context data
-  double ArrowheadSize = 0;  // 140 of the context data (42 after it where the context gives none)
+  double ArrowheadSize = 0;  // 140 of the context data, in drawing units (42 after it, scaled by 40,
+                             // where the context gives none)
   bool HasText = false;      // a 304 text in the context data
   bool HasBlock = false;     // 296 of the context data, with a block handle
   MLeaderText Text;

@@ -154,6 +154,8 @@ std::string MatchedFontFile(const std::string& family, bool black, bool bold, bo
 
 TextFace ShxFontFace() { return TextFace{"DejaVu Sans"}; }
 
+bool NamesShxFont(std::string_view font) { return !WantedFace(font); }
+
 TextFace GuessedFontFace(std::string_view font) { return WantedFace(font).value_or(ShxFontFace()); }
 
 std::vector<TextFace> DrawingFontFaces(const std::vector<DxfTextStyle>& styles) {

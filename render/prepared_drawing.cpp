@@ -24,6 +24,7 @@
 #include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/primitives.h"
+#include "render/stroke_font_library.h"
 #include "render/text_placement.h"
 
 namespace DXF {
@@ -162,7 +163,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   paperBlocks_.reserve(model.Blocks.size());
   for (const DxfBlock& block : model.Blocks) paperBlocks_.push_back(IsPaperSpaceBlock(block.Name));
   for (size_t k = 0; k < model.Styles.size(); ++k) styleIndices_.emplace(model.Styles[k].Name, int(k));
-  if (text_.DrawingFonts) styleFaces_ = DrawingFontFaces(model.Styles);
+  if (text_.DrawingFonts) ChooseDrawingFonts();
   ComputeFacts();
 }
 
@@ -174,8 +175,21 @@ void PreparedDrawing::SetDrawingFonts(bool on) {
   if (text_.DrawingFonts == on) return;
   text_.DrawingFonts = on;
   // fontconfig is asked about the styles' fonts once they are wanted.
-  if (on && styleFaces_.empty()) styleFaces_ = DrawingFontFaces(drawing_.Styles);
+  if (on && styleFaces_.empty()) ChooseDrawingFonts();
   ComputeFacts();
+}
+
+void PreparedDrawing::ChooseDrawingFonts() {
+  styleFaces_ = DrawingFontFaces(drawing_.Styles);
+  const std::shared_ptr<const StrokeFontLibrary> library = text_.StrokeFonts ? text_.StrokeFonts : InstalledStrokeFonts();
+  styleStrokeFonts_ = StyleStrokeFonts(drawing_.Styles, *library);
+  styleStrokeFonts_.push_back(library->Font(StrokeFamily::RomanSimplex));
+  text_.StrokeFonts = library;
+}
+
+const StrokeFont* PreparedDrawing::StyleStrokeFont(int k) const {
+  if (!text_.DrawingFonts || styleStrokeFonts_.empty()) return nullptr;
+  return k < 0 || size_t(k) >= drawing_.Styles.size() ? styleStrokeFonts_.back() : styleStrokeFonts_[size_t(k)];
 }
 
 int PreparedDrawing::StyleIndex(std::string_view name) const {

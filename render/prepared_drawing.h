@@ -29,6 +29,9 @@ enum class ColorSource : uint8_t { Own, Foreground, Insertion, InsertionLayer };
 
 // How CAD colours draw an entity: its true colour, its number's or its
 // layer's, and its linetype's dash style, its layer's or the insertion's.
+class StrokeFont;
+class StrokeFontLibrary;
+
 struct CadLook {
   Rgb Color;  // for ColorSource::Own
   ColorSource Source = ColorSource::Own;
@@ -131,6 +134,9 @@ struct TextSettings {
   bool DrawingFonts = false;  // "Drawing's fonts": each text in the font of its style
   TextMeasure Measure;
   PrintedWidth PrintWidth = {};
+  // The single-stroke fonts that draw SHX styles under the drawing's fonts;
+  // null for the installed ones.
+  std::shared_ptr<const StrokeFontLibrary> StrokeFonts = {};
 };
 
 // A loaded drawing as the renderer reads it: the model and its layer table,
@@ -202,6 +208,10 @@ class PreparedDrawing {
   // The face of style k under the drawing's fonts; there only once they
   // are chosen (Text().DrawingFonts), when fontconfig is asked for them.
   const TextFace& StyleFontFace(size_t k) const { return styleFaces_[k]; }
+  // The single-stroke font that draws texts of style k (k -1: of a style the
+  // table lacks, whose font is txt) under the drawing's fonts; nullptr where
+  // the face draws them, or the option is off.
+  const StrokeFont* StyleStrokeFont(int k) const;
 
   const EntityFacts& Facts(size_t i) const { return entityFacts_[i]; }  // of top-level entity i
   const EntityFacts& BlockFacts(size_t k, size_t j) const { return blockFacts_[k][j]; }  // of entity j of block k
@@ -247,6 +257,8 @@ class PreparedDrawing {
 
  private:
   void ComputeFacts();
+  // The faces and stroke fonts of the styles, once the drawing's fonts are chosen.
+  void ChooseDrawingFonts();
   std::vector<size_t> ComputeBlockBoxes();
   void ComputeFitBoxes(int threads);
   // The fit box of every block, and the box of the top-level entities, of
@@ -296,6 +308,7 @@ class PreparedDrawing {
   int threads_ = 0;  // the threads it is worked out on; 0 for as many as a redraw takes
   std::unordered_map<std::string_view, int> styleIndices_;
   std::vector<TextFace> styleFaces_;
+  std::vector<const StrokeFont*> styleStrokeFonts_;  // as styleFaces_, and then the default's last
   std::unordered_map<std::string_view, int> layerIndices_;
   std::vector<std::string_view> layerNames_;
   std::vector<Rgb> layerRgbs_;

@@ -10,6 +10,7 @@
 #include "dxf/text.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
+#include "render/stroke_font.h"
 #include "render/surface_base.h"
 #include "render/text_placement.h"
 
@@ -45,12 +46,14 @@ ResolvedTerms ResolveTerms(const SingleLineText& text, const TextStyleTerms& sty
 }
 
 // A text that asks for nothing beyond its point, height and turn, in the
-// default face: drawn as texts always were, by Print.
+// default face: drawn as texts always were, by Print, which reads forwards
+// in a mirrored place; a text its own plane mirrors is drawn as a run,
+// whose glyphs the map mirrors too.
 bool IsPlain(const SingleLineText& text, const TextStyleTerms& style, const TextFace& face) {
   const bool justified = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline);
   const ResolvedTerms terms = ResolveTerms(text, style);
   return !justified && face == TextFace{} && terms.WidthFactor == 1 && terms.Oblique == 0 && terms.Generation == 0 &&
-         (text.Height != 0 || style.FixedHeight == 0);
+         (text.Height != 0 || style.FixedHeight == 0) && !text.OwnPlaneMirrors;
 }
 
 // A text placed in the coordinates of its list: the left end of its
@@ -64,9 +67,23 @@ struct LineFrame {
 Point Turned(double u, double v, double c, double s) { return {u * c - v * s, u * s + v * c}; }
 
 
-std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face) {
+// The single-stroke font that draws a text of style `style`; nullptr for the face.
+const StrokeFont* StrokeFontOf(const PreparedDrawing& drawing, std::string_view style) {
+  return drawing.StyleStrokeFont(drawing.StyleIndex(style.empty() ? std::string_view("STANDARD") : style));
+}
+
+// The advance of a line of text in its stroke font where it has one, the
+// characters that font lacks measured in `face`.
+double LineAdvance(const PreparedDrawing& drawing, std::string_view text, const TextFace& face,
+                   const StrokeFont* strokes) {
+  if (!strokes) return MeasureAdvance(drawing, text, face);
+  return StrokedAdvance(*strokes, text, [&](std::string_view run) { return MeasureAdvance(drawing, run, face); });
+}
+
+std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLineText& text, const TextFace& face,
+                                 const StrokeFont* strokes) {
   ResolvedTerms terms = ResolveTerms(text, StyleTermsOf(drawing, text.Style));
-  const double advance = MeasureAdvance(drawing, text.String, face);
+  const double advance = LineAdvance(drawing, text.String, face, strokes);
   double turn = std::isfinite(text.Rotation) ? DegreesToRadians(text.Rotation) : 0;
   Point anchor = text.HasAlignment && (text.Horizontal != kLeft || text.Vertical != kBaseline) ? text.Alignment
                                                                                                : text.Insertion;
@@ -75,8 +92,9 @@ std::optional<LineFrame> FrameOf(const PreparedDrawing& drawing, const SingleLin
   const double length = std::hypot(span.X, span.Y);
   const bool between = text.Horizontal == kAligned || text.Horizontal == kFit;
   if (between && length > 0 && std::isfinite(length) && advance > 0) {
-    // The baseline runs from the insertion point to the alignment point.
-    anchor = text.Insertion;
+    // The baseline runs from the insertion point to the alignment point; a
+    // text drawn backwards starts at the far end and runs back along it.
+    anchor = (terms.Generation & kBackwards) ? text.Alignment : text.Insertion;
     turn = std::atan2(span.Y, span.X);
     if (text.Horizontal == kAligned)
       terms.Height = length / (advance * terms.WidthFactor);
@@ -242,7 +260,8 @@ double MeasureAdvance(const PreparedDrawing& drawing, std::string_view text, con
 void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) {
   const TextFace face = StyleFace(context.Drawing, text.Style);
   if (IsPlain(text, StyleTermsOf(context.Drawing, text.Style), face)) return DrawPlainText(context, text);
-  const std::optional<LineFrame> frame = FrameOf(context.Drawing, text, face);
+  const StrokeFont* strokes = StrokeFontOf(context.Drawing, text.Style);
+  const std::optional<LineFrame> frame = FrameOf(context.Drawing, text, face, strokes);
   if (!frame || frame->Advance == 0) return;
   const Mapping& m = context.Map;
   const Point origin = m.Apply(frame->Origin.X, frame->Origin.Y);
@@ -260,13 +279,23 @@ void DrawSingleLineText(const DrawContext& context, const SingleLineText& text) 
     return;
   }
   const TextFrame placed{float(origin.X), float(-origin.Y), float(along.X), float(-along.Y), float(up.X), float(-up.Y)};
-  context.Surface.DrawTextRun(text.String, face, placed, context.Color);
+  if (!strokes) return context.Surface.DrawTextRun(text.String, face, placed, context.Color);
+  // Characters the stroke font lacks are drawn in the face, where they fall.
+  const auto unstroked = [&](std::string_view run, double start) {
+    TextFrame at = placed;
+    at.X += float(start * placed.AlongX);
+    at.Y += float(start * placed.AlongY);
+    context.Surface.DrawTextRun(run, face, at, context.Color);
+    return MeasureAdvance(context.Drawing, run, face);
+  };
+  // A pen of one pixel, until the strokes follow the text's lineweight.
+  DrawStrokedText(context.Surface, *strokes, text.String, placed, context.Color, StrokePen{}, unstroked);
 }
 
 Box SingleLineTextBox(const PreparedDrawing& drawing, const SingleLineText& text) {
   const TextFace face = StyleFace(drawing, text.Style);
   if (IsPlain(text, StyleTermsOf(drawing, text.Style), face)) return PlainTextBox(drawing, text);
-  const std::optional<LineFrame> frame = FrameOf(drawing, text, face);
+  const std::optional<LineFrame> frame = FrameOf(drawing, text, face, StrokeFontOf(drawing, text.Style));
   Box box;
   if (!frame || frame->Advance == 0) return box;
   for (const double u : {0.0, frame->Advance})

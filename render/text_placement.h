@@ -38,6 +38,7 @@ struct SingleLineText {
   int Horizontal = 0;       // 72: 0 left, 1 centre, 2 right, 3 aligned, 4 middle, 5 fit
   int Vertical = 0;         // 73 (74 of an attribute): 0 baseline, 1 bottom, 2 middle, 3 top
   std::string_view Style;   // 7, the name of its text style; empty for STANDARD
+  bool OwnPlaneMirrors = false;  // its extrusion (a TEXT's (0, 0, -1)) mirrors it, glyphs and all
 };
 
 // What a text style gives the texts that name it (the STYLE table's 40, 41,
@@ -62,6 +63,8 @@ TextFace NamedFace(const PreparedDrawing& drawing, std::string_view family, bool
 // family) asks for, without fontconfig; and the installed faces of a STYLE
 // table's fonts, each found through fontconfig, in the table's order.
 TextFace ShxFontFace();
+// Whether a style's font name (empty: STANDARD's default, txt) names an SHX font.
+bool NamesShxFont(std::string_view font);
 TextFace GuessedFontFace(std::string_view font);
 std::vector<TextFace> DrawingFontFaces(const std::vector<DxfTextStyle>& styles);
 // The path of the font file fontconfig matches to `family` in that weight

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +91,18 @@ void ExpectSameMarks(const std::vector<SurfaceCall>& drawn, const std::vector<Su
   }
 }
 
+// A TEXT "A-1" from (10, 20) moved to the cell (column, row) of a grid
+// spaced 40 by 40 and turned 30 degrees with its insertion.
+Pairs TextInCell(int column, int row) {
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+  const auto spelled = [](double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    return std::string(text);
+  };
+  return TextEntity(spelled(10 + 40 * (column * c - row * s)), spelled(20 + 40 * (column * s + row * c)), "A-1");
+}
+
 TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
   // Each file is drawn as the plain one beside it, whose TEXT stands where the attribute does.
   const Pairs grid = {{70, "3"}, {71, "2"}, {44, "40"}, {45, "40"}};
@@ -104,9 +118,10 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
       {"in drawing space, not mapped through a turned and scaled insertion",
        kMark, Concat({Insertion("MARK"), Attribute("10", "20", "A-1"), kSeqEnd}),
        kMark, Concat({Insertion("MARK"), TextEntity("10", "20", "A-1")})},
-      {"once for a grid of six cells",
+      {"in every cell of a grid of six, row by row",
        kMark, Concat({Insertion("MARK"), grid, Attribute("10", "20", "A-1"), kSeqEnd}),
-       kMark, Concat({Insertion("MARK"), grid, TextEntity("10", "20", "A-1")})},
+       kMark, Concat({Insertion("MARK"), grid, TextInCell(0, 0), TextInCell(1, 0), TextInCell(2, 0), TextInCell(0, 1),
+                      TextInCell(1, 1), TextInCell(2, 1)})},
       {"two attributes, and a text after their SEQEND",
        kMark, Concat({Insertion("MARK"), Attribute("10", "20", "A-1"), Attribute("10", "-20", "A-2"), kSeqEnd,
                       TextEntity("0", "0", "after")}),
@@ -140,6 +155,20 @@ TEST(Attributes, DrawnOnceWhereTheFilePlacesThem) {
     ExpectSameMarks(Marks(drawn), Marks(plain));
     EXPECT_TRUE(drawn.prepared.Model().Problems.empty());
   }
+}
+
+TEST(Attributes, AGridsAttributesAreBoxedInItsCornerCellsAndDrawnInView) {
+  // 10^10 cells 100 units apart, an attribute at each, the grid's middle in
+  // view: the box reaches the far corner's copy, and only the copies in the
+  // view's 21 x 21 cells are drawn.
+  const Pairs huge = Concat({{{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "MARK"}, {10, "-5e6"}, {20, "-5e6"},
+                              {70, "100000"}, {71, "100000"}, {44, "100"}, {45, "100"}},
+                             Attribute("-5e6", "-5e6", "A"), kSeqEnd});
+  const Drawn drawn(File({.Blocks = kMark, .Entities = huge}));
+  const Box box = drawn.prepared.Extents();
+  EXPECT_GT(box.MaxX, 4'999'900) << "the far column's copy of the attribute";
+  EXPECT_GT(box.MaxY, 4'999'900 + 8 * std::cos(kPi / 12)) << "the far row's copy of the attribute";
+  EXPECT_EQ(Texts(drawn).size(), 21u * 21u);
 }
 
 TEST(Attributes, ReadWithTheirOwnGroups) {
@@ -345,10 +374,11 @@ TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
   if (folder.empty()) GTEST_SKIP() << fixture::NoFieldFiles();
   const struct {
     const char* file;
-    std::vector<std::string> texts;  // each drawn once
+    std::vector<std::string> texts;  // each drawn once in each cell of its insertion
+    size_t cells;
   } cases[] = {
-      {"multi_insert_with_attribs.dxf", {"Flag", "x = 0.000", "y = 0.000"}},
-      {"text.dxf", {"TAG-NORMAL", "VALUE-normal", "TAG-ROTATED", "VALUE-rotated", "VALUE-backwards"}},
+      {"multi_insert_with_attribs.dxf", {"Flag", "x = 0.000", "y = 0.000"}, 25},  // a grid of 5 x 5
+      {"text.dxf", {"TAG-NORMAL", "VALUE-normal", "TAG-ROTATED", "VALUE-rotated", "VALUE-backwards"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -362,7 +392,7 @@ TEST(FieldFiles, AttributesDrawAsTheirValuesAndDefinitionsAsTheirTags) {
     for (const std::string& text : c.texts) {
       size_t count = 0;
       for (const SurfaceCall& call : surface.Calls) count += (call.Name == "Print" || call.Name == "TextRun") && call.Text == text;
-      EXPECT_EQ(count, 1u) << text;
+      EXPECT_EQ(count, c.cells) << text;
     }
   }
 }

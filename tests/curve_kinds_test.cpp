@@ -180,13 +180,17 @@ TEST(ObjectCoordinates, AnExtrusionDownMirrorsX) {
   }
 
   const auto lines = drawn.Calls("Line");
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].Args, (std::vector<double>{-200, -7, -210, -7})) << "the block's line, mirrored with its insert";
 
-  const auto prints = drawn.Calls("Print");
-  ASSERT_EQ(prints.size(), 1u);
-  EXPECT_NEAR(prints[0].Args[0], -304, 1e-3) << "in the mirrored cell, reading forwards to the mirrored point";
-  EXPECT_EQ(prints[0].Font.lfEscapement, 0);
+  // The text is mirrored with its plane, glyphs and all; under two pixels
+  // high here, it is the line along its baseline, from the mirrored point
+  // leftwards.
+  EXPECT_TRUE(drawn.Calls("Print").empty());
+  EXPECT_NEAR(lines[1].Args[0], -300, 1e-3);
+  EXPECT_NEAR(lines[1].Args[1], 0, 1e-3);
+  EXPECT_LT(lines[1].Args[2], -300) << "mirrored along the baseline";
+  EXPECT_NEAR(lines[1].Args[3], 0, 1e-3);
 }
 
 TEST(ObjectCoordinates, TiltedEntitiesAreDrawnAndBoxedInPlan) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -170,6 +172,32 @@ std::string Segments(const std::vector<SurfaceCall>& lines) {
   return spelled;
 }
 
+TEST(MLeaderDrawing, TheArrowheadIsTheContextsOwnSizeWhateverItsScale) {
+  // The context's 140 is in drawing units, its scale (40) in it already; an
+  // entity's 42, used where the context gives none, is not.
+  const struct {
+    const char* what;
+    Pairs context;
+    double length;
+  } cases[] = {
+      {"scale 40, size 1.5", {{40, "40"}, {140, "1.5"}}, 1.5},
+      {"scale 0.5, size 1.5", {{40, "0.5"}, {140, "1.5"}}, 1.5},
+      {"scale 0.02, no size of the context: the entity's 99 scaled", {{40, "0.02"}, {140, "0"}}, 99 * 0.02},
+  };
+  for (const auto& c : cases) {
+    Pairs leader = Leader();
+    // The later 40 and 140 of the context data override those of the fixture.
+    const auto at = std::find_if(leader.begin(), leader.end(), [](const auto& g) { return g.first == 304; });
+    leader.insert(at, c.context.begin(), c.context.end());
+    const Drawn drawn(leader);
+    const auto arrows = drawn.Calls("Polygon");
+    ASSERT_EQ(arrows.size(), 1u) << c.what;
+    const std::vector<double>& head = arrows[0].Args;
+    const double baseX = (head[2] + head[4]) / 2, baseY = -(head[3] + head[5]) / 2;
+    EXPECT_NEAR(std::hypot(baseX - head[0], baseY + head[1]), c.length, 1e-6) << c.what;
+  }
+}
+
 TEST(MLeaderDrawing, LeaderLinesRunToTheLandingWithADoglegAndAnArrowheadAtTheirStart) {
   const Drawn drawn(Leader(), kView);
   EXPECT_EQ(Segments(drawn.Calls("Line")), "(0,0)-(5,5) (5,5)-(10,10) (10,10)-(14,10) ");
@@ -177,7 +205,7 @@ TEST(MLeaderDrawing, LeaderLinesRunToTheLandingWithADoglegAndAnArrowheadAtTheirS
   ASSERT_EQ(arrows.size(), 1u);
   const std::vector<double>& head = arrows[0].Args;
   ASSERT_EQ(head.size(), 6u);
-  // Its tip at the first vertex, its base 1.5 (140 × 40) back along the line, 0.5 wide.
+  // Its tip at the first vertex, its base 1.5 (the context's 140) back along the line, 0.5 wide.
   EXPECT_NEAR(head[0], 0, 1e-9);
   EXPECT_NEAR(head[1], 0, 1e-9);
   const double baseX = (head[2] + head[4]) / 2, baseY = -(head[3] + head[5]) / 2;

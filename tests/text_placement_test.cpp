@@ -14,6 +14,7 @@
 #include "render/prepared_drawing.h"
 #include "render/recording_surface.h"
 #include "render/renderer.h"
+#include "render/stroke_font_library.h"
 #include "render/text_placement.h"
 #include "tests/dxf_fixture.h"
 #include "tests/fontconfig_start.h"
@@ -28,6 +29,11 @@ using fixture::Pairs;
 
 // Every character half a text unit wide: advances that the tests can work out.
 double HalfUnitEach(std::string_view text, const TextFace&) { return 0.5 * double(text.size()); }
+
+// As where the Hershey fonts are not installed: SHX styles are drawn in a face.
+std::shared_ptr<const StrokeFontLibrary> NoStrokeFonts() {
+  return std::make_shared<const StrokeFontLibrary>(StrokeFontLibrary::FileReader{});
+}
 
 Pairs StyleTable(const Pairs& entries) {
   return Concat({{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"}, {70, "1"}}, entries,
@@ -126,6 +132,26 @@ TEST(TextPlacement, AlignedAndFittedTextsRunBetweenTheirTwoPoints) {
   EXPECT_NEAR(fittedAxes[0] * fittedAxes[2] + fittedAxes[1] * fittedAxes[3], 0, 1e-5) << "upright";
 }
 
+TEST(TextPlacement, ABackwardsTextBetweenTwoPointsRunsBetweenThem) {
+  // From (0, 0) to (6, 8), drawn backwards: the mirrored run starts at the
+  // far point and ends on the first, by its own flag or its style's.
+  const Pairs styles = StyleTable({{0, "STYLE"}, {2, "BACK"}, {3, "arial.ttf"}, {71, "2"}});
+  const Pairs between = {{10, "0"}, {20, "0"}, {11, "6"}, {21, "8"}, {40, "2"}};
+  for (const char* justification : {"3", "5"}) {
+    for (const Pairs& backwards : {Pairs{{71, "2"}}, Pairs{{7, "BACK"}}, Pairs{{71, "6"}}}) {
+      const std::string what = std::string("72=") + justification + (backwards[0].first == 7 ? " by its style" : "");
+      const auto drawing = Prepare(Text("ABCD", Concat({between, {{72, justification}}, backwards})), styles);
+      const SurfaceCall run = OnlyRun(*drawing);
+      ASSERT_EQ(run.Args.size(), 6u) << what;
+      ExpectNear(RunPoint(run, 0, 0), {6, 8}, what + ": starts at 11/21");
+      ExpectNear(RunPoint(run, 2, 0), {0, 0}, what + ": ends at 10/20");
+      const Box box = drawing->Extents();
+      EXPECT_TRUE(box.MinX <= 0 && box.MinY <= 0 && box.MaxX >= 6 && box.MaxY >= 8) << what << ": boxed between";
+      EXPECT_GT(box.MinX, -6) << what << ": not beyond 10/20";
+    }
+  }
+}
+
 TEST(TextPlacement, WidthObliqueAndMirrorsShapeTheRun) {
   const double slant = 2 * std::tan(30 * kPi / 180);
   struct Case {
@@ -190,6 +216,24 @@ TEST(TextPlacement, AStyleGivesItsTermsWhereTheTextGivesNone) {
   EXPECT_TRUE(empty.CallsNamed("Print").empty());
 }
 
+TEST(TextPlacement, ATextSeenFromBelowIsMirroredGlyphsAndAll) {
+  // Extrusion (0, 0, -1) mirrors x: the run's baseline points left from
+  // (-3, 4), its characters still up, and the box the run's.
+  for (const bool placed : {false, true}) {
+    Pairs text = {{10, "3"}, {20, "4"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}};
+    if (placed) text.push_back({72, "0"});
+    const auto drawing = Prepare(Text("ABCD", text));
+    const SurfaceCall run = OnlyRun(*drawing);
+    ASSERT_EQ(run.Args.size(), 6u) << (placed ? "with placement terms" : "plain");
+    ExpectNear(RunPoint(run, 0, 0), {-3, 4}, "starts at the mirrored point");
+    const auto axes = Axes(run);
+    EXPECT_NEAR(axes[0], -2, 1e-5) << "mirrored along";
+    EXPECT_NEAR(axes[3], 2, 1e-5) << "upright";
+    EXPECT_NEAR(drawing->Extents().MinX, -3 - 2 * 2, 1e-4);
+    EXPECT_NEAR(drawing->Extents().MaxX, -3, 1e-4);
+  }
+}
+
 TEST(TextPlacement, TheBoxIsTheMeasuredRun) {
   // Centred on (10, 20), 2 text units of 3 each: from x 7 to 13.
   const auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "3"}, {72, "1"}, {11, "10"}, {21, "20"}}));
@@ -228,7 +272,7 @@ TEST(TextPlacement, BadTermsDrawWhatTheySoundlyCan) {
   for (const bool drawingFonts : {false, true}) {
     for (const Case& c : cases) {
       const auto drawing = Prepare(Text("ABCD", Concat({{{10, "3"}, {20, "4"}, {40, "2"}}, c.text})), styles,
-                                   {drawingFonts, HalfUnitEach});
+                                   {drawingFonts, HalfUnitEach, {}, NoStrokeFonts()});
       const SurfaceCall run = OnlyRun(*drawing);
       if (run.Args.size() != 6) continue;
       ExpectNear(RunPoint(run, c.u, c.v), {3, 4}, c.what);
@@ -247,7 +291,7 @@ TEST(TextPlacement, TheDrawingsFontsGiveEachStyleItsFace) {
                                    {2, "SIMPLEX"}, {3, "simplex"}});
   const auto faceOf = [&](const char* style, bool drawingFonts) {
     const auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "2"}, {7, style}, {72, "1"}}), styles,
-                                 {drawingFonts, HalfUnitEach});
+                                 {drawingFonts, HalfUnitEach, {}, NoStrokeFonts()});
     return OnlyRun(*drawing).Face;
   };
   EXPECT_EQ(faceOf("ARIAL", false), TextFace{}) << "the one face unless chosen";
@@ -268,7 +312,7 @@ TEST(TextPlacement, ChoosingTheDrawingsFontsMeasuresTheBoxesAgain) {
     return (face.Family.empty() ? 0.5 : 1.0) * double(text.size());
   };
   auto drawing = Prepare(Text("ABCD", {{10, "0"}, {20, "0"}, {40, "1"}, {72, "2"}, {11, "0"}, {21, "0"}}), {},
-                         {false, measure});
+                         {false, measure, {}, NoStrokeFonts()});
   EXPECT_NEAR(drawing->Extents().MinX, -2, 1e-9);
   drawing->SetDrawingFonts(true);
   EXPECT_NEAR(drawing->Extents().MinX, -4, 1e-9);

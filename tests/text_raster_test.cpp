@@ -17,11 +17,17 @@
 #include "raster/raster_surface.h"
 #include "render/prepared_drawing.h"
 #include "render/renderer.h"
+#include "render/stroke_font_library.h"
 #include "tests/dxf_fixture.h"
 
 namespace {
 
 using namespace DXF;
+
+// As where the Hershey fonts are not installed: SHX styles are drawn in a face.
+std::shared_ptr<const StrokeFontLibrary> NoStrokeFonts() {
+  return std::make_shared<const StrokeFontLibrary>(StrokeFontLibrary::FileReader{});
+}
 
 int DarkPixels(const QImage& image) {
   int count = 0;
@@ -61,7 +67,7 @@ TEST(TextRaster, CentredAndFittedTextsMeetTheirPointsOnPixels) {
       auto loaded = fixture::LoadText(fixture::EntitiesFile(fixture::Concat(
           {{{0, "TEXT"}, {8, "0"}, {40, "20"}, {1, "HOLMEN"}}, c.placement})));
       const PreparedDrawing drawing(std::move(loaded.Drawing), std::move(loaded.Reader.LayerTable),
-                                    {drawingFonts, RunFontMeasure()});
+                                    {drawingFonts, RunFontMeasure(), {}, NoStrokeFonts()});
       // One pixel a unit, y upwards from the foot of the image.
       RasterSurface surface(400, 120);
       surface.SetScaleLeft(0);

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "dxf/kinds/insert.h"
 #include "dxf/text.h"
 #include "render/entity_rendering.h"
+#include "render/insertion_cells.h"
 #include "render/prepared_drawing.h"
 #include "render/text_placement.h"
 
@@ -51,16 +53,46 @@ std::optional<SingleLineText> AttributeLine(const PreparedDrawing& drawing, cons
   return text;
 }
 
+// Past this many attributes before it, an attribute is taken to follow no
+// multiple insertion: the walk back to its INSERT stays short.
+constexpr size_t kMostAttributesBefore = 1024;
+
+// The INSERT an ATTRIB follows where it is a multiple insertion, whose
+// every cell shows the attribute; nullptr for any other.
+const DxfEntity* MultipleInsertionOf(const EntityPlace& place) {
+  if (place.Entity().KindId != EntityKind::Attrib) return nullptr;
+  size_t at = place.Index;
+  while (at > 0 && place.Index - at < kMostAttributesBefore && place.List[at - 1].KindId == EntityKind::Attrib) --at;
+  if (at == 0 || place.List[at - 1].KindId != EntityKind::Insert) return nullptr;
+  const DxfEntity& insert = place.List[at - 1];
+  using namespace InsertPositions;
+  return Number(insert, Columns) > 1 || Number(insert, Rows) > 1 ? &insert : nullptr;
+}
+
 Box AttributeBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock&) {
   std::string spelled;
   const std::optional<SingleLineText> text = AttributeLine(drawing, place, spelled);
-  return text ? SingleLineTextBox(drawing, *text) : Box();
+  if (!text) return {};
+  const Box box = SingleLineTextBox(drawing, *text);
+  const DxfEntity* insert = MultipleInsertionOf(place);
+  return insert ? EveryCellBox(*insert, box) : box;
 }
 
 void DrawAttributeEntity(const DrawContext& context, const EntityPlace& place) {
   std::string spelled;
-  if (const std::optional<SingleLineText> text = AttributeLine(context.Drawing, place, spelled))
-    DrawSingleLineText(context, *text);
+  const std::optional<SingleLineText> text = AttributeLine(context.Drawing, place, spelled);
+  if (!text) return;
+  const DxfEntity* insert = MultipleInsertionOf(place);
+  if (!insert) return DrawSingleLineText(context, *text);
+  const Box firstCell = context.Map.Apply(SingleLineTextBox(context.Drawing, *text));
+  ForEachCellInView(*insert, context.Map, firstCell, context.Visible, context.Blocks, [&](Point offset) {
+    const Mapping cell = context.Map.After(Mapping::Translation(offset.X, offset.Y));
+    DrawContext inCell = {context.Surface, context.Drawing, cell,           context.Color,  context.Block,
+                          context.Blocks,  context.Visible, context.UnitsPerPixel, context.Colors, context.Background};
+    DrawSingleLineText(inCell, *text);
+    // Each copy counts against what the redraw may draw, as a block's does.
+    return context.Blocks.PaintBlock(-1, cell);
+  });
 }
 
 size_t AttributeTextBytes(const PreparedDrawing&, const DxfEntity& e) {

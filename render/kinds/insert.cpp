@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/entity_rendering.h"
+#include "render/insertion_cells.h"
 #include "render/prepared_drawing.h"
 
 namespace DXF {
@@ -132,39 +133,17 @@ void ForEachInsertionCell(const DxfEntity& insert, const Mapping& placed,
 // The first cell's box moved to the grid's corner cells: every other cell
 // lies between them, so the grid is never walked.
 Box InsertBox(const PreparedDrawing& drawing, const EntityPlace& place, const BoxedBlock& block) {
-  const Box cell = InsertionMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block));
-  if (cell.Empty()) return cell;
-  const CellGrid grid = GridOf(place.Entity());
-  Box box;
-  for (const int64_t column : {int64_t(0), grid.Columns - 1})
-    for (const int64_t row : {int64_t(0), grid.Rows - 1}) box.Extend(Shifted(cell, grid.Offset(column, row)));
-  return box;
+  return EveryCellBox(place.Entity(), InsertionMapping(place.Entity()).Apply(BlockBoxFromBase(drawing, block)));
 }
 
 // The cells in view, row by row, until the painter says the redraw may draw
 // no more: a grid of millions of cells of which a few show costs those few.
 void DrawInsertEntity(const DrawContext& context, const EntityPlace& place) {
   const Mapping first = InsertionMapping(place.Entity());
-  const CellGrid grid = GridOf(place.Entity());
-  // In drawing coordinates the cells are the first one moved by whole steps.
   const Box firstCell = context.Map.After(first).Apply(context.Blocks.PlacedBlockBox(context.Block));
-  const Point column = context.Map.ApplyToVector(grid.ColumnStep.X, grid.ColumnStep.Y);
-  const Point row = context.Map.ApplyToVector(grid.RowStep.X, grid.RowStep.Y);
-  const auto [firstRow, lastRow] = RowsInView(firstCell, column, row, grid, context.Visible);
-  for (int64_t r = firstRow; r <= lastRow; ++r) {
-    // A row costs a call of its own, so that the rows of a sheared grid
-    // whose bands meet the view but no cell of them does end too.
-    if (!context.Blocks.PaintBlock(-1, context.Map)) return;
-    const Box rowStart = Shifted(firstCell, {double(r) * row.X, double(r) * row.Y});
-    const IndexRange columns = Intersection(
-        StepsInView(rowStart.MinX, rowStart.MaxX, column.X, context.Visible.MinX, context.Visible.MaxX, grid.Columns),
-        StepsInView(rowStart.MinY, rowStart.MaxY, column.Y, context.Visible.MinY, context.Visible.MaxY, grid.Columns));
-    for (int64_t c = columns.First; c <= columns.Last; ++c) {
-      const Point offset = grid.Offset(c, r);
-      const Mapping cell = Mapping::Translation(offset.X, offset.Y).After(first);
-      if (!context.Blocks.PaintBlock(context.Block, context.Map.After(cell))) return;
-    }
-  }
+  ForEachCellInView(place.Entity(), context.Map, firstCell, context.Visible, context.Blocks, [&](Point offset) {
+    return context.Blocks.PaintBlock(context.Block, context.Map.After(Mapping::Translation(offset.X, offset.Y).After(first)));
+  });
 }
 
 void InsertFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<GeometryFact>& facts) {
@@ -182,6 +161,36 @@ void InsertFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<G
 }
 
 }  // namespace
+
+bool ForEachCellInView(const DxfEntity& insert, const Mapping& map, const Box& firstCell, const Box& visible,
+                       BlockPainter& budget, const std::function<bool(Point offset)>& cell) {
+  const CellGrid grid = GridOf(insert);
+  // In drawing coordinates the cells are the first one moved by whole steps.
+  const Point column = map.ApplyToVector(grid.ColumnStep.X, grid.ColumnStep.Y);
+  const Point row = map.ApplyToVector(grid.RowStep.X, grid.RowStep.Y);
+  const auto [firstRow, lastRow] = RowsInView(firstCell, column, row, grid, visible);
+  for (int64_t r = firstRow; r <= lastRow; ++r) {
+    // A row costs a call of its own, so that the rows of a sheared grid
+    // whose bands meet the view but no cell of them does end too.
+    if (!budget.PaintBlock(-1, map)) return false;
+    const Box rowStart = Shifted(firstCell, {double(r) * row.X, double(r) * row.Y});
+    const IndexRange columns = Intersection(
+        StepsInView(rowStart.MinX, rowStart.MaxX, column.X, visible.MinX, visible.MaxX, grid.Columns),
+        StepsInView(rowStart.MinY, rowStart.MaxY, column.Y, visible.MinY, visible.MaxY, grid.Columns));
+    for (int64_t c = columns.First; c <= columns.Last; ++c)
+      if (!cell(grid.Offset(c, r))) return false;
+  }
+  return true;
+}
+
+Box EveryCellBox(const DxfEntity& insert, const Box& firstCell) {
+  if (firstCell.Empty()) return firstCell;
+  const CellGrid grid = GridOf(insert);
+  Box box;
+  for (const int64_t column : {int64_t(0), grid.Columns - 1})
+    for (const int64_t row : {int64_t(0), grid.Rows - 1}) box.Extend(Shifted(firstCell, grid.Offset(column, row)));
+  return box;
+}
 
 extern constinit const KindRendering kInsertRendering = {.Bounds = InsertBox,
                                                          .Draw = DrawInsertEntity,

@@ -71,9 +71,9 @@ std::optional<Point> DoglegEnd(const MLeaderContent& content, const MLeaderBranc
   return IsFinite(end) ? std::optional<Point>(end) : std::nullopt;
 }
 
+// The context's own size, which its scale is in already.
 double ArrowLength(const MLeaderContent& content) {
-  const double scale = content.Scale > 0 && std::isfinite(content.Scale) ? content.Scale : 1;
-  const double length = content.ArrowheadSize * scale;
+  const double length = content.ArrowheadSize;
   return length > 0 && std::isfinite(length) ? length : 0;
 }
 

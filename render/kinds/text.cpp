@@ -2,6 +2,7 @@
 // line a pixel a character long.
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "dxf/text.h"
@@ -29,6 +30,7 @@ SingleLineText TextEntityLine(const DxfEntity& e, std::string& spelled) {
   // whatever the angle's size.
   if (std::isfinite(text.Rotation)) text.Rotation = std::fmod(text.Rotation, 360);
   text.String = ShownCharacters(ReadText(e, String, spelled), spelled);
+  if (const std::optional<Mapping> plane = ObjectSystemMapping(e)) text.OwnPlaneMirrors = plane->Mirrors();
   if (e.Values.size() <= Style) return text;  // a plain text holds no placement terms
   text.HasAlignment = true;
   ReadNumber(e, AlignmentX, text.Alignment.X);

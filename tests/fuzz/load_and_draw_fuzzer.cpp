@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,6 +42,7 @@
 #include "render/recording_surface.h"
 #include "render/layout_drawing.h"
 #include "render/renderer.h"
+#include "render/stroke_font.h"
 #include "tests/drawing_dump.h"
 #include "tests/failing_allocation.h"
 #include "tests/fontconfig_start.h"
@@ -321,8 +323,26 @@ void PickAround(const DXF::PreparedDrawing& drawing, const DXF::RecordingSurface
 
 }  // namespace
 
+// The input read as the text of a Hershey font: where it is one, a line of
+// its glyphs, and of characters it lacks, drawn by it.
+void DrawAsStrokeFont(std::string_view bytes) {
+  const std::optional<DXF::StrokeFont> font = DXF::StrokeFont::Parse(bytes);
+  if (!font) return;
+  DXF::RecordingSurface surface(400, 300);
+  surface.KeepAtMost = 1000;
+  size_t unstroked = 0;
+  DXF::DrawStrokedText(surface, *font, "Hello, ~ \xC2\xB0 \x7F!", {10, 200, 20, 0, 5, -20}, {}, {},
+                       [&](std::string_view run, double) {
+                         unstroked += run.size();
+                         return 0.5;
+                       });
+  // The degree sign and DEL are no glyphs of any .jhf font.
+  if (unstroked < 3) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  DrawAsStrokeFont(bytes);
   if (const uint64_t hash = HashOf(bytes); hash % kShareRunningOut == 0) {
     // Most inputs take a few thousand allocations; larger ones, more.
     RunOutOfMemoryAt(bytes, 1 + size_t((hash / kShareRunningOut) % (2000 + 8 * size)));
@@ -388,8 +408,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A quarter of the inputs measure their texts by the fonts that draw them,
   // as the window and pellorin-render do; the others by the estimate.
   static const DXF::TextMeasure& measured = *new DXF::TextMeasure(DXF::RunFontMeasure());
+  // A third start in the drawing's fonts, SHX styles in the strokes of the
+  // installed Hershey fonts, so that the checks below cover strokes too.
   DXF::PreparedDrawing prepared(std::move(drawing), std::move(reader.LayerTable),
-                                {false, size % 4 == 0 ? measured : DXF::TextMeasure(), printed});
+                                {size % 3 == 1, size % 4 == 0 ? measured : DXF::TextMeasure(), printed});
   {
     const DXF::PreparedDrawing parted(DXF::DxfDrawing(prepared.Model()), prepared.Layers(), prepared.Text(), 3);
     if (!SamePreparing(prepared, parted)) {
