@@ -173,6 +173,14 @@ KindLayout KeptAsWritten(KindLayout layout, std::initializer_list<int> codes) {
   return layout;
 }
 
+KindLayout KeptWithSpaces(KindLayout layout, std::initializer_list<int> codes) {
+  for (const int code : codes) {
+    assert(code >= 0 && code < kGroupCodeLimit);
+    layout.WithSpaces.set(static_cast<size_t>(code));
+  }
+  return layout;
+}
+
 KindLayout AlsoCalled(KindLayout layout, std::string_view keyword) {
   layout.OtherKeyword = keyword;
   return layout;

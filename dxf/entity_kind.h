@@ -146,6 +146,9 @@ struct KindLayout {
   // escapes and %% codes expanded, and code 2, a name, its escapes, whatever
   // the kind.
   std::bitset<kGroupCodeLimit> AsWritten;
+  // The codes whose text values keep the spaces written around them (the
+  // pieces of a text cut at a fixed length, where a space may fall at a cut).
+  std::bitset<kGroupCodeLimit> WithSpaces;
   // Per group code: its position, kCodeNotKept or kCodeRepeated.
   std::array<int8_t, kGroupCodeLimit> Slot{};
   // The same for the reading loop, with kCodeByApplyGroup for every code that
@@ -184,6 +187,8 @@ KindLayout CheckedBy(KindLayout layout, EntityCheck check);
 KindLayout NotedBy(KindLayout layout, EntityCheck note);
 // The layout that keeps the values of `codes` as written (KindLayout::AsWritten).
 KindLayout KeptAsWritten(KindLayout layout, std::initializer_list<int> codes);
+// The layout that keeps the spaces around the values of `codes` (KindLayout::WithSpaces).
+KindLayout KeptWithSpaces(KindLayout layout, std::initializer_list<int> codes);
 // The layout that some writers' `keyword` reads too.
 KindLayout AlsoCalled(KindLayout layout, std::string_view keyword);
 // The layout whose records play `role` for an insertion's attributes.

@@ -160,6 +160,8 @@ bool ReadEntity(PairReader& pairs, const KindLayout& layout, int64_t keywordLine
     inEmbeddedObject = inEmbeddedObject || pair.Code == 101;
     if (inEmbeddedObject) return std::nullopt;
     if (ApplyNumberGroup(entity, layout, pair.Code, pair.Value, pairs.ReadableEnd(pair.Value))) return std::nullopt;
+    if (pair.Code >= 0 && pair.Code < kGroupCodeLimit && layout.WithSpaces[static_cast<size_t>(pair.Code)])
+      return ApplyGroup(entity, layout, pair.Code, pairs.WithItsSpaces(pair.Value));
     return ApplyGroup(entity, layout, pair.Code, pair.Value);
   });
   textEnded = end == RecordEnd::TextEnded;

@@ -30,6 +30,7 @@ class LineReader {
   bool AtEnd() const { return position_ >= text_.size(); }
   size_t BytesRead() const { return position_; }
   size_t BytesLeft() const { return text_.size() - position_; }
+  const char* TextBegin() const { return text_.data(); }
   const char* TextEnd() const { return text_.data() + text_.size(); }
   // The unread text, for a reader that takes several lines at once, and the
   // step past `bytes` characters that hold `lines` lines with their endings.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -95,7 +96,7 @@ class MTextReader {
       case '^': ReadCaret(); break;
       case '%': ReadPercent(); break;
       case '\n': NewParagraph(); break;
-      case '\t': Emit(" "); break;
+      case '\t': Emit("\t"); break;
       case '\xC2': ReadLatin1Supplement(); break;
       default: break;  // other control characters draw nothing
     }
@@ -113,8 +114,9 @@ class MTextReader {
   }
 
   void NewParagraph() {
-    content_.Paragraphs.emplace_back();
-    content_.Paragraphs.back().Alignment = paragraphAlignment_;
+    const MTextParagraph& before = content_.Paragraphs.back();
+    MTextParagraph next{{}, before.Alignment, before.FirstIndent, before.LeftIndent, before.RightIndent, before.Tabs};
+    content_.Paragraphs.push_back(std::move(next));
   }
 
   void OpenGroup() {
@@ -154,7 +156,7 @@ class MTextReader {
     } else if (next >= '@' && next <= '_') {
       ++at_;
       if (next == 'J') NewParagraph();
-      if (next == 'I') Emit(" ");
+      if (next == 'I') Emit("\t");
     } else {
       Emit("^");
     }
@@ -206,6 +208,37 @@ class MTextReader {
     return argument;
   }
 
+  // The argument of `code` when its ';' is missing, which writers leave out:
+  // a number ends at the first character that cannot belong to it (with the
+  // 'x' of a relative \H or \W), a font name at the '}' of its group, which
+  // is left to close it. Nothing when no argument can be told.
+  std::optional<std::string_view> UnclosedArgument(char code) {
+    const std::string_view rest = text_.substr(at_, kLongestArgument);
+    size_t end = 0;
+    if (code == 'f' || code == 'F') {
+      end = rest.find('}');
+      if (end == std::string_view::npos) return std::nullopt;
+    } else if (code == 'p') {
+      return std::nullopt;
+    } else {
+      if (end < rest.size() && (rest[end] == '+' || rest[end] == '-')) ++end;
+      while (end < rest.size() && ((rest[end] >= '0' && rest[end] <= '9') || rest[end] == '.')) ++end;
+      if ((code == 'H' || code == 'W') && end < rest.size() && (rest[end] == 'x' || rest[end] == 'X')) ++end;
+    }
+    if (end == 0) return std::nullopt;
+    at_ += end;
+    return rest.substr(0, end);
+  }
+
+  // The argument of `code`: up to its ';', or as far as it can reach without one.
+  std::optional<std::string_view> CodeArgument(char code) {
+    const size_t semicolon = text_.substr(at_, kLongestArgument + 1).find(';');
+    const size_t brace = text_.substr(at_, semicolon).find_first_of("\\{}");
+    if (semicolon != std::string_view::npos && (brace == std::string_view::npos || code == 'p'))
+      return Argument();
+    return UnclosedArgument(code);
+  }
+
   void ReadCode() {
     if (at_ >= text_.size()) return;
     const char code = text_[at_++];
@@ -225,7 +258,7 @@ class MTextReader {
       default: break;
     }
     if (!TakesArgument(code)) return;  // a code this reader does not know: dropped
-    const std::optional<std::string_view> argument = Argument();
+    const std::optional<std::string_view> argument = CodeArgument(code);
     if (!argument) return;
     switch (code) {
       case 'H': ReadHeight(*argument); break;
@@ -304,24 +337,43 @@ class MTextReader {
     Switch(manner_.Italic, !fontFile && FontFlag(argument, 'i'));
   }
 
-  // Of the paragraph's terms (indents, tabs, spacing) only its alignment is
-  // drawn: "\pxqc;" centres.
+  // The paragraph's terms, as "xi-3,l3,r1,qc,t4,8;": 'i', 'l' and 'r' take
+  // a number, 't' one or more, 'q' a letter; a term that cannot be read is
+  // passed over.
   void ReadParagraph(std::string_view argument) {
-    size_t q = argument.find('q');
-    while (q != std::string_view::npos && q + 1 < argument.size()) {
-      const char how = argument[q + 1];
-      const std::optional<ParagraphAlignment> alignment =
-          how == 'l' ? std::optional(ParagraphAlignment::Left)
-          : how == 'c' ? std::optional(ParagraphAlignment::Centre)
-          : how == 'r' ? std::optional(ParagraphAlignment::Right)
-          : how == 'j' || how == 'd' ? std::optional(ParagraphAlignment::Left)
-                                      : std::nullopt;
-      if (alignment) {
-        paragraphAlignment_ = *alignment;
-        content_.Paragraphs.back().Alignment = *alignment;
-        return;
+    MTextParagraph& paragraph = content_.Paragraphs.back();
+    size_t at = 0;
+    const auto number = [&]() -> std::optional<double> {
+      const size_t end = std::min(argument.find(',', at), argument.size());
+      const std::optional<double> read = ParsePlainNumber(TrimSpaces(argument.substr(at, end - at)));
+      at = end;
+      if (!read) return std::nullopt;
+      const double most = kMostIndentFactor * nominal_;
+      return std::clamp(*read * nominal_, -most, most);
+    };
+    while (at < argument.size()) {
+      const char term = argument[at++];
+      if (term == 'i' || term == 'l' || term == 'r') {
+        double& indent = term == 'i' ? paragraph.FirstIndent : term == 'l' ? paragraph.LeftIndent : paragraph.RightIndent;
+        if (const std::optional<double> read = number()) indent = *read;
+      } else if (term == 't') {
+        paragraph.Tabs.clear();
+        for (bool more = true; more;) {
+          const std::optional<double> stop = number();
+          if (stop && *stop > 0 && (paragraph.Tabs.empty() || *stop > paragraph.Tabs.back()) &&
+              paragraph.Tabs.size() < kMostTabs)
+            paragraph.Tabs.push_back(*stop);
+          more = at + 1 < argument.size() && argument[at] == ',' &&
+                 (std::isdigit(static_cast<unsigned char>(argument[at + 1])) || argument[at + 1] == '.');
+          if (more) ++at;
+        }
+      } else if (term == 'q' && at < argument.size()) {
+        const char how = argument[at++];
+        // Justified and distributed lines are set as left ones.
+        if (how == 'l' || how == 'j' || how == 'd') paragraph.Alignment = ParagraphAlignment::Left;
+        if (how == 'c') paragraph.Alignment = ParagraphAlignment::Centre;
+        if (how == 'r') paragraph.Alignment = ParagraphAlignment::Right;
       }
-      q = argument.find('q', q + 1);
     }
   }
 
@@ -361,7 +413,6 @@ class MTextReader {
   bool mannerChanged_ = true;
   std::vector<MTextManner> saved_;
   size_t unsavedGroups_ = 0;
-  ParagraphAlignment paragraphAlignment_ = ParagraphAlignment::Attachment;
   MTextContent content_;
 };
 

@@ -57,9 +57,16 @@ struct MTextRun {
   MTextManner Manner;
 };
 
+// A paragraph: its runs, and its terms (\p), which hold on into the
+// paragraphs after it. Indents and stops are in drawing units (the codes
+// give them as factors of the nominal height).
 struct MTextParagraph {
-  std::vector<MTextRun> Runs;
+  std::vector<MTextRun> Runs;  // a tab stands in a run's text as '\t'
   ParagraphAlignment Alignment = ParagraphAlignment::Attachment;
+  double FirstIndent = 0;    // of its first line, from the left indent
+  double LeftIndent = 0;     // of its other lines, from the left edge
+  double RightIndent = 0;    // from the right edge of a wrapping text
+  std::vector<double> Tabs;  // stops from the left edge, rising; past the last, every kTabPitch heights
 };
 
 struct MTextContent {
@@ -69,6 +76,12 @@ struct MTextContent {
 // Heights of \H are kept within this factor of the nominal height either
 // way, so that an absurd one still draws.
 inline constexpr double kMostHeightFactor = 1000;
+// Indents and tab stops are kept within this factor of the nominal height;
+// a paragraph keeps this many tab stops at most.
+inline constexpr double kMostIndentFactor = 1000;
+inline constexpr size_t kMostTabs = 64;
+// Tabs past the last stop, as a factor of the nominal height.
+inline constexpr double kTabPitch = 4;
 // Groups ({...}) deeper than this share the manner of the deepest one kept.
 inline constexpr size_t kDeepestGroup = 256;
 

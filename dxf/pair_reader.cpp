@@ -4,6 +4,28 @@
 
 namespace DXF {
 
+namespace {
+
+// `value` with the spaces next to it within [first, last).
+std::string_view SpacesAround(std::string_view value, const char* first, const char* last) {
+  const char* begin = value.data();
+  const char* end = begin + value.size();
+  while (begin > first && begin[-1] == ' ') --begin;
+  while (end < last && *end == ' ') ++end;
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
+}  // namespace
+
+std::string_view PairReader::WithItsSpaces(std::string_view value) const {
+  if (value.data() == nullptr) return value;
+  if (IsDecoded(value)) return SpacesAround(value, decoded_.data(), decoded_.data() + decoded_.size());
+  const auto at = reinterpret_cast<uintptr_t>(value.data());
+  if (at < reinterpret_cast<uintptr_t>(lines_.TextBegin()) || at > reinterpret_cast<uintptr_t>(lines_.TextEnd()))
+    return value;
+  return SpacesAround(value, lines_.TextBegin(), lines_.TextEnd());
+}
+
 void PairReader::DecodeHighBytes(DxfPair& pair, bool keyword) {
   const char* const begin = pair.Value.data();
   const char* const end = begin + pair.Value.size();
@@ -11,10 +33,14 @@ void PairReader::DecodeHighBytes(DxfPair& pair, bool keyword) {
     nextHighByte_ = reinterpret_cast<uintptr_t>(FindHighByte(begin, lines_.TextEnd()));
   if (nextHighByte_ >= reinterpret_cast<uintptr_t>(end)) return;
   if (!keyword) {
-    // Three bytes at most for each, written in one pass and cut to length.
-    decoded_.resize(3 * pair.Value.size());
-    decoded_.resize(static_cast<size_t>(Windows1252ToUtf8Into(pair.Value, decoded_.data()) - decoded_.data()));
-    pair.Value = decoded_;
+    // Decoded with the spaces around it, for WithItsSpaces; three bytes at
+    // most for each, written in one pass and cut to length.
+    const std::string_view spaced = SpacesAround(pair.Value, lines_.TextBegin(), lines_.TextEnd());
+    const auto before = static_cast<size_t>(begin - spaced.data());
+    const auto after = static_cast<size_t>(spaced.data() + spaced.size() - end);
+    decoded_.resize(3 * spaced.size());
+    decoded_.resize(static_cast<size_t>(Windows1252ToUtf8Into(spaced, decoded_.data()) - decoded_.data()));
+    pair.Value = std::string_view(decoded_).substr(before, decoded_.size() - before - after);
   }
   nextHighByte_ = reinterpret_cast<uintptr_t>(FindHighByte(end, lines_.TextEnd()));
 }

@@ -59,14 +59,21 @@ class PairReader {
   // Where the bytes after `value`, a value that Next gave, may still be read:
   // the end of the text, or the value's own end where it was decoded.
   const char* ReadableEnd(std::string_view value) const {
-    return value.data() == decoded_.data() ? value.data() + value.size() : lines_.TextEnd();
+    return IsDecoded(value) ? value.data() + value.size() : lines_.TextEnd();
   }
+  // A value that Next gave, with the spaces written before and after it on
+  // its line, which Next leaves out: for texts whose spaces count.
+  std::string_view WithItsSpaces(std::string_view value) const;
   TextEncoding Encoding() const { return encoding_; }
   // A keyword as UTF-8: where the text is Windows-1252 and it holds bytes
   // above 0x7F, decoded into room of the reader's, valid until the next call.
   std::string_view Utf8Keyword(std::string_view keyword);
 
  private:
+  bool IsDecoded(std::string_view value) const {
+    const auto at = reinterpret_cast<uintptr_t>(value.data()), first = reinterpret_cast<uintptr_t>(decoded_.data());
+    return at >= first && at <= first + decoded_.size();
+  }
   // No byte above 0x7F lies before it from where values are read on: none in
   // a UTF-8 text; in a Windows-1252 one, none known yet.
   static uintptr_t FirstHighByteBound(TextEncoding encoding) {

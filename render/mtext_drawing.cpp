@@ -36,7 +36,8 @@ MTextManner StartManner(const PreparedDrawing& drawing, const MTextPlacement& pl
 // The mapping from the text's frame into the coordinates of its list.
 Mapping FrameMapping(const MTextPlacement& placement) {
   const Point d = placement.Direction;
-  return Mapping::FromMatrix(d.X, -d.Y, d.Y, d.X, placement.Insertion.X, placement.Insertion.Y);
+  const double up = placement.Mirrored ? -1 : 1;
+  return Mapping::FromMatrix(d.X, -d.Y * up, d.Y, d.X * up, placement.Insertion.X, placement.Insertion.Y);
 }
 
 // The part of the text's frame that `onSurface` maps onto the visible box;
@@ -54,14 +55,16 @@ std::optional<Box> VisibleInFrame(const Mapping& onSurface, const Box& visible) 
   return frame;
 }
 
-// A text too small to read: a line through the middle of its first line.
-void DrawAsLine(const DrawContext& context, const Mapping& onSurface, const MTextLayout& layout) {
-  const auto first = std::find_if(layout.Lines.begin(), layout.Lines.end(),
-                                  [](const PlacedLine& line) { return !line.Extent.Empty(); });
-  if (first == layout.Lines.end()) return;
-  const double y = (first->Extent.MinY + first->Extent.MaxY) / 2;
-  const Point from = onSurface.Apply(first->Extent.MinX, y), to = onSurface.Apply(first->Extent.MaxX, y);
-  DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
+// A text too small to read: a line through the middle of each of its lines
+// that shows something.
+void DrawAsLines(const DrawContext& context, const Mapping& onSurface, const MTextLayout& layout, LineRange lines) {
+  for (size_t k = lines.First; k < lines.End; ++k) {
+    const Box& extent = layout.Lines[k].Extent;
+    if (extent.Empty()) continue;
+    const double y = (extent.MinY + extent.MaxY) / 2;
+    const Point from = onSurface.Apply(extent.MinX, y), to = onSurface.Apply(extent.MaxX, y);
+    DrawLine(context.Surface, from.X, from.Y, to.X, to.Y, context.Color);
+  }
 }
 
 void DrawPiece(const DrawContext& context, const Mapping& onSurface, const MTextLayout& layout,
@@ -131,14 +134,14 @@ void DrawLaidOutMText(const DrawContext& context, const LaidOutMText& text) {
   const Mapping onSurface = context.Map.After(FrameMapping(placement));
   const double pixelsHigh =
       context.UnitsPerPixel > 0 ? placement.Height * onSurface.ScaleAlongY() / context.UnitsPerPixel : 1e9;
-  if (pixelsHigh < kSmallestPixels) {
-    DrawAsLine(context, onSurface, layout);
-    return;
-  }
   // A long text shows few of its lines at once: those out of view are passed over.
   const std::optional<Box> view = VisibleInFrame(onSurface, context.Visible);
   if (!view) return;
   const LineRange lines = LinesMeeting(layout, *view);
+  if (pixelsHigh < kSmallestPixels) {
+    DrawAsLines(context, onSurface, layout, lines);
+    return;
+  }
   for (size_t k = lines.First; k < lines.End; ++k) {
     const PlacedLine& line = layout.Lines[k];
     if (!line.Extent.Intersects(*view)) continue;

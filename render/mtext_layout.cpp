@@ -19,7 +19,8 @@ constexpr double kUpperBaseline = 0.6, kLowerBaseline = -0.3, kBarHeight = 0.5;
 // What a line holds until it is placed.
 struct OpenLine {
   size_t FirstPiece = 0, FirstBar = 0;
-  double Width = 0;    // up to the end of its last word
+  double Start = 0;    // its indent
+  double Width = 0;    // from the left edge up to the end of its last word
   double Tallest = 0;  // of its runs
   ParagraphAlignment Alignment = ParagraphAlignment::Attachment;
 };
@@ -51,8 +52,10 @@ class Layouter {
       : drawing_(drawing), terms_(terms), styleFace_(styleFace) {}
 
   void LayOut(const MTextParagraph& paragraph) {
-    line_ = {layout_.Pieces.size(), layout_.Bars.size(), 0, 0, paragraph.Alignment};
-    x_ = 0;
+    paragraph_ = &paragraph;
+    const double start = Finite(paragraph.LeftIndent + paragraph.FirstIndent);
+    line_ = {layout_.Pieces.size(), layout_.Bars.size(), start, start, 0, paragraph.Alignment};
+    x_ = start;
     for (const MTextRun& run : paragraph.Runs) {
       const size_t face = FaceOf(run.Manner);
       if (run.Stack == StackStyle::None)
@@ -70,11 +73,12 @@ class Layouter {
     const double left = -width * 0.5 * column;
     const double raise = -baseline_ * 0.5 * row;  // the middle row half the text's height up, the bottom row all of it
     for (const ClosedLine& line : lines_) {
+      const double room = width - line.Right - line.Width;
       const int alignment = line.Alignment == ParagraphAlignment::Attachment ? column
                             : line.Alignment == ParagraphAlignment::Left     ? 0
                             : line.Alignment == ParagraphAlignment::Centre   ? 1
                                                                              : 2;
-      const double dx = left + (width - line.Width) * 0.5 * alignment, dy = line.Baseline + raise;
+      const double dx = left + room * 0.5 * alignment, dy = line.Baseline + raise;
       PlacedLine& placed =
           layout_.Lines.emplace_back(PlacedLine{line.FirstPiece, line.EndPiece, line.FirstBar, line.EndBar, {}});
       for (size_t k = line.FirstPiece; k < line.EndPiece; ++k) {
@@ -100,7 +104,7 @@ class Layouter {
  private:
   struct ClosedLine {
     size_t FirstPiece, EndPiece, FirstBar, EndBar;
-    double Width, Baseline;
+    double Width, Right, Baseline;
     ParagraphAlignment Alignment;
   };
 
@@ -122,8 +126,24 @@ class Layouter {
     return MeasureAdvance(drawing_, text, layout_.Faces[face]) * height * widthFactor;
   }
 
+  static double Finite(double value) { return std::isfinite(value) ? value : 0; }
+
+  // The right end of the lines of a wrapping text: within its right indent.
+  double RightEnd() const { return terms_.ReferenceWidth - Finite(paragraph_->RightIndent); }
+
   bool Wraps(double width) const {
-    return terms_.ReferenceWidth > 0 && x_ + width > terms_.ReferenceWidth * (1 + 1e-9) && x_ > 0;
+    return terms_.ReferenceWidth > 0 && x_ + width > RightEnd() + terms_.ReferenceWidth * 1e-9 && x_ > line_.Start;
+  }
+
+  // The first tab stop past `x`; past the paragraph's last one, every
+  // kTabPitch heights on from it.
+  double NextTabStop(double x) const {
+    const std::vector<double>& tabs = paragraph_->Tabs;
+    const auto stop = std::upper_bound(tabs.begin(), tabs.end(), x + 1e-9 * terms_.Height);
+    if (stop != tabs.end()) return *stop;
+    const double last = tabs.empty() ? 0 : tabs.back(), pitch = kTabPitch * terms_.Height;
+    const double next = last + pitch * (std::floor((x - last) / pitch + 1e-9) + 1);
+    return std::isfinite(next) && next > x ? next : x;
   }
 
   void AddPiece(std::string_view text, size_t face, const MTextManner& manner, Point origin, double height,
@@ -133,11 +153,20 @@ class Layouter {
     line_.Tallest = std::max(line_.Tallest, manner.Height);
   }
 
-  // The run's words, each with the spaces after it, broken onto a new line
-  // where a word would pass the reference width; one piece per line.
+  // The run's text, a piece between each of its tabs and the next stop.
   void PlaceText(const MTextRun& run, size_t face) {
-    const MTextManner& manner = run.Manner;
-    const std::string_view text = run.Text;
+    std::string_view text = run.Text;
+    for (size_t tab = text.find('\t');; tab = text.find('\t')) {
+      PlaceWords(text.substr(0, tab), face, run.Manner);
+      if (tab == std::string_view::npos) return;
+      x_ = NextTabStop(x_);
+      text.remove_prefix(tab + 1);
+    }
+  }
+
+  // Words, each with the spaces after it, broken onto a new line where a
+  // word would pass the reference width; one piece per line.
+  void PlaceWords(std::string_view text, size_t face, const MTextManner& manner) {
     if (terms_.ReferenceWidth <= 0) {
       const double width = Advance(text, face, manner.Height, manner.WidthFactor);
       AddPiece(text, face, manner, {x_, 0}, manner.Height, width);
@@ -159,7 +188,7 @@ class Layouter {
       if (word > 0 && Wraps(word)) {
         closePiece(at);
         CloseLine();
-        pieceStart = at, pieceX = 0;
+        pieceStart = at, pieceX = x_;
       }
       x_ += word;
       if (word > 0) line_.Width = x_;
@@ -206,12 +235,14 @@ class Layouter {
       layout_.Pieces[k].Origin.Y += lift;
     }
     standings_.clear();
+    const double right = terms_.ReferenceWidth > 0 ? Finite(paragraph_->RightIndent) : 0;
     lines_.push_back({line_.FirstPiece, layout_.Pieces.size(), line_.FirstBar, layout_.Bars.size(), line_.Width,
-                      baseline_, line_.Alignment});
+                      right, baseline_, line_.Alignment});
     widest_ = std::max(widest_, line_.Width);
     lastTallest_ = tallest;
-    line_ = {layout_.Pieces.size(), layout_.Bars.size(), 0, 0, line_.Alignment};
-    x_ = 0;
+    const double start = Finite(paragraph_->LeftIndent);
+    line_ = {layout_.Pieces.size(), layout_.Bars.size(), start, start, 0, line_.Alignment};
+    x_ = start;
   }
 
   const PreparedDrawing& drawing_;
@@ -221,6 +252,7 @@ class Layouter {
   std::vector<ClosedLine> lines_;
   std::vector<PieceStanding> standings_;
   OpenLine line_;
+  const MTextParagraph* paragraph_ = nullptr;  // the one being laid out
   double x_ = 0;
   double baseline_ = 0;
   double widest_ = 0;

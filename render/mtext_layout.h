@@ -83,6 +83,7 @@ LineRange LinesMeeting(const MTextLayout& layout, const Box& view);
 struct MTextPlacement {
   Point Insertion;
   Point Direction{1, 0};  // a unit vector along its lines
+  bool Mirrored = false;  // seen from below its plane: up is a quarter turn clockwise from Direction
   double Height = 0;      // the nominal height, positive
   MTextTerms Terms;
   bool Sound = false;     // whether it can be drawn at all: its terms are finite

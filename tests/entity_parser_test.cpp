@@ -49,7 +49,7 @@ TEST(Entities, EveryKindGetsItsLayoutWithDefaults) {
                // Two fit points: a spline of none is dropped.
                {"SPLINE", EntityKind::Spline, 2 + 4, 2, 0, {{SplinePositions::Degree, 3}},
                 {{11, "0"}, {21, "0"}, {11, "1"}, {21, "0"}}},
-               {"MTEXT", EntityKind::MText, 12, 12, 0,
+               {"MTEXT", EntityKind::MText, 12, 15, MTextPositions::ExtrusionZ,
                 {{MTextPositions::Attachment, 1}, {MTextPositions::LineSpacing, 1},
                  {MTextPositions::DrawingDirection, 1}}},
                {"WIPEOUT", EntityKind::Wipeout, 12, 12, 0, {{ImagePositions::Width, 1}, {ImagePositions::Height, 1}}},

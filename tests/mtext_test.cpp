@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dxf/mtext_content.h"
+#include "dxf/pair_reader.h"
 #include "drawn_fixture.h"
 #include "dxf_fixture.h"
 #include "render/aci_palette.h"
@@ -124,7 +125,7 @@ TEST(MTextContent, CodesBecomeRunsAndNothingOfACodeIsLeftInTheText) {
       {"\\H0;zero\\H-1;negative\\Hbad;word", "zeronegativeword"},
       {"\\H1e300;huge", "huge{H2000}"},
       {"\\H1e-300;tiny", "tiny{H0.002}"},
-      {"\\H3 no semicolon", "3 no semicolon"},
+      {"\\H3 no semicolon", " no semicolon{H3}"},
       // Width, oblique, tracking, run alignment.
       {"\\W0.8;w\\Q15;o\\T2;t", "w{W0.8}|o{W0.8 Q15}|t{W0.8 Q15 T2}"},
       {"\\Q1e9;steep", "steep{Q85}"},
@@ -158,13 +159,69 @@ TEST(MTextContent, CodesBecomeRunsAndNothingOfACodeIsLeftInTheText) {
       {"\\U+00D8x\\U+zz", "\u00D8x+zz"},
       {"\\M+C8140x", "x"},
       // Carets: control characters as DXF writes them.
-      {"a^Jb^Ic^ d^", "a¶b c^d^"},
-      {"tab\tnew\nline\r", "tab new¶line"},
+      {"a^Jb^Ic^ d^", "a¶b\tc^d^"},
+      {"tab\tnew\nline\r", "tab\tnew¶line"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Parsed(c.Text), c.Runs) << c.Text;
   // Control characters written as they are, U+0080 to U+009F among them, draw nothing.
   EXPECT_EQ(Parsed(std::string("nul\0\x01 del\x7F c1\xC2\x81\xC2\x9F sign\xC2\xB1\xC2", 25)),
             "nul del c1 sign\u00B1\xC2");
+}
+
+TEST(MTextContent, ACodeWithoutItsSemicolonEndsWhereItsArgumentCannotGoOn) {
+  const struct {
+    const char* Text;
+    const char* Runs;
+  } kCases[] = {
+      // The text after a number stays text, across paragraphs too.
+      {"{\\C1text}\\Pnext", "text{C1}¶next"},
+      {"\\H2.5xword", "word{H5}"},
+      {"\\H3.5word", "word{H3.5}"},
+      {"\\W0.8abc", "abc{W0.8}"},
+      {"\\Q-15.5deg", "deg{Q-15.5}"},
+      {"\\T2x", "x{T2}"},
+      {"\\A1mid", "mid{Ac}"},
+      {"\\c255blue", "blue{c0000FF}"},
+      // No number at all: the code is dropped, its text kept.
+      {"\\Cred", "red"},
+      // A ';' of a later code is not this one's.
+      {"\\C1x\\H3;y", "x{C1}|y{H3 C1}"},
+      // A font ends at the end of its group, which still closes.
+      {"{\\fArial|b1}x\\C1;y", "x|y{C1}"},
+      {"{\\Fromans.shx}plain", "plain"},
+      // With its ';' everything reads as before.
+      {"\\H2.5x;word", "word{H5}"},
+      {"\\fArial|b1;x", "x{fArial b}"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(Parsed(c.Text), c.Runs) << c.Text;
+}
+
+TEST(MTextContent, ParagraphTermsHoldOnIntoTheNextParagraphs) {
+  const MTextContent read = ParseMText("\\pxi-1,l2,r0.5,qc,t4,8.5,6;a\\Pb\\pt1;\\Pc\\pxqj;d\\P\\pqd;e\\Pf\\pqr;", Nominal());
+  ASSERT_EQ(read.Paragraphs.size(), 5u);
+  const MTextParagraph& first = read.Paragraphs[0];
+  EXPECT_EQ(first.Alignment, ParagraphAlignment::Centre);
+  EXPECT_DOUBLE_EQ(first.FirstIndent, -1 * kNominal);
+  EXPECT_DOUBLE_EQ(first.LeftIndent, 2 * kNominal);
+  EXPECT_DOUBLE_EQ(first.RightIndent, 0.5 * kNominal);
+  // Stops rise: one before the last is passed over.
+  EXPECT_EQ(first.Tabs, (std::vector<double>{4 * kNominal, 8.5 * kNominal}));
+  EXPECT_EQ(read.Paragraphs[1].Tabs, (std::vector<double>{1 * kNominal}));
+  EXPECT_DOUBLE_EQ(read.Paragraphs[1].LeftIndent, 2 * kNominal);
+  EXPECT_EQ(read.Paragraphs[2].Tabs, (std::vector<double>{1 * kNominal}));
+  EXPECT_EQ(read.Paragraphs[2].Alignment, ParagraphAlignment::Left) << "justified lines are set as left ones";
+  EXPECT_EQ(read.Paragraphs[3].Alignment, ParagraphAlignment::Left);
+  EXPECT_EQ(read.Paragraphs[4].Alignment, ParagraphAlignment::Right) << "set after its text, for all of it";
+  // Terms that cannot be read change nothing; absurd ones are bounded.
+  const MTextContent odd = ParseMText("\\pi,lnan,t-1,0,x;\\pxl1e300,r;z", Nominal());
+  const MTextParagraph& terms = odd.Paragraphs[0];
+  EXPECT_EQ(terms.FirstIndent, 0);
+  EXPECT_DOUBLE_EQ(terms.LeftIndent, kMostIndentFactor * kNominal);
+  EXPECT_EQ(terms.RightIndent, 0);
+  EXPECT_TRUE(terms.Tabs.empty());
+  std::string many = "\\pt";
+  for (int k = 1; k < 80; ++k) many += std::to_string(k) + ",";
+  EXPECT_EQ(ParseMText(many + "80;x", Nominal()).Paragraphs[0].Tabs.size(), kMostTabs);
 }
 
 TEST(MTextContent, HostileTextsReadInOnePass) {
@@ -306,6 +363,43 @@ TEST(MTextLayout, AStackedFractionSetsItsPartsAboveAndBelowABar) {
   EXPECT_NEAR(bar.To.X - bar.From.X, std::max(upper.Width, lower.Width), 1e-9);
 }
 
+TEST(MTextLayout, IndentsTabStopsAndJustificationPlaceThePieces) {
+  const double abc = LaidOut({}, "").Width("abc");
+  const double aaaa = LaidOut({}, "").Width("aaaa ");
+  const double width = 4 * aaaa;
+  const struct {
+    const char* Text;
+    std::vector<double> PieceX;
+  } kCases[] = {
+      // First line from the left and first indents, the wrapped one from the left.
+      {"\\pi1,l2;aaaa aaaa aaaa aaaa", {3 * kNominal, 2 * kNominal}},
+      {"\\pi-2,l2;aaaa aaaa aaaa aaaa aaaa", {0, 2 * kNominal}},
+      // Tabs go to the stops, then every four heights past the last.
+      {"\\pt3,10;a^Ib^Ic^Id", {0, 3 * kNominal, 10 * kNominal, 14 * kNominal}},
+      {"a\tb", {0, 4 * kNominal}},
+      // Lines set in the width, within its right indent.
+      {"\\pqr;abc", {width - abc}},
+      {"\\pqc;abc", {(width - abc) / 2}},
+      {"\\pxr1,qr;abc", {width - kNominal - abc}},
+      {"\\pqj;abc", {0}},
+      {"\\pqd;abc", {0}},
+  };
+  for (const auto& c : kCases) {
+    const LaidOut laid({{41, std::to_string(width)}}, c.Text);
+    std::vector<double> xs;
+    for (const PlacedText& piece : laid.layout.Pieces)
+      if (piece.Text != " ") xs.push_back(piece.Origin.X);
+    ASSERT_EQ(xs.size(), c.PieceX.size()) << c.Text;
+    for (size_t k = 0; k < xs.size(); ++k) EXPECT_NEAR(xs[k], c.PieceX[k], 1e-6) << c.Text << " piece " << k;
+    for (const PlacedText& piece : laid.layout.Pieces)
+      EXPECT_EQ(piece.Text.find('\t'), std::string_view::npos) << "a tab is room, not a character";
+  }
+  // A right indent narrows the width the lines wrap at.
+  EXPECT_EQ(LaidOut({{41, std::to_string(width)}}, "aaaa aaaa aaaa").layout.Lines.size(), 1u);
+  const std::string twoWords = std::to_string(2 * aaaa / kNominal);
+  EXPECT_EQ(LaidOut({{41, std::to_string(width)}}, "\\pr" + twoWords + ";aaaa aaaa aaaa").layout.Lines.size(), 2u);
+}
+
 Pairs MText(const std::string& text, const Pairs& more = {}) {
   Pairs groups = {{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "20"}, {40, "20"}};
   groups.insert(groups.end(), more.begin(), more.end());
@@ -345,6 +439,64 @@ TEST(MTextDrawing, TheTextIsItsChunksInOrderAndTheEmbeddedObjectIsNotRead) {
   EXPECT_NEAR(runs[0].Args[5], -20, 1e-3);
 }
 
+TEST(MTextDrawing, ChunksKeepTheSpacesAtTheirCuts) {
+  const std::string full(249, 'a');
+  const struct {
+    const char* Name;
+    std::vector<std::string> Chunks;  // the groups 3, then the last (1)
+    std::string Expected;
+  } kCases[] = {
+      {"a cut before a space", {full + "b", " ipsum"}, full + "b ipsum"},
+      {"a cut after a space", {full + " ", "ipsum"}, full + " ipsum"},
+      {"a chunk that begins with a space", {full + "b", " " + full, "end"}, full + "b " + full + "end"},
+      {"the spaces of the last chunk", {full + "b", "  two"}, full + "b  two"},
+  };
+  for (const auto& c : kCases) {
+    Pairs groups = {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}};
+    for (size_t k = 0; k + 1 < c.Chunks.size(); ++k) groups.push_back({3, c.Chunks[k]});
+    groups.push_back({1, c.Chunks.back()});
+    const Drawn drawn(groups);
+    const auto runs = drawn.Calls("TextRun");
+    ASSERT_EQ(runs.size(), 1u) << c.Name;
+    EXPECT_EQ(runs[0].Text, c.Expected) << c.Name;
+  }
+  // The reader gives a value its spaces back, read as it is or decoded from Windows-1252.
+  for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Windows1252}) {
+    PairReader pairs("  3\n  two words \n1\n \xE9t\xE9  \n1\nnone\n", encoding);
+    std::vector<std::string> spaced;
+    for (DxfPair pair; pairs.Next(pair) == PairStatus::Ok;) spaced.emplace_back(pairs.WithItsSpaces(pair.Value));
+    const std::string accented = encoding == TextEncoding::Utf8 ? " \xE9t\xE9  " : " \u00E9t\u00E9  ";
+    EXPECT_EQ(spaced, (std::vector<std::string>{"  two words ", accented, "none"}));
+  }
+}
+
+TEST(MTextDrawing, AnExtrusionDownTheZAxisMirrorsTheText) {
+  // Frames in surface coordinates (y downwards): origin, along, up; 20 high at (10, 20).
+  const struct {
+    const char* Name;
+    Pairs Groups;
+    std::vector<double> Frame;
+  } kCases[] = {
+      {"up the z axis", {{210, "0"}, {220, "0"}, {230, "1"}}, {10, 0, 20, 0, 0, -20}},
+      {"down it: the plane's x axis is the world's -x", {{210, "0"}, {220, "0"}, {230, "-1"}}, {10, 0, -20, 0, 0, -20}},
+      {"down it, turned a quarter in its plane", {{50, "90"}, {210, "0"}, {220, "0"}, {230, "-2"}},
+       {10 - 20, -20, 0, -20, 20, 0}},
+      {"down it along world x: upside down", {{11, "1"}, {21, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}},
+       {10, -40, 20, 0, 0, 20}},
+      {"no extrusion at all", {{210, "0"}, {220, "0"}, {230, "0"}}, {10, 0, 20, 0, 0, -20}},
+  };
+  for (const auto& c : kCases) {
+    const Drawn drawn(MText("abc", c.Groups));
+    const auto runs = drawn.Calls("TextRun");
+    ASSERT_EQ(runs.size(), 1u) << c.Name;
+    ASSERT_EQ(runs[0].Args.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(runs[0].Args[k], c.Frame[k], 1e-3) << c.Name << " " << k;
+  }
+  // Its box is where it is drawn: left of the insertion.
+  const Drawn mirrored(MText("abc", {{210, "0"}, {220, "0"}, {230, "-1"}}));
+  EXPECT_LT(mirrored.prepared.Extents().MaxX, 10 + 1e-6);
+}
+
 TEST(MTextDrawing, ColourCodesFollowTheRedrawsColours) {
   const Pairs entity = MText("plain{\\C1;red}{\\c255;blue}{\\C256;layer}", {{62, "3"}});
   const struct {
@@ -379,6 +531,14 @@ TEST(MTextDrawing, ATextTooSmallToReadIsALineAndBadTermsDrawNothingWrong) {
   const Drawn small(Pairs{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.5"}, {1, "small text"}});
   EXPECT_TRUE(small.Calls("TextRun").empty());
   EXPECT_EQ(small.surface.CallsNamed("Line").size(), 1u);
+  // One line for each line of text that shows something, each at its own height.
+  const Drawn lines(Pairs{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.5"}, {1, "one\\Ptwo\\P\\Pfour"}});
+  EXPECT_TRUE(lines.Calls("TextRun").empty());
+  const auto bars = lines.surface.CallsNamed("Line");
+  ASSERT_EQ(bars.size(), 3u);
+  ASSERT_EQ(bars[0].Args.size(), 4u);
+  EXPECT_LT(bars[0].Args[1], bars[1].Args[1]);
+  EXPECT_LT(bars[1].Args[1], bars[2].Args[1]);
   const Pairs bad[] = {
       {{0, "MTEXT"}, {8, "0"}, {10, "1e308"}, {20, "0"}, {40, "1e308"}, {1, "huge"}},
       {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "20"}, {71, "-5"}, {44, "1e300"}, {1, "odd\\Pterms"}},

@@ -5,9 +5,11 @@
 namespace DXF {
 
 KindLayout MTextKindLayout() {
-  return KeptAsWritten(
-      InWorldCoordinates(MakeKindLayout(EntityKind::MText, "MTEXT", MTextPositions::kFixed, {MTextPositions::Chunk})),
-      {MTextPositions::Chunk});
+  return KeptWithSpaces(
+      KeptAsWritten(InWorldCoordinates(
+                        MakeKindLayout(EntityKind::MText, "MTEXT", MTextPositions::kFixed, {MTextPositions::Chunk})),
+                    {MTextPositions::Chunk}),
+      {MTextPositions::Chunk, 1});
 }
 
 }  // namespace DXF

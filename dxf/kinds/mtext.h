@@ -2,8 +2,8 @@
 
 // MTEXT, in world coordinates: attached at its top left (71: 1), one line
 // pitch apart (44: 1), left to right (72: 1) unless it says otherwise. Its
-// text comes in chunks: repeated groups 3 in order, kept as they stand, then
-// the last chunk (1).
+// text comes in chunks: repeated groups 3 in order, kept as they stand with
+// the spaces at their ends, then the last chunk (1).
 
 #include "dxf/kinds/kind_positions.h"
 
@@ -23,7 +23,8 @@ struct KindLayout;
   P(LineSpacing, 44, 1)             \
   P(DrawingDirection, 72, 1)        \
   P(String, 1)                      \
-  P(Style, 7)
+  P(Style, 7)                       \
+  PELLORIN_EXTRUSION(P)
 PELLORIN_DECLARE_POSITIONS(MTextPositions, PELLORIN_MTEXT_POSITIONS)
 namespace MTextPositions {
 inline constexpr int Chunk = 3;
