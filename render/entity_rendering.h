@@ -150,6 +150,12 @@ using GeometryFactsFunction = void (*)(const PreparedDrawing& drawing, const Ent
 using ShownTextsFunction = void (*)(const PreparedDrawing& drawing, const EntityPlace& place,
                                     std::vector<ShownText>& texts);
 
+// The closed outline of an entity that bounds an area (a closed polyline, a
+// circle), its curves flattened within `tolerance`, in the coordinates of its
+// list and without the closing point; false, and `outline` as it was, for an
+// entity that bounds none.
+using OutlineFunction = bool (*)(const DxfEntity& entity, double tolerance, std::vector<Point>& outline);
+
 // A kind's entry; nullptr for what a kind has none of. A kind without a
 // draw function draws nothing by itself (a VERTEX, an unfilled record).
 struct KindRendering {
@@ -182,6 +188,8 @@ struct KindRendering {
   // lines and text, a table's cells), not a block inserted by name: what is
   // found there is found as the entity.
   bool BlockIsItsPicture = false;
+  // What clips a viewport that names the entity as its boundary.
+  OutlineFunction Outline = nullptr;
 };
 
 // Each kind's entry by KindIndex (entity_rendering.cpp).

@@ -57,6 +57,56 @@ std::array<SurfacePoint, 4> SurfaceOutline(const Box& box) {
           SurfacePoint{float(box.MaxX), float(-box.MaxY)}, SurfacePoint{float(box.MinX), float(-box.MaxY)}};
 }
 
+// The boundary entity of a viewport (group 340) among those of the sheet;
+// nullptr for none, or for a viewport not clipped by one.
+const DxfEntity* BoundaryEntity(const PreparedDrawing& drawing, const DxfLayout& layout, const DxfEntity& viewport) {
+  using namespace ViewportPositions;
+  const uint64_t handle = ViewportNamesBoundary(viewport);
+  if (handle == DxfEntity::kNoHandle) return nullptr;
+  const DxfEntity* found = nullptr;
+  ForEachSheetEntity(drawing, layout, [&](const std::vector<DxfEntity>& list, size_t i, const EntityFacts&) {
+    if (!found && list[i].Handle == handle && &list[i] != &viewport) found = &list[i];
+  });
+  return found;
+}
+
+// Twice the area a ring encloses, counter-clockwise positive.
+double TwiceSignedArea(const std::vector<Point>& ring) {
+  double sum = 0;
+  for (size_t k = 0; k < ring.size(); ++k) {
+    const Point& p = ring[k];
+    const Point& q = ring[(k + 1) % ring.size()];
+    sum += p.X * q.Y - q.X * p.Y;
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::optional<std::vector<SurfacePoint>> ViewportBoundaryOutline(const PreparedDrawing& drawing, const DxfLayout& layout,
+                                                                 const DxfEntity& viewport) {
+  const DxfEntity* boundary = BoundaryEntity(drawing, layout, viewport);
+  if (!boundary) return std::nullopt;
+  const OutlineFunction outlineOf = RenderingOf(boundary->KindId).Outline;
+  std::vector<Point> ring;
+  // A ten-thousandth of the viewport's height: finer than a pixel of any sheet shown whole.
+  const double tolerance = std::fabs(NumberAt(viewport, ViewportPositions::Height)) * 1e-4;
+  if (!outlineOf || !(tolerance > 0) || !outlineOf(*boundary, tolerance, ring) || ring.size() < 3) return std::nullopt;
+  if (const auto object = ObjectSystemMapping(*boundary))
+    for (Point& p : ring) p = object->Apply(p.X, p.Y);
+  std::vector<SurfacePoint> outline;
+  outline.reserve(ring.size());
+  for (const Point& p : ring) {
+    if (!Sound(p.X) || !Sound(p.Y)) return std::nullopt;
+    outline.push_back({float(p.X), float(-p.Y)});
+  }
+  const double area = std::fabs(TwiceSignedArea(ring)) / 2;
+  if (!(area > 0) || !std::isfinite(area)) return std::nullopt;
+  return outline;
+}
+
+namespace {
+
 void FillBox(DrawingSurface& surface, const Box& box, Rgb color) {
   const std::array<Point, 4> corners = {Point{box.MinX, box.MinY}, Point{box.MaxX, box.MinY},
                                         Point{box.MaxX, box.MaxY}, Point{box.MinX, box.MaxY}};
@@ -166,8 +216,11 @@ bool DrawLayout(DrawingSurface& surface, const PreparedDrawing& drawing, size_t 
     ShownLayers inWindow = shown;
     for (const int layer : window->FrozenLayers)
       if (size_t(layer) < inWindow.size()) inWindow[size_t(layer)] = LayerShown::Hidden;
-    const std::array<SurfacePoint, 4> outline = SurfaceOutline(window->Window.Sheet);
-    surface.SetClip(outline);
+    const std::array<SurfacePoint, 4> frame = SurfaceOutline(window->Window.Sheet);
+    if (const std::vector<SurfacePoint>* boundary = drawing.ViewportClip(*viewport))
+      surface.SetClip(*boundary);
+    else
+      surface.SetClip(frame);
     const bool whole = DrawModelThrough(surface, drawing, inWindow, window->Window, onSheet, stop);
     surface.SetClip({});
     if (!whole) return false;

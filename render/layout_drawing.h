@@ -30,6 +30,16 @@ struct ViewportWindow {
 // heights and twists that are no sound finite numbers.
 std::optional<ViewportWindow> WindowOf(const PreparedDrawing& drawing, const DxfEntity& viewport);
 
+// The outline that clips a viewport whose flags (90) say a boundary entity
+// (340) clips it, in surface coordinates: that entity of the sheet's, a
+// closed one whose kind has an outline, flattened finer than a pixel of the
+// sheet shown whole. An outline that crosses itself clips by the even-odd
+// rule. Nothing for a viewport clipped by its frame, or a boundary that is
+// missing, open, of a kind without an outline, of under three points, of no
+// area or of points that are no sound numbers: the frame clips it then.
+std::optional<std::vector<SurfacePoint>> ViewportBoundaryOutline(const PreparedDrawing& drawing, const DxfLayout& layout,
+                                                                 const DxfEntity& viewport);
+
 // The VIEWPORT entities of a layout, in the order they are drawn.
 std::vector<const DxfEntity*> ViewportsOf(const PreparedDrawing& drawing, const DxfLayout& layout);
 // At most this many viewports of a sheet show the model space; the others

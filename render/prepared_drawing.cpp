@@ -23,6 +23,7 @@
 #include "render/banded_drawing.h"
 #include "render/curves.h"
 #include "render/entity_rendering.h"
+#include "render/layout_drawing.h"
 #include "render/primitives.h"
 #include "render/stroke_font_library.h"
 #include "render/text_placement.h"
@@ -165,6 +166,34 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   for (size_t k = 0; k < model.Styles.size(); ++k) styleIndices_.emplace(model.Styles[k].Name, int(k));
   if (text_.DrawingFonts) ChooseDrawingFonts();
   ComputeFacts();
+  OutlineViewportBoundaries();
+}
+
+void PreparedDrawing::OutlineViewportBoundaries() {
+  for (const DxfLayout& layout : drawing_.Layouts)
+    for (const DxfEntity* viewport : ViewportsOf(*this, layout)) {
+      if (!ViewportNamesBoundary(*viewport) || ViewportIsSheetOrOff(*viewport)) continue;
+      if (auto outline = ViewportBoundaryOutline(*this, layout, *viewport)) {
+        viewportClips_.emplace(viewport, std::move(*outline));
+        continue;
+      }
+      // A drawing prepared again from this one's model holds the line already.
+      std::string message = "VIEWPORT " + HandleText(viewport->Handle) + " of layout " + layout.Name +
+                            " is cut to its rectangle: its clipping boundary is missing, of no area, or not a closed "
+                            "LWPOLYLINE or a CIRCLE";
+      const auto same = [&](const LoadProblem& p) { return p.Message == message; };
+      if (std::none_of(drawing_.Problems.begin(), drawing_.Problems.end(), same)) {
+        if (drawing_.Problems.size() < DxfDrawing::kMaxProblems)
+          drawing_.Problems.push_back({0, std::move(message)});
+        else
+          ++drawing_.UnlistedProblems;
+      }
+    }
+}
+
+const std::vector<SurfacePoint>* PreparedDrawing::ViewportClip(const DxfEntity& viewport) const {
+  const auto found = viewportClips_.find(&viewport);
+  return found == viewportClips_.end() ? nullptr : &found->second;
 }
 
 std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing, TextSettings text) {

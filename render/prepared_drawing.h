@@ -255,8 +255,16 @@ class PreparedDrawing {
   // The texts laid out (MTEXT, MULTILEADER), top-level and in blocks.
   const LaidOutTexts& Texts() const { return texts_; }
 
+  // The outline that clips a viewport of a sheet to its boundary entity
+  // (ViewportBoundaryOutline), worked out once with the drawing; nullptr
+  // where its frame clips it.
+  const std::vector<SurfacePoint>* ViewportClip(const DxfEntity& viewport) const;
+
  private:
   void ComputeFacts();
+  // Each viewport's clipping outline; a boundary that cannot clip is a line
+  // of the load report.
+  void OutlineViewportBoundaries();
   // The faces and stroke fonts of the styles, once the drawing's fonts are chosen.
   void ChooseDrawingFonts();
   std::vector<size_t> ComputeBlockBoxes();
@@ -307,6 +315,7 @@ class PreparedDrawing {
   TextSettings text_;
   int threads_ = 0;  // the threads it is worked out on; 0 for as many as a redraw takes
   std::unordered_map<std::string_view, int> styleIndices_;
+  std::unordered_map<const DxfEntity*, std::vector<SurfacePoint>> viewportClips_;
   std::vector<TextFace> styleFaces_;
   std::vector<const StrokeFont*> styleStrokeFonts_;  // as styleFaces_, and then the default's last
   std::unordered_map<std::string_view, int> layerIndices_;

@@ -289,3 +289,52 @@ TEST(LayoutDrawing, ManyViewportsAndASheetThatInsertsItselfEndInBoundedWork) {
                                                {{0, "INSERT"}, {2, "*Paper_Space0"}, {10, "1"}, {20, "1"}}})));
   EXPECT_EQ(itself.Named("Circle").size(), 1u);
 }
+
+TEST(LayoutDrawing, AViewportIsCutToTheBoundaryItsHandleNamesOrElseToItsFrame) {
+  const Pairs triangle = {{0, "LWPOLYLINE"}, {5, "40"}, {8, "FRAMES"}, {90, "3"}, {70, "1"}, {10, "160"},
+                          {20, "110"},       {10, "240"}, {20, "110"},  {10, "200"}, {20, "190"}};
+  const Pairs openPath = {{0, "LWPOLYLINE"}, {5, "40"}, {8, "FRAMES"}, {90, "3"}, {70, "0"}, {10, "160"},
+                          {20, "110"},       {10, "240"}, {20, "110"},  {10, "200"}, {20, "190"}};
+  const Pairs inALine = {{0, "LWPOLYLINE"}, {5, "40"}, {8, "FRAMES"}, {90, "3"}, {70, "1"}, {10, "160"},
+                         {20, "110"},       {10, "200"}, {20, "150"},  {10, "240"}, {20, "190"}};
+  const Pairs circle = {{0, "CIRCLE"}, {5, "40"}, {8, "FRAMES"}, {10, "200"}, {20, "150"}, {40, "40"}};
+  const Pairs line = {{0, "LINE"}, {5, "40"}, {8, "FRAMES"}, {10, "160"}, {20, "110"}, {11, "240"}, {21, "190"}};
+  const Pairs clipped = {{90, "65536"}, {340, "40"}};
+  const std::vector<double> frame = {150, -100, 250, -100, 250, -200, 150, -200};
+  struct Case {
+    const char* what;
+    Pairs boundary, flagsAndHandle;
+    bool cutToBoundary;
+    const char* reported;  // nullptr for nothing in the report
+  };
+  const std::vector<Case> cases = {
+      {"a closed triangle", triangle, clipped, true, nullptr},
+      {"a circle", circle, clipped, true, nullptr},
+      {"a handle that names nothing", triangle, {{90, "65536"}, {340, "99"}}, false, "cut to its rectangle"},
+      {"an open polyline", openPath, clipped, false, "cut to its rectangle"},
+      {"a polyline of no area", inALine, clipped, false, "cut to its rectangle"},
+      {"a line, which bounds nothing", line, clipped, false, "cut to its rectangle"},
+      {"the flag without a handle", triangle, {{90, "65536"}}, false, "names no clipping boundary"},
+      {"a handle without the flag", triangle, {{90, "0"}, {340, "40"}}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet sheet(SheetFile(kModelCircle, Concat({c.boundary, Viewport(200, 150, 100, 0, 0, 100, 0, "2", c.flagsAndHandle)})));
+    const std::vector<SurfaceCall> clips = sheet.Named("Clip");
+    ASSERT_EQ(clips.size(), 2u);
+    const std::vector<double>& outline = clips[0].Args;
+    EXPECT_EQ(outline == frame, !c.cutToBoundary);
+    if (c.reported) {
+      EXPECT_TRUE(Mentions(sheet.prepared->Model().Problems, c.reported));
+    } else {
+      EXPECT_FALSE(Mentions(sheet.prepared->Model().Problems, "rectangle"));
+    }
+  }
+  Sheet inTriangle(SheetFile(kModelCircle, Concat({triangle, Viewport(200, 150, 100, 0, 0, 100, 0, "2", clipped)})));
+  EXPECT_EQ(inTriangle.Named("Clip")[0].Args, (std::vector<double>{160, -110, 240, -110, 200, -190}));
+  // Every point of the circle's outline on it, close enough together to pass for it at any zoom of the sheet.
+  Sheet inCircle(SheetFile(kModelCircle, Concat({circle, Viewport(200, 150, 100, 0, 0, 100, 0, "2", clipped)})));
+  const std::vector<double> round = inCircle.Named("Clip")[0].Args;
+  ASSERT_GE(round.size(), 2 * 64u);
+  for (size_t k = 0; k + 1 < round.size(); k += 2) EXPECT_NEAR(std::hypot(round[k] - 200, round[k + 1] + 150), 40, 1e-3);
+}

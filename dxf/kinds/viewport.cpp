@@ -21,12 +21,20 @@ double NumberAt(const DxfEntity& e, size_t position) { return FixedNumber(e, pos
 std::optional<std::string> ViewportNote(const DxfEntity& e) {
   std::optional<std::string> why = WhyViewportShowsNoModel(e);
   if (why) return "only its frame is drawn: " + *why;
-  if (!ViewportIsSheetOrOff(e) && (int64_t(NumberAt(e, ViewportPositions::Flags)) & ViewportPositions::kClippedByBoundary))
-    return std::string("it is cut to its rectangle: its clipping boundary is not read");
+  // Whether the boundary it names clips it is known with the sheet's entities (render/).
+  if (!ViewportIsSheetOrOff(e) && (int64_t(NumberAt(e, ViewportPositions::Flags)) & ViewportPositions::kClippedByBoundary) &&
+      ViewportNamesBoundary(e) == DxfEntity::kNoHandle)
+    return std::string("it is cut to its rectangle: it names no clipping boundary");
   return std::nullopt;
 }
 
 }  // namespace
+
+uint64_t ViewportNamesBoundary(const DxfEntity& e) {
+  using namespace ViewportPositions;
+  if (!(int64_t(NumberAt(e, Flags)) & kClippedByBoundary) || e.Values.size() <= ClipBoundary) return DxfEntity::kNoHandle;
+  return HandleOf(e.Values[ClipBoundary].Value.AsText());
+}
 
 bool ViewportIsSheetOrOff(const DxfEntity& e) {
   using namespace ViewportPositions;

@@ -10,6 +10,7 @@
 // boundary entity whose handle 340 gives) and, as repeated groups 341, the
 // handles of the layers frozen in it, kept as written.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,9 @@ KindLayout ViewportKindLayout();
 // twists that are no sound finite numbers, or a view from other than above.
 // The reader notes it in the load report.
 std::optional<std::string> WhyViewportShowsNoModel(const DxfEntity& viewport);
+// The handle of the entity that clips the viewport (340) where its flags
+// say one does; kNoHandle where they do not, or 340 names none.
+uint64_t ViewportNamesBoundary(const DxfEntity& viewport);
 // Whether the viewport is the sheet's own view or is off: it shows no model
 // space, and that is no fault.
 bool ViewportIsSheetOrOff(const DxfEntity& viewport);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/conjugate_arcs.h"
+#include "render/curves.h"
 #include "render/entity_rendering.h"
 #include "render/prepared_drawing.h"
 #include "render/primitives.h"
@@ -59,9 +60,26 @@ void CircleFacts(const PreparedDrawing&, const EntityPlace& place, std::vector<G
   facts.push_back({"Area", FactKind::Area, std::numbers::pi * radius * radius});
 }
 
+// Two half circles, each a segment of bulge 1.
+bool CircleOutline(const DxfEntity& e, double tolerance, std::vector<Point>& outline) {
+  using namespace CirclePositions;
+  double x = 0, y = 0, r = 0;
+  if (!ReadNumber(e, CentreX, x) || !ReadNumber(e, CentreY, y) || !ReadNumber(e, Radius, r)) return false;
+  r = std::fabs(r);
+  std::vector<Point> points;
+  const auto keep = [&](Point p) { points.push_back(p); };
+  FlattenBulge({x + r, y}, {x - r, y}, 1, tolerance, keep);
+  if (!points.empty()) points.pop_back();
+  FlattenBulge({x - r, y}, {x + r, y}, 1, tolerance, keep);
+  if (!points.empty()) points.pop_back();
+  outline = std::move(points);
+  return true;
+}
+
 }  // namespace
 
 extern constinit const KindRendering kCircleRendering = {
-    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true, .DashedByLinetype = true, .Snaps = CircleSnapPoints, .GeometryFacts = CircleFacts};
+    .Bounds = CircleBox, .Draw = DrawCircleEntity, .ThinWithinBox = true, .DashedByLinetype = true, .Snaps = CircleSnapPoints,
+    .GeometryFacts = CircleFacts, .Outline = CircleOutline};
 
 }  // namespace DXF

@@ -80,9 +80,24 @@ void LwPolylineFacts(const PreparedDrawing&, const EntityPlace& place, std::vect
   AppendChainFacts(LwPolylineChain(place.Entity()), facts);
 }
 
+bool LwPolylineOutline(const DxfEntity& polyline, double tolerance, std::vector<Point>& outline) {
+  const Chain chain = LwPolylineChain(polyline);
+  if (!chain.Closed) return false;
+  std::vector<Point> points;
+  const auto keep = [&](Point p) {
+    if (points.empty() || p.X != points.back().X || p.Y != points.back().Y) points.push_back(p);
+  };
+  for (size_t i = 0; i < chain.SegmentCount(); ++i)
+    FlattenBulge(chain.SegmentStart(i).At, chain.SegmentEnd(i), chain.SegmentStart(i).Bulge, tolerance, keep);
+  if (points.size() > 1 && points.front().X == points.back().X && points.front().Y == points.back().Y) points.pop_back();
+  outline = std::move(points);
+  return true;
+}
+
 }  // namespace
 
 extern constinit const KindRendering kLwPolylineRendering = {
-    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .DashedByLinetype = true, .Snaps = LwPolylineSnapPoints, .GeometryFacts = LwPolylineFacts};
+    .Bounds = LwPolylineBox, .Draw = DrawLwPolylineEntity, .DashedByLinetype = true, .Snaps = LwPolylineSnapPoints,
+    .GeometryFacts = LwPolylineFacts, .Outline = LwPolylineOutline};
 
 }  // namespace DXF
