@@ -259,9 +259,25 @@ void frmDrennic::BuildPanel() {
   TreeViewLayer->header()->setStretchLastSection(false);
   TreeViewLayer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   TreeViewLayer->setTextElideMode(Qt::ElideNone);
+  TreeViewLayer->setContextMenuPolicy(Qt::ActionsContextMenu);
+  const std::pair<const char*, LayerShown (*)(LayerShown)> listedChoices[] = {
+      {"Show all", [](LayerShown) { return LayerShown::Shown; }},
+      {"Hide all", [](LayerShown) { return LayerShown::Hidden; }},
+      {"Invert", [](LayerShown was) { return was == LayerShown::Shown ? LayerShown::Hidden : LayerShown::Shown; }},
+  };
+  for (const auto& [text, choose] : listedChoices) {
+    auto* action = new QAction(text, TreeViewLayer);
+    connect(action, &QAction::triggered, this, [this, choose = choose] { ChooseListedLayers(choose); });
+    TreeViewLayer->addAction(action);
+  }
+  layerFilter_ = new QLineEdit(frmLayer);
+  layerFilter_->setObjectName("layerFilter");
+  layerFilter_->setPlaceholderText("Filter layers");
+  layerFilter_->setClearButtonEnabled(true);
   for (QWidget* list : std::initializer_list<QWidget*>{Repertoire, Fichier, TreeViewLayer}) list->installEventFilter(this);
   auto* layerLayout = new QVBoxLayout(frmLayer);
   layerLayout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
+  layerLayout->addWidget(layerFilter_);
   layerLayout->addWidget(TreeViewLayer);
 
   // The first heights, in twips, are the lists' and the tree's shares of the height.
@@ -290,6 +306,7 @@ void frmDrennic::ConnectControls() {
   connect(TreeViewLayer, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { NodeClicked(item); });
   connect(TreeViewLayer, &QTreeWidget::itemPressed, this, [this] { checkToggled_ = nullptr; });
   connect(TreeViewLayer, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { NodeChecked(item); });
+  connect(layerFilter_, &QLineEdit::textChanged, this, &frmDrennic::FilterLayerTree);
   connect(optMousePan, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Pan); });
   connect(optMouseMagnify, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Magnify); });
   connect(cmdZoomIn, &QToolButton::clicked, this, [this] { navigation_.ZoomIn(); });
@@ -825,6 +842,33 @@ void frmDrennic::FillLayerTree() {
     more->setFlags(Qt::NoItemFlags);
   }
   root->setExpanded(true);  PaintLayerSwatches();
+  FilterLayerTree();
+}
+
+void frmDrennic::FilterLayerTree() {
+  QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
+  const QString text = layerFilter_->text();
+  for (int i = 0; root && i < root->childCount(); ++i) {
+    QTreeWidgetItem* node = root->child(i);
+    // The count of layers not listed is no layer: it stays in sight.
+    if (!node->data(0, kLayerIndexRole).isValid()) continue;
+    node->setHidden(!node->text(0).contains(text, Qt::CaseInsensitive));
+  }
+}
+
+void frmDrennic::ChooseListedLayers(LayerShown (*choose)(LayerShown)) {
+  QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
+  if (!prepared_ || !root) return;
+  ShownLayers shown = navigation_.Shown();
+  for (int i = 0; i < root->childCount(); ++i) {
+    const QTreeWidgetItem* node = root->child(i);
+    const QVariant index = node->data(0, kLayerIndexRole);
+    if (node->isHidden() || !index.isValid()) continue;
+    const auto layer = size_t(index.toInt());
+    if (layer < shown.size()) shown[layer] = choose(shown[layer]);
+  }
+  navigation_.ShowLayers(std::move(shown));
+  ShowLayerChoice();
 }
 
 // Each layer's swatch, in the colours the drawing is shown in.

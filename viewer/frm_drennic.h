@@ -169,6 +169,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void NodeChecked(QTreeWidgetItem* item);
   // The check boxes as the navigation's layer choice stands.
   void ShowLayerChoice();
+  // The layers whose names hold the filter's text, in any case, listed; the others' rows hidden.
+  void FilterLayerTree();
+  // Each layer listed (the filter's rows) shown as `choose` has it, from how it is shown; the others stay.
+  void ChooseListedLayers(LayerShown (*choose)(LayerShown));
   void ToolClicked(MouseTool tool);
   void ShowTool();
   void RebuildLayerTree();
@@ -224,6 +228,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QToolButton* cmdZoomOut = nullptr;
   QGroupBox* frmLayer = nullptr;
   QTreeWidget* TreeViewLayer = nullptr;
+  QLineEdit* layerFilter_ = nullptr;
   BlockList* blockList_ = nullptr;
   // The drawing loaded, which prepared_ is unless a block is shown alone.
   std::shared_ptr<PreparedDrawing> loaded_;
