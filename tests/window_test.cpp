@@ -658,6 +658,47 @@ TEST_F(Window, MeasuringSnapsToEndPointsAndTellsTheDistance) {
   QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
 }
 
+TEST_F(Window, MeasuringAnAreaTellsThePolygonSoFarOrAClosedEntitysOwn) {
+  ClickFile("two_layers.dxf");
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  const auto told = [&] { return Find<QLabel>("StatusPoint")->text().toStdString(); };
+  const double pixel = Canvas()->UnitsPerPixel();
+  // The lines' ends, a pixel or two off: each click snaps to one, round a diamond.
+  const struct {
+    double x, y;
+    const char* shown;
+  } corners[] = {
+      {0, 50, "area 0.000  perimeter 0.000  (1 corner)"},
+      {50, 0, "area 0.000  perimeter 141.421  (2 corners)"},
+      {100, 50, "area 2500.000  perimeter 241.421  (3 corners)"},
+      {50, 100, "area 5000.000  perimeter 282.843  (4 corners)"},
+  };
+  for (const auto& c : corners) {
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(c.x + 2 * pixel, -c.y - pixel));
+    EXPECT_EQ(told(), c.shown);
+  }
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(0, -50));
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(100, -50));
+  EXPECT_TRUE(QString::fromStdString(told()).startsWith("distance 100.000")) << "A again measures distances";
+
+  // A circle of radius 40, clicked on its outline away from the points it snaps to.
+  Write("circle.dxf", Dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                           {0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "40"},
+                           {0, "ENDSEC"}, {0, "EOF"}}));
+  window->SetFolder(folder.path());
+  ClickFile("circle.dxf");
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(50 + 40 * std::cos(0.5), -50 - 40 * std::sin(0.5)));
+  EXPECT_EQ(told(), "area 5026.548  perimeter 251.327");
+  QTest::keyClick(Canvas(), Qt::Key_Escape);
+  EXPECT_EQ(told(), "") << "Esc ends measuring";
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  EXPECT_TRUE(QString::fromStdString(told()).startsWith("Measure: click the first point")) << "measuring starts with distances";
+}
+
 TEST_F(Window, ExportWritesEachTypeTheNameAsksFor) {
   ClickFile("two_layers.dxf");
   const struct {

@@ -27,6 +27,7 @@ class QFileSystemWatcher;
 class QTimer;
 class QGroupBox;
 class QLineEdit;
+class QShortcut;
 class QMenuBar;
 class QPrinter;
 class QSplitter;
@@ -89,6 +90,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   [[nodiscard]] bool PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error);
   // Latches the measure tool, or releases it and forgets a measurement under way.
   void SetMeasuring(bool on);
+  // While measuring, from distances to areas and back.
+  void SwitchMeasureMode();
   void SetAntialiasing(bool on);
 
   // The file shown, empty before the first load.
@@ -203,6 +206,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void ShowInColors(const ColorChoice& colors);
 
   void MouseDown(int button, int shift, float x, float y) override;
+  // A click measuring an area: a closed entity clicked first gives its own; otherwise a corner more.
+  void AreaClick(float x, float y);
   void MouseMove(int button, int shift, float x, float y) override;
   void MouseUp(int button, int shift, float x, float y) override;
   void DblClick() override;
@@ -257,6 +262,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   MeasureTool measure_;
   std::optional<Measurement> lastMeasured_;
   bool measuring_ = false;
+  // While measuring, whether clicks take an area (A switches) rather than a distance.
+  bool measuringArea_ = false;
+  AreaMeasurement area_;  // the polygon clicked so far
+  QShortcut* areaKey_ = nullptr;
   // The node whose check box the last click toggled, which is then no click on its name.
   QTreeWidgetItem* checkToggled_ = nullptr;
   const DxfDrawing noDrawing_;
