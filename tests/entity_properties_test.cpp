@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "pick_fixture.h"
@@ -99,4 +100,34 @@ TEST(Properties, NumbersShowAtMostFourDecimalsAndCopyAsLines) {
                {NAN, "nan"}, {-INFINITY, "-inf"}, {0.99999, "1"}};
   for (const auto& c : cases) EXPECT_EQ(UnitsText(c.value), c.shown) << c.value;
   EXPECT_EQ(PropertiesText({{"Kind", "LINE"}, {"Length", "100"}}), "Kind: LINE\nLength: 100\n");
+}
+
+// A click on a closed entity takes what it encloses where it is drawn; an open one encloses nothing.
+TEST(Properties, ClosedEntitiesGiveTheirAreaAndPerimeterWhereTheyAreDrawn) {
+  const auto drawing = Prepare(fixture::PickDrawing());
+  const ShownLayers shown = drawing->OwnLayerStates();
+  const auto areaAt = [&](Point at) -> std::optional<EnclosedArea> {
+    const auto picked = PickEntity(*drawing, at, 5, {{-50, -250, 500, 400}, 500, 400, &shown});
+    EXPECT_TRUE(picked) << at.X << ", " << at.Y;
+    return picked ? PickedArea(*drawing, *picked) : std::nullopt;
+  };
+  const double pi = std::numbers::pi;
+  const struct {
+    const char* name;
+    Point at;
+    double area, perimeter;
+  } closed[] = {
+      {"circle of radius 20", {220, 100}, pi * 400, 2 * pi * 20},
+      {"solid triangle", {320, 100}, 800, 80 + 40 * std::sqrt(2.0)},
+      {"circle of radius 2 in a block inserted at scale 2", {154, -20}, pi * 16, 2 * pi * 4},
+  };
+  for (const auto& c : closed) {
+    SCOPED_TRACE(c.name);
+    const std::optional<EnclosedArea> area = areaAt(c.at);
+    ASSERT_TRUE(area);
+    EXPECT_NEAR(area->Area, c.area, 1e-6);
+    EXPECT_NEAR(area->Perimeter, c.perimeter, 1e-6);
+  }
+  EXPECT_FALSE(areaAt({50, 0})) << "a line";
+  EXPECT_FALSE(areaAt({310, 0})) << "an arc";
 }

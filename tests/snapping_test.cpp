@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dxf_fixture.h"
 #include "render/prepared_drawing.h"
@@ -184,6 +186,42 @@ std::string WithBlocks(const fixture::Pairs& entities) {
 }  // namespace
 
 // What a copy of a block draws snaps where that copy draws it.
+// The polygon so far after each corner, closed back to its first: area and perimeter.
+TEST(Measuring, AnAreaGrowsCornerByCornerClosedToTheFirst) {
+  struct Case {
+    const char* name;
+    std::vector<Point> corners;
+    double area, perimeter;  // after the last corner
+  };
+  const Case cases[] = {
+      {"one corner", {{3, 4}}, 0, 0},
+      {"two corners: a side there and back", {{0, 0}, {3, 4}}, 0, 10},
+      {"a 3-4-5 triangle", {{0, 0}, {4, 0}, {4, 3}}, 6, 12},
+      {"the same clockwise", {{0, 0}, {4, 3}, {4, 0}}, 6, 12},
+      {"a square of side 2 away from the origin", {{10, 10}, {12, 10}, {12, 12}, {10, 12}}, 4, 8},
+      {"an L of three unit squares", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 3, 8},
+      {"corners on a line enclose nothing", {{0, 0}, {1, 1}, {3, 3}}, 0, 3 * std::sqrt(2.0) * 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AreaMeasurement polygon;
+    for (const Point& corner : c.corners) polygon.Corners.push_back(corner);
+    EXPECT_NEAR(polygon.Area(), c.area, 1e-9);
+    EXPECT_NEAR(polygon.Perimeter(), c.perimeter, 1e-9);
+  }
+  // The square clicked corner by corner: what the status line shows after each click.
+  const Point square[] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+  const std::pair<double, double> soFar[] = {{0, 0}, {0, 10}, {12.5, 10 + 5 * std::sqrt(2.0)}, {25, 20}};
+  AreaMeasurement polygon;
+  for (size_t i = 0; i < std::size(square); ++i) {
+    polygon.Corners.push_back(square[i]);
+    EXPECT_NEAR(polygon.Area(), soFar[i].first, 1e-9) << "after corner " << i + 1;
+    EXPECT_NEAR(polygon.Perimeter(), soFar[i].second, 1e-9) << "after corner " << i + 1;
+  }
+  EXPECT_EQ(DescribeArea(polygon.Area(), polygon.Perimeter(), 0), "area 25.000  perimeter 20.000");
+  EXPECT_EQ(DescribeArea(polygon.Area(), polygon.Perimeter(), 6), "area 25.000 square metres  perimeter 20.000 metres");
+}
+
 TEST(Snapping, PointsOfInsertedBlocksLieWhereEachCopyDrawsThem) {
   const struct {
     const char* name;

@@ -296,6 +296,86 @@ TEST_F(Window, CheckBoxesStartWithTheLayersStatesAndShowOrHideOneLayer) {
   EXPECT_EQ(PixelAt(50, 75), qRgb(255, 255, 255));
 }
 
+TEST_F(Window, TheLayerFilterListsMatchingNamesAndItsMenuActsOnThoseListed) {
+  // Three layers: RED and "red dot" (read as "RED DOT") match "Red", BLUE does not.
+  Write("filtered.dxf", Dxf({
+      {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
+      {0, "LAYER"}, {2, "RED"}, {62, "1"}, {0, "LAYER"}, {2, "BLUE"}, {62, "5"},
+      {0, "LAYER"}, {2, "red dot"}, {62, "3"},
+      {0, "ENDTAB"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "LINE"}, {8, "RED"}, {10, "0"}, {20, "50"}, {11, "100"}, {21, "50"},
+      {0, "LINE"}, {8, "BLUE"}, {10, "50"}, {20, "0"}, {11, "50"}, {21, "100"},
+      {0, "LINE"}, {8, "red dot"}, {10, "0"}, {20, "0"}, {11, "100"}, {21, "100"},
+      {0, "ENDSEC"}, {0, "EOF"},
+  }));
+  window->SetFolder(folder.path());
+  ClickFile("filtered.dxf");
+  auto* tree = Find<QTreeWidget>("TreeViewLayer");
+  auto* filter = Find<QLineEdit>("layerFilter");
+  ASSERT_TRUE(tree && filter);
+  EXPECT_EQ(filter->placeholderText(), "Filter layers");
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_EQ(root->childCount(), 3);
+  // The tree's root of the drawing shown: another drawing's tree is built anew.
+  const auto listed = [&] {
+    QStringList names;
+    const QTreeWidgetItem* shown = tree->topLevelItem(0);
+    for (int i = 0; i < shown->childCount(); ++i)
+      if (!shown->child(i)->isHidden()) names << shown->child(i)->text(0);
+    return names.join(",").toStdString();
+  };
+  const std::pair<const char*, const char*> filters[] = {
+      {"r", "RED,RED DOT"}, {"Red", "RED,RED DOT"}, {"d d", "RED DOT"}, {"BLUE", "BLUE"},
+      {"green", ""}, {"", "RED,BLUE,RED DOT"},
+  };
+  for (const auto& [typed, names] : filters) {
+    filter->clear();
+    QTest::keyClicks(filter, typed);
+    EXPECT_EQ(listed(), names) << "filtered by '" << typed << "'";
+    EXPECT_FALSE(root->isHidden()) << "the root stays";
+  }
+
+  const auto action = [&](const QString& text) -> QAction* {
+    for (QAction* each : tree->actions())
+      if (each->text() == text) return each;
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+  };
+  const auto checks = [&] {
+    std::string states;
+    for (int i = 0; i < root->childCount(); ++i) states += root->child(i)->checkState(0) == Qt::Checked ? '1' : '0';
+    return states;
+  };
+  QTest::keyClicks(filter, "red");
+  action("Hide all")->trigger();
+  EXPECT_EQ(checks(), "010") << "only the layers listed are hidden";
+  EXPECT_FALSE(Shows(qRgb(255, 0, 0)));
+  EXPECT_FALSE(Shows(qRgb(0, 255, 0)));
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255)) << "BLUE stays";
+
+  root->child(0)->setCheckState(0, Qt::Checked);
+  action("Invert")->trigger();
+  EXPECT_EQ(checks(), "011");
+  EXPECT_FALSE(Shows(qRgb(255, 0, 0)));
+  EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
+
+  filter->clear();
+  QTest::keyClicks(filter, "blue");
+  action("Invert")->trigger();
+  EXPECT_EQ(checks(), "001");
+  EXPECT_FALSE(Shows(qRgb(0, 0, 255)));
+  filter->clear();
+  action("Show all")->trigger();
+  EXPECT_EQ(checks(), "111") << "an empty filter lists every layer";
+  EXPECT_EQ(PixelAt(25, 50), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(50, 75), qRgb(0, 0, 255));
+
+  QTest::keyClicks(filter, "blue");
+  ClickFile("two_layers.dxf");
+  EXPECT_EQ(listed(), "BLUE") << "another drawing's tree is filtered as typed";
+}
+
 TEST_F(Window, ToolButtonsShowTheNavigationsTool) {
   auto* pan = Find<QToolButton>("optMouse(0)");
   auto* magnify = Find<QToolButton>("optMouse(1)");
@@ -576,6 +656,47 @@ TEST_F(Window, MeasuringSnapsToEndPointsAndTellsTheDistance) {
   QTest::mousePress(Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
   EXPECT_TRUE(window->Navigation().Panning);
   QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+}
+
+TEST_F(Window, MeasuringAnAreaTellsThePolygonSoFarOrAClosedEntitysOwn) {
+  ClickFile("two_layers.dxf");
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  const auto told = [&] { return Find<QLabel>("StatusPoint")->text().toStdString(); };
+  const double pixel = Canvas()->UnitsPerPixel();
+  // The lines' ends, a pixel or two off: each click snaps to one, round a diamond.
+  const struct {
+    double x, y;
+    const char* shown;
+  } corners[] = {
+      {0, 50, "area 0.000  perimeter 0.000  (1 corner)"},
+      {50, 0, "area 0.000  perimeter 141.421  (2 corners)"},
+      {100, 50, "area 2500.000  perimeter 241.421  (3 corners)"},
+      {50, 100, "area 5000.000  perimeter 282.843  (4 corners)"},
+  };
+  for (const auto& c : corners) {
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(c.x + 2 * pixel, -c.y - pixel));
+    EXPECT_EQ(told(), c.shown);
+  }
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(0, -50));
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(100, -50));
+  EXPECT_TRUE(QString::fromStdString(told()).startsWith("distance 100.000")) << "A again measures distances";
+
+  // A circle of radius 40, clicked on its outline away from the points it snaps to.
+  Write("circle.dxf", Dxf({{0, "SECTION"}, {2, "ENTITIES"},
+                           {0, "CIRCLE"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "40"},
+                           {0, "ENDSEC"}, {0, "EOF"}}));
+  window->SetFolder(folder.path());
+  ClickFile("circle.dxf");
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  QTest::keyClick(Canvas(), Qt::Key_A);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, WidgetAt(50 + 40 * std::cos(0.5), -50 - 40 * std::sin(0.5)));
+  EXPECT_EQ(told(), "area 5026.548  perimeter 251.327");
+  QTest::keyClick(Canvas(), Qt::Key_Escape);
+  EXPECT_EQ(told(), "") << "Esc ends measuring";
+  QTest::keyClick(Canvas(), Qt::Key_M);
+  EXPECT_TRUE(QString::fromStdString(told()).startsWith("Measure: click the first point")) << "measuring starts with distances";
 }
 
 TEST_F(Window, ExportWritesEachTypeTheNameAsksFor) {

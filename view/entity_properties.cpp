@@ -147,6 +147,24 @@ std::vector<PropertyLine> DescribePick(const PreparedDrawing& drawing, const Pic
   return lines;
 }
 
+std::optional<EnclosedArea> PickedArea(const PreparedDrawing& drawing, const PickedEntity& picked) {
+  const DxfEntity& e = picked.Entity();
+  const GeometryFactsFunction facts = RenderingOf(e.KindId).GeometryFacts;
+  if (!facts) return std::nullopt;
+  std::vector<GeometryFact> geometry;
+  facts(drawing, {*picked.List, picked.Index}, geometry);
+  const std::optional<Mapping> object = ObjectSystemMapping(e);
+  const Mapping placed = object ? picked.Placed.After(*object) : picked.Placed;
+  const double determinant = std::fabs(placed.Determinant());
+  std::optional<double> area, perimeter;
+  for (const GeometryFact& fact : geometry) {
+    if (fact.Kind == FactKind::Area && fact.Name == "Area") area = fact.X * determinant;
+    if (fact.Kind == FactKind::Length && fact.Name == "Perimeter") perimeter = fact.X * std::sqrt(determinant);
+  }
+  if (!area || !perimeter) return std::nullopt;
+  return EnclosedArea{*area, *perimeter};
+}
+
 std::string PropertiesText(const std::vector<PropertyLine>& lines) {
   std::string text;
   for (const PropertyLine& line : lines) text += line.Name + ": " + line.Value + "\n";

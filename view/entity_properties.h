@@ -4,6 +4,7 @@
 // colour and linetype as they resolve, its geometry in drawing units where
 // it is drawn, and the insertions that led to it. No Qt.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct PropertyLine {
 
 // The lines of the Properties of `picked`, in the order shown.
 std::vector<PropertyLine> DescribePick(const PreparedDrawing& drawing, const PickedEntity& picked);
+
+// What a closed entity encloses, in drawing units where it is drawn.
+struct EnclosedArea {
+  double Area = 0;
+  double Perimeter = 0;  // under an uneven scale, along its mean
+};
+
+// The area and perimeter `picked` encloses, from its kind's geometry facts;
+// nothing for a kind that gives none (an open curve, a text).
+std::optional<EnclosedArea> PickedArea(const PreparedDrawing& drawing, const PickedEntity& picked);
 
 // The lines as text, one "Name: Value" a line: what Copy puts on the clipboard.
 std::string PropertiesText(const std::vector<PropertyLine>& lines);

@@ -31,6 +31,35 @@ std::string DescribeMeasurement(const Measurement& m, int insunits) {
   return text;
 }
 
+double AreaMeasurement::Area() const {
+  double twice = 0;
+  for (size_t i = 0; i < Corners.size(); ++i) {
+    const Point& a = Corners[i];
+    const Point& b = Corners[(i + 1) % Corners.size()];
+    twice += a.X * b.Y - b.X * a.Y;
+  }
+  return std::fabs(twice) / 2;
+}
+
+double AreaMeasurement::Perimeter() const {
+  if (Corners.size() < 2) return 0;
+  double length = 0;
+  for (size_t i = 0; i < Corners.size(); ++i) {
+    const Point& a = Corners[i];
+    const Point& b = Corners[(i + 1) % Corners.size()];
+    length += VectorLength(b.X - a.X, b.Y - a.Y);
+  }
+  return length;
+}
+
+std::string DescribeArea(double area, double perimeter, int insunits) {
+  const std::string unit = UnitName(insunits);
+  char text[256];
+  std::snprintf(text, sizeof text, "area %.3f%s%s  perimeter %.3f%s%s", area, unit.empty() ? "" : " square ",
+                unit.c_str(), perimeter, unit.empty() ? "" : " ", unit.c_str());
+  return text;
+}
+
 std::optional<Measurement> MeasureTool::Click(Point at) {
   if (!first_) {
     first_ = at;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/geometry.h"
 
@@ -26,6 +27,18 @@ std::string UnitName(int insunits);
 // "distance 5.000 mm  dx 3.000  dy 4.000  angle 53.13°": the unit named
 // when `insunits` names one.
 std::string DescribeMeasurement(const Measurement& measurement, int insunits);
+
+// A polygon measured corner by corner, closed back to its first corner.
+struct AreaMeasurement {
+  std::vector<Point> Corners;
+  // Enclosed, whichever way round the corners go; 0 below three corners.
+  double Area() const;
+  // Round every side, the closing one included; 0 below two corners.
+  double Perimeter() const;
+};
+
+// "area 12.000 square millimetres  perimeter 14.000 millimetres": the unit named when `insunits` names one.
+std::string DescribeArea(double area, double perimeter, int insunits);
 
 // The two clicks of a measurement: the first starts it, the second ends it
 // and gives the result; a third starts the next one.

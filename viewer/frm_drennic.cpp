@@ -43,6 +43,7 @@
 #include "raster/qt_painting.h"
 #include "render/block_alone.h"
 #include "view/entity_pick.h"
+#include "view/entity_properties.h"
 #include "view/fit_view.h"
 #include "viewer/block_list.h"
 #include "viewer/canvas.h"
@@ -259,9 +260,25 @@ void frmDrennic::BuildPanel() {
   TreeViewLayer->header()->setStretchLastSection(false);
   TreeViewLayer->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   TreeViewLayer->setTextElideMode(Qt::ElideNone);
+  TreeViewLayer->setContextMenuPolicy(Qt::ActionsContextMenu);
+  const std::pair<const char*, LayerShown (*)(LayerShown)> listedChoices[] = {
+      {"Show all", [](LayerShown) { return LayerShown::Shown; }},
+      {"Hide all", [](LayerShown) { return LayerShown::Hidden; }},
+      {"Invert", [](LayerShown was) { return was == LayerShown::Shown ? LayerShown::Hidden : LayerShown::Shown; }},
+  };
+  for (const auto& [text, choose] : listedChoices) {
+    auto* action = new QAction(text, TreeViewLayer);
+    connect(action, &QAction::triggered, this, [this, choose = choose] { ChooseListedLayers(choose); });
+    TreeViewLayer->addAction(action);
+  }
+  layerFilter_ = new QLineEdit(frmLayer);
+  layerFilter_->setObjectName("layerFilter");
+  layerFilter_->setPlaceholderText("Filter layers");
+  layerFilter_->setClearButtonEnabled(true);
   for (QWidget* list : std::initializer_list<QWidget*>{Repertoire, Fichier, TreeViewLayer}) list->installEventFilter(this);
   auto* layerLayout = new QVBoxLayout(frmLayer);
   layerLayout->setContentsMargins(Twips(120), Twips(120), Twips(120), Twips(120));
+  layerLayout->addWidget(layerFilter_);
   layerLayout->addWidget(TreeViewLayer);
 
   // The first heights, in twips, are the lists' and the tree's shares of the height.
@@ -290,6 +307,7 @@ void frmDrennic::ConnectControls() {
   connect(TreeViewLayer, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { NodeClicked(item); });
   connect(TreeViewLayer, &QTreeWidget::itemPressed, this, [this] { checkToggled_ = nullptr; });
   connect(TreeViewLayer, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { NodeChecked(item); });
+  connect(layerFilter_, &QLineEdit::textChanged, this, &frmDrennic::FilterLayerTree);
   connect(optMousePan, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Pan); });
   connect(optMouseMagnify, &QToolButton::clicked, this, [this] { ToolClicked(MouseTool::Magnify); });
   connect(cmdZoomIn, &QToolButton::clicked, this, [this] { navigation_.ZoomIn(); });
@@ -319,6 +337,10 @@ void frmDrennic::ConnectControls() {
     }
   });
   connect(blockList_, &BlockList::BlockChosen, this, &frmDrennic::ShowBlock);
+  // Only while measuring: otherwise an A is the lists' to find a name by.
+  areaKey_ = new QShortcut(Qt::Key_A, this);
+  areaKey_->setEnabled(false);
+  connect(areaKey_, &QShortcut::activated, this, &frmDrennic::SwitchMeasureMode);
 }
 
 void frmDrennic::ConnectMenu() {
@@ -825,6 +847,33 @@ void frmDrennic::FillLayerTree() {
     more->setFlags(Qt::NoItemFlags);
   }
   root->setExpanded(true);  PaintLayerSwatches();
+  FilterLayerTree();
+}
+
+void frmDrennic::FilterLayerTree() {
+  QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
+  const QString text = layerFilter_->text();
+  for (int i = 0; root && i < root->childCount(); ++i) {
+    QTreeWidgetItem* node = root->child(i);
+    // The count of layers not listed is no layer: it stays in sight.
+    if (!node->data(0, kLayerIndexRole).isValid()) continue;
+    node->setHidden(!node->text(0).contains(text, Qt::CaseInsensitive));
+  }
+}
+
+void frmDrennic::ChooseListedLayers(LayerShown (*choose)(LayerShown)) {
+  QTreeWidgetItem* root = TreeViewLayer->topLevelItem(0);
+  if (!prepared_ || !root) return;
+  ShownLayers shown = navigation_.Shown();
+  for (int i = 0; i < root->childCount(); ++i) {
+    const QTreeWidgetItem* node = root->child(i);
+    const QVariant index = node->data(0, kLayerIndexRole);
+    if (node->isHidden() || !index.isValid()) continue;
+    const auto layer = size_t(index.toInt());
+    if (layer < shown.size()) shown[layer] = choose(shown[layer]);
+  }
+  navigation_.ShowLayers(std::move(shown));
+  ShowLayerChoice();
 }
 
 // Each layer's swatch, in the colours the drawing is shown in.
@@ -922,16 +971,27 @@ void frmDrennic::ShowTool() {
 void frmDrennic::SetMeasuring(bool on) {
   measure_.Cancel();
   lastMeasured_.reset();
+  area_.Corners.clear();
   DrennicDXF->SetMarks({});
-  status_->ShowMeasure(on ? "Measure: click the first point (Esc ends)" : QString());
+  if (!on) measuringArea_ = false;
+  status_->ShowMeasure(!on             ? QString()
+                       : measuringArea_ ? "Measure area: click the corners, or a closed entity (A: distance, Esc ends)"
+                                        : "Measure: click the first point (A: area, Esc ends)");
   if (measuring_ == on) return;
   measuring_ = on;
+  areaKey_->setEnabled(on);
   menu_.Measure->setChecked(on);
   if (on && navigation_.LatchedTool != MouseTool::None) {
     navigation_.ToggleTool(navigation_.LatchedTool);
     ShowTool();
   }
   DrennicDXF->setCursor(on ? Qt::PointingHandCursor : Qt::CrossCursor);
+}
+
+void frmDrennic::SwitchMeasureMode() {
+  if (!measuring_) return;
+  measuringArea_ = !measuringArea_;
+  SetMeasuring(true);
 }
 
 void frmDrennic::SetAntialiasing(bool on) {
@@ -953,6 +1013,7 @@ void frmDrennic::MouseDown(int button, int, float x, float y) {
   if (!measuring_ && button == 1 && navigation_.LatchedTool == MouseTool::None) PickAt(x, y);
   if (!measuring_) return navigation_.MouseDown(x, y);
   if (button != 1) return;
+  if (measuringArea_) return AreaClick(x, y);
   std::optional<SnapPoint> snapped;
   const Point at = MeasurePoint(x, y, snapped);
   const QPointF surfacePoint(at.X, -at.Y);
@@ -966,6 +1027,39 @@ void frmDrennic::MouseDown(int button, int, float x, float y) {
   }
 }
 
+void frmDrennic::AreaClick(float x, float y) {
+  std::optional<SnapPoint> snapped;
+  const Point at = MeasurePoint(x, y, snapped);
+  const int units = CurrentDrawing().Units;
+  // A snapped click is a corner: a polygon may start at a closed entity's vertex.
+  if (area_.Corners.empty() && !snapped && prepared_) {
+    const PickView view{ScaleOf(*DrennicDXF), DrennicDXF->WidthPixels(), DrennicDXF->HeightPixels(),
+                        &navigation_.Shown()};
+    try {
+      const std::optional<PickedEntity> picked =
+          PickEntity(*prepared_, at, 5 * DrennicDXF->UnitsPerPixel(), view);
+      if (const std::optional<EnclosedArea> enclosed = picked ? PickedArea(*prepared_, *picked) : std::nullopt) {
+        status_->ShowMeasure(QString::fromStdString(DescribeArea(enclosed->Area, enclosed->Perimeter, units)));
+        const Box& box = picked->Bounds;
+        DrennicDXF->SetHighlight(box.Empty() ? std::nullopt
+                                             : std::optional(QRectF(QPointF(box.MinX, -box.MaxY),
+                                                                    QPointF(box.MaxX, -box.MinY))));
+        return;
+      }
+    } catch (const std::bad_alloc&) {
+      status_->showMessage("Not enough memory to tell what lies there", 8000);
+      return;
+    }
+  }
+  area_.Corners.push_back(at);
+  status_->ShowMeasure(QString::fromStdString(DescribeArea(area_.Area(), area_.Perimeter(), units)) +
+                       (area_.Corners.size() == 1 ? QString("  (1 corner)")
+                                                  : QString("  (%1 corners)").arg(area_.Corners.size())));
+  // The side closing the polygon, from the first corner to the last.
+  const Point& first = area_.Corners.front();
+  DrennicDXF->SetMarks({std::nullopt, QPointF(first.X, -first.Y), QPointF(at.X, -at.Y)});
+}
+
 void frmDrennic::MouseMove(int, int, float x, float y) {
   setWindowTitle("DXF Pellorin -- (" + FormatCoordinate(double(x)) + "," + FormatCoordinate(-double(y)) + ")");
   status_->ShowCursor(double(x), -double(y));
@@ -974,7 +1068,13 @@ void frmDrennic::MouseMove(int, int, float x, float y) {
   const Point at = MeasurePoint(x, y, snapped);
   CanvasMarks marks;
   if (snapped) marks.Snap = QPointF(at.X, -at.Y);
-  if (const std::optional<Point>& from = measure_.Started()) {
+  if (measuringArea_) {
+    // The side the next corner would add.
+    if (!area_.Corners.empty()) {
+      marks.From = QPointF(area_.Corners.back().X, -area_.Corners.back().Y);
+      marks.To = QPointF(at.X, -at.Y);
+    }
+  } else if (const std::optional<Point>& from = measure_.Started()) {
     marks.From = QPointF(from->X, -from->Y);
     marks.To = QPointF(at.X, -at.Y);
   } else if (lastMeasured_) {

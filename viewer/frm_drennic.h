@@ -27,6 +27,7 @@ class QFileSystemWatcher;
 class QTimer;
 class QGroupBox;
 class QLineEdit;
+class QShortcut;
 class QMenuBar;
 class QPrinter;
 class QSplitter;
@@ -89,6 +90,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   [[nodiscard]] bool PrintTo(QPrinter& printer, const PrintChoice& choice, QString& error);
   // Latches the measure tool, or releases it and forgets a measurement under way.
   void SetMeasuring(bool on);
+  // While measuring, from distances to areas and back.
+  void SwitchMeasureMode();
   void SetAntialiasing(bool on);
 
   // The file shown, empty before the first load.
@@ -169,6 +172,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void NodeChecked(QTreeWidgetItem* item);
   // The check boxes as the navigation's layer choice stands.
   void ShowLayerChoice();
+  // The layers whose names hold the filter's text, in any case, listed; the others' rows hidden.
+  void FilterLayerTree();
+  // Each layer listed (the filter's rows) shown as `choose` has it, from how it is shown; the others stay.
+  void ChooseListedLayers(LayerShown (*choose)(LayerShown));
   void ToolClicked(MouseTool tool);
   void ShowTool();
   void RebuildLayerTree();
@@ -199,6 +206,8 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   void ShowInColors(const ColorChoice& colors);
 
   void MouseDown(int button, int shift, float x, float y) override;
+  // A click measuring an area: a closed entity clicked first gives its own; otherwise a corner more.
+  void AreaClick(float x, float y);
   void MouseMove(int button, int shift, float x, float y) override;
   void MouseUp(int button, int shift, float x, float y) override;
   void DblClick() override;
@@ -224,6 +233,7 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   QToolButton* cmdZoomOut = nullptr;
   QGroupBox* frmLayer = nullptr;
   QTreeWidget* TreeViewLayer = nullptr;
+  QLineEdit* layerFilter_ = nullptr;
   BlockList* blockList_ = nullptr;
   // The drawing loaded, which prepared_ is unless a block is shown alone.
   std::shared_ptr<PreparedDrawing> loaded_;
@@ -252,6 +262,10 @@ class frmDrennic : public QWidget, private SurfaceEvents {
   MeasureTool measure_;
   std::optional<Measurement> lastMeasured_;
   bool measuring_ = false;
+  // While measuring, whether clicks take an area (A switches) rather than a distance.
+  bool measuringArea_ = false;
+  AreaMeasurement area_;  // the polygon clicked so far
+  QShortcut* areaKey_ = nullptr;
   // The node whose check box the last click toggled, which is then no click on its name.
   QTreeWidgetItem* checkToggled_ = nullptr;
   const DxfDrawing noDrawing_;

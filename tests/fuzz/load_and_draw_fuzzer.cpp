@@ -303,7 +303,7 @@ void FindTexts(const DXF::PreparedDrawing& drawing, std::string_view bytes) {
 
 // Clicks at the drawing's corners, centre and a text found, as the fitted
 // view shows them: a pick lies within its reach, in a list of the drawing,
-// and its Properties are told.
+// and its Properties and any area it encloses are told.
 void PickAround(const DXF::PreparedDrawing& drawing, const DXF::RecordingSurface& surface) {
   const DXF::ShownLayers all = drawing.AllLayers();
   const DXF::PickView view{DXF::ScaleOf(surface), surface.WidthPixels(), surface.HeightPixels(), &all};
@@ -318,6 +318,7 @@ void PickAround(const DXF::PreparedDrawing& drawing, const DXF::RecordingSurface
       __builtin_trap();
     }
     (void)DXF::DescribePick(drawing, *picked);
+    (void)DXF::PickedArea(drawing, *picked);
   }
 }
 
