@@ -27,6 +27,7 @@
 #include "dxf/layer_table.h"
 #include "dxf/linetype_table.h"
 #include "dxf/mapped_file.h"
+#include "dxf/sort_table.h"
 #include "dxf/style_table.h"
 #include "dxf/memory_advice.h"
 #include "dxf/pair_reader.h"
@@ -217,6 +218,7 @@ class SectionWalker {
     ReadSections();
     LinkSheets();
     DropStrayAttributes(drawing_, threads_);
+    LinkSortTables();
     ReportMissingBlocks();
     ReportMissingMlineStyles(drawing_, log_, pairs_.LineNumber());
     if (reader_.OnParsed) reader_.OnParsed(int64_t(text_.size()), int64_t(text_.size()));
@@ -257,6 +259,52 @@ class SectionWalker {
     const bool paperEntities = std::any_of(drawing_.Entities.begin(), drawing_.Entities.end(),
                                            [](const DxfEntity& e) { return e.PaperSpace; });
     LinkLayouts(drawing_.Layouts, blockRecords_, blockNames, paperEntities, paperLimits_, log_);
+  }
+
+  // The rows of `table` whose faults are the file's: a row may name an
+  // entity of a kind that is not read (3DSOLID), which is no fault, so
+  // where the file has such entities the rows naming none of `list` go.
+  DxfSortTable RowsToReport(const DxfSortTable& table, const std::vector<DxfEntity>& list) const {
+    if (drawing_.SkippedKinds.empty()) return table;
+    std::unordered_set<uint64_t> handles;
+    for (const DxfEntity& entity : list) handles.insert(entity.Handle);
+    DxfSortTable kept = table;
+    std::erase_if(kept.Entries, [&](const DxfSortEntry& row) { return !handles.contains(row.Entity); });
+    return kept;
+  }
+
+  // Names the block record each sort table orders, and reports the tables
+  // that order no list and the rows that fit none of the list's entities
+  // (those the redraw passes over, drawing the rest by the table).
+  void LinkSortTables() {
+    for (DxfSortTable& table : drawing_.SortTables) {
+      const std::string at = "SORTENTSTABLE at line " + std::to_string(table.Line) + ": ";
+      const auto recordOf = [&](uint64_t handle) {
+        return std::find_if(blockRecords_.begin(), blockRecords_.end(),
+                            [&](const DxfBlockRecord& r) { return handle != 0 && HandleOf(r.Handle) == handle; });
+      };
+      auto record = recordOf(table.BlockRecord);
+      if (record == blockRecords_.end()) record = recordOf(table.Owner);
+      if (record == blockRecords_.end()) {
+        log_.Add(table.Line, at + "its owner (330) is no block record; its order is not used");
+        continue;
+      }
+      table.OwnerName = record->Name;
+      const std::vector<DxfEntity>* list = nullptr;
+      if (OrdersModelSpace(table)) list = &drawing_.Entities;
+      for (const DxfBlock& block : drawing_.Blocks)
+        if (!list && EqualsIgnoringAsciiCase(block.Name, record->Name)) {
+          list = &block.Entities;
+          table.OwnerName = block.Name;  // as insertions name it
+        }
+      if (!list) {
+        log_.Add(table.Line, at + "the block \"" + table.OwnerName + "\" it orders is not defined");
+        continue;
+      }
+      std::string report;
+      (void)ListDrawOrder(*list, RowsToReport(table, *list), &report);
+      if (!report.empty()) log_.Add(table.Line, at + report + "; those rows are passed over");
+    }
   }
 
   // Once per name: an INSERT or DIMENSION whose block the file does not define.

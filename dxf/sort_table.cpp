@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "dxf/drawing_model.h"
 #include "dxf/pair_reader.h"
 #include "dxf/problem_log.h"
 #include "dxf/record_reading.h"
@@ -35,6 +36,7 @@ bool ReadSortTable(PairReader& pairs, ProblemLog& log, int64_t keywordLine, std:
   const RecordEnd end = ReadRecordGroups(pairs, log, prefix, [&](const DxfPair& pair) -> std::optional<std::string> {
     if (pair.Code == 100) subclassed = true;
     if (pair.Code == 330 && !subclassed) table.Owner = ParseHandle(pair.Value).value_or(0);
+    if (pair.Code == 330 && subclassed && table.BlockRecord == 0) table.BlockRecord = ParseHandle(pair.Value).value_or(0);
     if (pair.Code == 331) {
       badRows += rowOpen;
       entity = ParseHandle(pair.Value);
@@ -88,5 +90,14 @@ std::vector<uint32_t> DrawOrder(std::span<const uint64_t> handles, const DxfSort
   }
   return order;
 }
+
+std::vector<uint32_t> ListDrawOrder(std::span<const DxfEntity> list, const DxfSortTable& table, std::string* report) {
+  std::vector<uint64_t> handles(list.size());
+  for (size_t k = 0; k < list.size(); ++k)
+    if (AttributeRoleOf(list[k].KindId) != AttributeRole::Attribute) handles[k] = list[k].Handle;
+  return DrawOrder(handles, table, report);
+}
+
+bool OrdersModelSpace(const DxfSortTable& table) { return EqualsIgnoringAsciiCase(table.OwnerName, "*Model_Space"); }
 
 }  // namespace DXF

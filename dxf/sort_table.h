@@ -16,6 +16,7 @@ namespace DXF {
 
 class PairReader;
 class ProblemLog;
+struct DxfEntity;
 
 // One row of a table: the entity (331) drawn as if its handle were `SortKey` (5).
 struct DxfSortEntry {
@@ -25,8 +26,16 @@ struct DxfSortEntry {
 
 struct DxfSortTable {
   uint64_t Owner = 0;  // the block record (330) whose entities it orders; 0 for none given
+  // The 330 of its AcDbSortentsTable part: where CAD programs write that
+  // block record, the one before naming the dictionary that holds the
+  // table. 0 for none given; where it is not a block record, Owner counts.
+  uint64_t BlockRecord = 0;
   std::vector<DxfSortEntry> Entries;  // in file order, rows of a bad handle left out
   int64_t Line = 0;  // of its keyword
+  // The name of the block whose record it names, as the loader finds it
+  // and insertions name the block ("*Model_Space" for model space); empty
+  // where no block record has the handle.
+  std::string OwnerName;
 };
 
 // A handle as files write it: hexadecimal digits, 1 to 16 of them, in either
@@ -50,5 +59,14 @@ std::optional<uint64_t> ParseHandle(std::string_view text);
 // first row counts) is appended to `report`, when given, as one phrase.
 std::vector<uint32_t> DrawOrder(std::span<const uint64_t> handles, const DxfSortTable& table,
                                 std::string* report = nullptr);
+
+// DrawOrder of the entities of one list (model space's, a block's), an
+// insertion's attributes kept just after it: an attribute takes no part of
+// the table, and a row naming one names no entity it orders.
+std::vector<uint32_t> ListDrawOrder(std::span<const DxfEntity> list, const DxfSortTable& table,
+                                    std::string* report = nullptr);
+
+// Whether a sort table's owner is model space's block record.
+bool OrdersModelSpace(const DxfSortTable& table);
 
 }  // namespace DXF

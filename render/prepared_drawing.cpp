@@ -167,6 +167,7 @@ PreparedDrawing::PreparedDrawing(DxfDrawing drawing, std::vector<DxfLayer> layer
   if (text_.DrawingFonts) ChooseDrawingFonts();
   ComputeFacts();
   OutlineViewportBoundaries();
+  ComputeDrawOrders();
 }
 
 void PreparedDrawing::OutlineViewportBoundaries() {
@@ -196,6 +197,29 @@ const std::vector<SurfacePoint>* PreparedDrawing::ViewportClip(const DxfEntity& 
   return found == viewportClips_.end() ? nullptr : &found->second;
 }
 
+void PreparedDrawing::ComputeDrawOrders() {
+  blockDrawOrders_.assign(drawing_.Blocks.size(), {});
+  modelDrawRanks_.clear();
+  drawnAnywhereInOrder_.clear();
+  bool modelOrdered = false;
+  std::vector<char> blockOrdered(drawing_.Blocks.size());
+  for (const DxfSortTable& table : drawing_.SortTables) {
+    if (OrdersModelSpace(table)) {
+      if (std::exchange(modelOrdered, true)) continue;
+      const std::vector<uint32_t> order = ListDrawOrder(drawing_.Entities, table);
+      modelDrawRanks_.assign(order.size(), 0);
+      for (size_t rank = 0; rank < order.size(); ++rank) modelDrawRanks_[order[rank]] = uint32_t(rank);
+      drawnAnywhereInOrder_ = grid_.DrawnAnywhere();
+      std::sort(drawnAnywhereInOrder_.begin(), drawnAnywhereInOrder_.end(),
+                [&](uint32_t a, uint32_t b) { return modelDrawRanks_[a] < modelDrawRanks_[b]; });
+      continue;
+    }
+    const int k = FindBlock(table.OwnerName);
+    if (table.OwnerName.empty() || k < 0 || std::exchange(blockOrdered[size_t(k)], char(1))) continue;
+    blockDrawOrders_[size_t(k)] = ListDrawOrder(drawing_.Blocks[size_t(k)].Entities, table);
+  }
+}
+
 std::unique_ptr<PreparedDrawing> PreparedWithText(const PreparedDrawing& drawing, TextSettings text) {
   return std::make_unique<PreparedDrawing>(drawing.Model(), drawing.Layers(), std::move(text));
 }
@@ -206,6 +230,7 @@ void PreparedDrawing::SetDrawingFonts(bool on) {
   // fontconfig is asked about the styles' fonts once they are wanted.
   if (on && styleFaces_.empty()) ChooseDrawingFonts();
   ComputeFacts();
+  ComputeDrawOrders();  // what is drawn anywhere may change with the boxes of texts
 }
 
 void PreparedDrawing::ChooseDrawingFonts() {

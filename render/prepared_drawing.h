@@ -228,6 +228,14 @@ class PreparedDrawing {
   bool EntityReachesEverywhere(size_t i) const { return entityReachesEverywhere_[i] != 0; }
   // The top-level entities by place.
   const EntityGrid& Grid() const { return grid_; }
+  // Where a sort table orders model space, each top-level entity's place in
+  // the order they are drawn, and Grid().DrawnAnywhere() in that order;
+  // both empty where the file's order is drawn.
+  const std::vector<uint32_t>& ModelDrawRanks() const { return modelDrawRanks_; }
+  const std::vector<uint32_t>& DrawnAnywhereInDrawOrder() const { return drawnAnywhereInOrder_; }
+  // The indices of block k's entities in the order they are drawn; empty
+  // where that is the file's.
+  const std::vector<uint32_t>& BlockDrawOrder(size_t k) const { return blockDrawOrders_[k]; }
   // The entities of the drawing and of its blocks.
   size_t EntityCount() const { return entityCount_; }
   // The bytes of the line of text an entity may draw: a text too small to
@@ -265,6 +273,8 @@ class PreparedDrawing {
   // Each viewport's clipping outline; a boundary that cannot clip is a line
   // of the load report.
   void OutlineViewportBoundaries();
+  // The draw orders of the lists sort tables order (the first table of a list counts).
+  void ComputeDrawOrders();
   // The faces and stroke fonts of the styles, once the drawing's fonts are chosen.
   void ChooseDrawingFonts();
   std::vector<size_t> ComputeBlockBoxes();
@@ -333,6 +343,9 @@ class PreparedDrawing {
   std::vector<EntityFacts> entityFacts_;
   std::vector<char> entityReachesEverywhere_;
   EntityGrid grid_;
+  std::vector<uint32_t> modelDrawRanks_;
+  std::vector<uint32_t> drawnAnywhereInOrder_;
+  std::vector<std::vector<uint32_t>> blockDrawOrders_;
   size_t entityCount_ = 0;
   size_t longestTextLine_ = 0;
   size_t longestImageName_ = 0;

@@ -340,7 +340,9 @@ void DrawBlockAt(DrawingSurface& surface, const PreparedDrawing& drawing, int k,
   if (k < 0 || depth > kDeepestNesting) return;
   const std::vector<DxfEntity>& entities = drawing.Model().Blocks[size_t(k)].Entities;
   const int layerZero = drawing.LayerZero();
-  for (size_t j = 0; j < entities.size() && pass.HasBudget(); ++j) {
+  const std::vector<uint32_t>& order = drawing.BlockDrawOrder(size_t(k));
+  for (size_t n = 0; n < entities.size() && pass.HasBudget(); ++n) {
+    const size_t j = order.empty() ? n : order[n];
     const EntityFacts& facts = drawing.BlockFacts(size_t(k), j);
     const int layer = facts.Layer == layerZero ? outer.Layer : facts.Layer;
     pass.BlockBudgetLeft -=
@@ -468,11 +470,15 @@ void DrawModelSpace(DrawingSurface& surface, const PreparedDrawing& drawing, Dra
       draw(indices[k]);
     }
   };
+  // Bands draw the same order as the whole view: the ranks of the sort table, else the file's.
+  const std::vector<uint32_t>& ranks = drawing.ModelDrawRanks();
   std::vector<uint32_t> candidates;
   if (drawing.Grid().Candidates(inModel(Widened(pass.Cull, pass.TextReach)), candidates)) {
+    if (!ranks.empty())
+      std::sort(candidates.begin(), candidates.end(), [&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
     drawAll(candidates);
   } else {
-    drawAll(drawing.Grid().DrawnAnywhere());
+    drawAll(ranks.empty() ? drawing.Grid().DrawnAnywhere() : drawing.DrawnAnywhereInDrawOrder());
   }
 }
 

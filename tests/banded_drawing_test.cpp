@@ -739,3 +739,35 @@ TEST(BandedDrawing, APlainTextOfWideCharactersLiesInItsBox) {
   EXPECT_EQ(inked.Beyond, 0);
   ExpectSameInBandsAtWindowSize(*drawing);
 }
+
+// Overlapping triangles of many colours, each with a handle, and a table
+// that draws them last to first: the bands draw the table's order too.
+TEST(BandedDrawing, ASortTablesOrderGivesTheImageOfOneThread) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> place(0, 1000), near(0, 300);
+  std::uniform_int_distribution<int> color(1, 255);
+  constexpr int kCount = 300;
+  fixture::Pairs entities, rows;
+  for (int i = 0; i < kCount; ++i) {
+    const double x = place(random), y = place(random);
+    const std::string handle = HandleText(uint64_t(0x100 + i));
+    entities.insert(entities.end(), {{0, "SOLID"}, {5, handle}, {8, "0"}, {62, std::to_string(color(random))},
+                                     {10, std::to_string(x)}, {20, std::to_string(y)},
+                                     {11, std::to_string(x + near(random))}, {21, std::to_string(y)},
+                                     {12, std::to_string(x)}, {22, std::to_string(y + near(random))}});
+    rows.insert(rows.end(), {{331, handle}, {5, HandleText(uint64_t(0x1000 - i))}});
+  }
+  const auto file = [&](const fixture::Pairs& objects) {
+    return fixture::Dxf(fixture::Concat(
+        {{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "1F"},
+          {2, "*Model_Space"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}},
+         entities, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}}, objects, {{0, "ENDSEC"}, {0, "EOF"}}}));
+  };
+  const auto sorted = Prepare(file(fixture::Concat({{{0, "SORTENTSTABLE"}, {5, "2B"}, {330, "1F"}}, rows})));
+  ASSERT_FALSE(sorted->ModelDrawRanks().empty()) << "the table orders model space";
+  const auto unsorted = Prepare(file({}));
+  for (const View shown : {View::Fitted, View::ZoomedToATenth})
+    EXPECT_NE(Difference(Drawn(*sorted, 1, {shown, Antialiasing::Off, {}}), Drawn(*unsorted, 1, {shown, Antialiasing::Off, {}})), "")
+        << "the table's order shows, view " << int(shown);
+  ExpectSameInBands(*sorted, "triangles by a sort table");
+}

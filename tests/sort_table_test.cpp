@@ -48,6 +48,7 @@ TEST(SortTable, ItsRowsAreReadAndBadOnesReported) {
   ASSERT_EQ(loaded.Drawing.SortTables.size(), 1u);
   const DxfSortTable& table = loaded.Drawing.SortTables[0];
   EXPECT_EQ(table.Owner, 0x2Au) << "the owner before the subclass marker, not the one after";
+  EXPECT_EQ(table.BlockRecord, 0x1Fu) << "the block record is the first 330 after the subclass marker";
   ASSERT_EQ(table.Entries.size(), 2u);
   EXPECT_EQ(table.Entries[0].Entity, 0x3Eu);
   EXPECT_EQ(table.Entries[0].SortKey, 0x40u);
